@@ -1,0 +1,39 @@
+// Loading and writing the definition files of the working directory. Missing files are
+// created with their defaults; other failures throw store::IoError (checked I/O).
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "defs/definitions.h"
+#include "store/data_file.h"
+#include "store/file_layer.h"
+
+namespace defs {
+
+inline constexpr const char* kClassFile = "QA.CTL";
+inline constexpr const char* kFieldFile = "QA_fld1.CTL";
+inline constexpr const char* kTitleFile = "QA_fld2.CTL";
+inline constexpr const char* kAttrFile = "QA_fld3.CTL";
+inline constexpr const char* kPresetFile = "QA_fld4.CTL";
+
+// The existence test and path rule come from the data file's helpers (exist, path_buf).
+// qo_file_open's load: class_names and class_count (relisting is relist_classes).
+void load_class_list(store::DataFile& file, Definitions& defs);
+// Sets class_count from class_names and returns the rows of the class list box.
+std::vector<std::string> relist_classes(Definitions& defs);
+
+void fld_file_open(store::DataFile& file, Definitions& defs);
+void fld2_file_open(store::DataFile& file, Definitions& defs);
+void fld3_file_open(store::DataFile& file, Definitions& defs);
+void fld4_file_open(store::DataFile& file, Definitions& defs);
+
+// Writes `lines` (each with CR LF) as the whole file `name` of the working directory,
+// through a temporary file renamed over the old one.
+void write_definition_file(store::DataFile& file, const char* name, const std::vector<std::string>& lines);
+
+// The ten lines "1." to "10." of a new class list.
+std::vector<std::string> default_class_lines();
+
+}  // namespace defs

@@ -1,0 +1,130 @@
+#include "store/chain_index.h"
+
+#include "store/io_result.h"
+#include "text/cp932.h"
+#include "text/sjis.h"
+
+namespace store {
+namespace {
+
+void report_damage(DataFile& file, std::int32_t record) {
+  file.host().message_box(text::sj("ﾃﾞｰﾀ保管が異常です。終了します"), text::right_aligned(record, 4),
+                          host::Buttons::Ok);
+}
+
+// The chain passes of the check: follow `next` from the header, at most as many steps
+// as the file has records, never outside the file. Calls visit(record, number) for each.
+template <typename Visit>
+void walk_chain_bounded(DataFile& file, Visit visit) {
+  const std::int32_t total = file.file_records();
+  std::int32_t r = 0;
+  for (std::int32_t steps = 0; steps < total; ++steps) {
+    file.read_record(r);
+    const QuizRecord& rec = file.record_buffer;
+    visit(rec, r);
+    if (rec.kind == kEndMarker || file.eof()) return;
+    r = rec.next;
+    if (r < 0 || r >= total) return;
+  }
+}
+
+}  // namespace
+
+WalkResult file_read_all(DataFile& file, ChainIndex& index) {
+  if (!file.data_file_open) return WalkResult::NotOpen;
+  index.clear();
+  int highest = 0;
+  int current = 0;
+  const std::int32_t total = file.file_records();
+  file.read_record(0);
+  if (file.record_buffer.kind == 0 || file.record_buffer.kind > 4) {
+    file.host().message_box(text::sj("もぐら手帖のﾃﾞｰﾀﾌｧｲﾙではありません。終了します"), text::sj("警告"),
+                            host::Buttons::Ok);
+    file.f_close();
+    return WalkResult::ForeignFile;
+  }
+  std::int32_t r = file.record_buffer.next;
+  // A sound chain visits each record at most once, so it ends within `total` steps.
+  for (std::int32_t steps = 0;; ++steps) {
+    if (r < 0 || r >= total || steps >= total) {
+      report_damage(file, r);
+      return WalkResult::Damaged;
+    }
+    file.read_record(r);
+    const QuizRecord& rec = file.record_buffer;
+    if (rec.code >= 10) current = rec.code / 10;
+    if (current <= kMaxClass) {
+      if (rec.kind == kCard) {
+        ++index.record_count;
+        index.last_chain_record = r;
+      }
+      if (current > highest) {
+        highest = current;
+        if (rec.kind != kHeader) {
+          index.class_first[current] = r;
+          index.class_last[current] = r;
+        }
+      } else {
+        index.class_last[current] = r;
+      }
+    }
+    if (rec.next == r) {
+      report_damage(file, r);
+      return WalkResult::Damaged;
+    }
+    if (rec.kind == kEndMarker || file.eof()) break;
+    r = rec.next;
+  }
+  for (int c = 1; c <= 99; ++c) {
+    if (index.class_last[c] == 0) index.class_last[c] = index.class_last[c - 1];
+  }
+  return WalkResult::Loaded;
+}
+
+CheckCounts check_data_file(DataFile& file) {
+  CheckCounts counts;
+  // Pass 1: physical records.
+  file.seek(0);
+  const std::int32_t total = file.file_records();
+  for (std::int32_t n = 0; n < total; ++n) {
+    file.read_record(n);
+    ++counts.physical;
+  }
+  if (total == 0) file.read_record(0);  // an empty file: the read fails as it would
+  // Pass 2 and 3: along the chain.
+  int highest = 0;
+  walk_chain_bounded(file, [&](const QuizRecord& rec, std::int32_t) {
+    ++counts.chain_length;
+    if (rec.kind == kCard) {
+      const int k = rec.code / 10;
+      if (k > highest) highest = k;
+      if (k < highest) ++counts.order_errors;
+    }
+  });
+  // Pass 4: unknown records.
+  for (std::int32_t n = 0; n < total; ++n) {
+    file.read_record(n);
+    const QuizRecord& rec = file.record_buffer;
+    bool unknown = rec.kind == 0 || rec.kind > 4;
+    if (rec.kind == kCard) {
+      const int c = rec.code / 10;
+      const int a = rec.code % 10;
+      if (c < 1 || c > kMaxClass || a < 1 || a > 3) unknown = true;
+    }
+    if (rec.next < 0) unknown = true;
+    if (rec.next == 0 && n != 0) unknown = true;
+    if (unknown) ++counts.unknown;
+  }
+  return counts;
+}
+
+std::array<std::string, 4> check_texts(const CheckCounts& c) {
+  return {text::sj("データファイルは存在しています。件数:") + text::right_aligned(c.physical, 6),
+          text::sj("データファイルの読みとりに成功しました。件数:") + text::right_aligned(c.chain_length, 6),
+          text::sj("読みとり順位エラー件数:") + text::right_aligned(c.order_errors, 6),
+          text::sj("不明なデータ件数:") + text::right_aligned(c.unknown, 6)};
+}
+
+std::string check_caption() { return text::sj("データファイルのチェック"); }
+
+}  // namespace store

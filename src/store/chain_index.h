@@ -1,0 +1,51 @@
+// The in-memory index of the chain: where each class begins and ends, how many cards
+// there are and which card is last. Rebuilt by a walk after every change of structure.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "store/data_file.h"
+
+namespace store {
+
+constexpr int kMaxClass = 100;
+
+struct ChainIndex {
+  std::array<std::int32_t, 102> class_first{};  // first card of class c, 0 = none
+  std::array<std::int32_t, 101> class_last{};   // last record counted with class c
+  std::int32_t record_count = 0;                // cards reached, class at most 100
+  std::int32_t last_chain_record = 0;           // the last such card in chain order
+
+  void clear() { *this = ChainIndex{}; }
+};
+
+enum class WalkResult {
+  NotOpen,      // no data file open: nothing done
+  Loaded,       // the index describes the file
+  ForeignFile,  // the header is not ours: reported, file closed
+  Damaged,      // a record linked to itself, a link outside the file, or a chain longer
+                // than the file: reported with the record number as caption
+};
+
+// file_read_all: walks the chain of the open data file into `index`. Shows the
+// messages of a foreign or damaged file through the data file's host.
+WalkResult file_read_all(DataFile& file, ChainIndex& index);
+
+// The four counts of the data file check.
+struct CheckCounts {
+  std::int32_t physical = 0;      // records in file order
+  std::int32_t chain_length = 0;  // records along the chain, header and end marker included
+  std::int32_t order_errors = 0;  // cards of a class below the highest seen before
+  std::int32_t unknown = 0;       // records of no valid kind, class, attribute or link
+};
+
+// The four-pass check (reads only). Throws IoError when no data file is open.
+CheckCounts check_data_file(DataFile& file);
+
+// The four message texts of the check, in pass order (Shift-JIS), and their caption.
+std::array<std::string, 4> check_texts(const CheckCounts& counts);
+std::string check_caption();
+
+}  // namespace store

@@ -1,0 +1,87 @@
+// The one open data file QA.QAF and the one record buffer through which every record
+// read and write goes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/host.h"
+#include "store/file_layer.h"
+#include "store/quiz_record.h"
+
+namespace store {
+
+class DataFile {
+ public:
+  DataFile(FileLayer& fs, host::Host& host) : fs_(fs), host_(host) {}
+  ~DataFile();
+  DataFile(const DataFile&) = delete;
+  DataFile& operator=(const DataFile&) = delete;
+
+  QuizRecord record_buffer;
+  bool data_file_open = false;           // set while the file is open as the program's data file
+  std::string data_file_name = "QA.QAF";  // what quiz_open opens
+  int io_result = 0;                      // the last code err_msg took
+  std::string path_buf;                   // scratch copy of the last full path built
+
+  // True when `name` can be opened for reading and writing (and is not empty).
+  bool exist(std::string_view name);
+  // Opens data_file_name when it exists; nothing happens otherwise.
+  void quiz_open();
+
+  // Record read and write at the current position, and close: failures are reported
+  // with err_msg's text and retried until they succeed or the user gives up (IoError).
+  void f_read();
+  void f_write();
+  void f_close();
+  // Takes the pending I/O result into io_result and returns it.
+  int err_msg();
+
+  // Checked I/O: failures throw IoError.
+  void open_file(const std::string& path, OpenMode mode);  // as data_file; data_file_open unchanged
+  void seek(std::int32_t record);
+  bool eof();                   // the position is at or past the last record
+  std::int32_t file_records();  // records in the file
+  void close_checked();         // closes data_file without the retry
+
+  // Seek and f_read / f_write.
+  void read_record(std::int32_t n) {
+    seek(n);
+    f_read();
+  }
+  void write_record(std::int32_t n) {
+    seek(n);
+    f_write();
+  }
+  std::int32_t position() const { return pos_; }
+  bool handle_open() const { return handle_ >= 0; }
+
+  FileLayer& fs() { return fs_; }
+  host::Host& host() { return host_; }
+
+ private:
+  int try_read();
+  int try_write();
+  int try_close();
+  template <typename Op>
+  void retry(Op op);
+  void drop_cache() { cache_count_ = 0; }
+
+  FileLayer& fs_;
+  host::Host& host_;
+  int handle_ = -1;
+  std::int32_t pos_ = 0;
+  std::int64_t size_bytes_ = 0;
+  int pending_ = 0;
+
+  // Records are read in blocks and served from the last block read; a write updates
+  // the copy it touches.
+  static constexpr int kBlockRecords = 512;
+  std::vector<std::uint8_t> cache_;
+  std::int32_t cache_first_ = 0;
+  std::int32_t cache_count_ = 0;
+};
+
+}  // namespace store

@@ -1,0 +1,51 @@
+// A file layer for tests that fails chosen operations: the n-th read, write, open,
+// close, ... with a chosen code, once (a fault that clears) or from then on.
+#pragma once
+
+#include <array>
+#include <optional>
+
+#include "store/file_layer.h"
+
+namespace store {
+
+enum class FileOp { Open, Read, Write, Close, Size, Sync, Rename, Remove, Count };
+
+class FaultFileLayer : public FileLayer {
+ public:
+  explicit FaultFileLayer(FileLayer& inner) : inner_(inner) {}
+
+  // The n-th call of `op` from now (1 = the next one) fails with `code`; with
+  // `persistent` every later call of it fails too.
+  void fail(FileOp op, int nth, int code, bool persistent = false);
+  void clear();
+  // Calls of `op` seen so far.
+  int calls(FileOp op) const { return calls_[static_cast<int>(op)]; }
+  int failures() const { return failures_; }
+
+  int open(const std::string& path, OpenMode mode, int& handle) override;
+  int read_at(int handle, std::int64_t offset, void* buf, std::size_t n, std::size_t& got) override;
+  int write_at(int handle, std::int64_t offset, const void* buf, std::size_t n) override;
+  int size(int handle, std::int64_t& bytes) override;
+  int sync(int handle) override;
+  int close(int handle) override;
+  int rename(const std::string& from, const std::string& to) override;
+  int remove(const std::string& path) override;
+  int sync_dir(const std::string& dir) override;
+  std::string current_dir() override { return inner_.current_dir(); }
+
+ private:
+  struct Fault {
+    int at_call;
+    int code;
+    bool persistent;
+  };
+  int check(FileOp op);
+
+  FileLayer& inner_;
+  std::array<int, static_cast<int>(FileOp::Count)> calls_{};
+  std::array<std::optional<Fault>, static_cast<int>(FileOp::Count)> faults_{};
+  int failures_ = 0;
+};
+
+}  // namespace store

@@ -1,0 +1,53 @@
+// The file layer: the few operating-system file calls the program makes, each
+// answering 0 or an I/O result code. The POSIX layer is the real one; tests put a
+// fault-injecting layer in front of it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace store {
+
+enum class OpenMode {
+  ReadWrite,  // an existing file, for reading and writing
+  Create,     // created anew (an existing file is truncated), for reading and writing
+  ReadOnly,   // an existing file, for reading
+};
+
+class FileLayer {
+ public:
+  virtual ~FileLayer() = default;
+
+  virtual int open(const std::string& path, OpenMode mode, int& handle) = 0;
+  // Reads up to n bytes at `offset`; `got` may be less than n at the end of the file.
+  virtual int read_at(int handle, std::int64_t offset, void* buf, std::size_t n, std::size_t& got) = 0;
+  virtual int write_at(int handle, std::int64_t offset, const void* buf, std::size_t n) = 0;
+  virtual int size(int handle, std::int64_t& bytes) = 0;
+  virtual int sync(int handle) = 0;
+  virtual int close(int handle) = 0;
+  virtual int rename(const std::string& from, const std::string& to) = 0;
+  virtual int remove(const std::string& path) = 0;
+  // Makes a rename inside `dir` durable.
+  virtual int sync_dir(const std::string& dir) = 0;
+  virtual std::string current_dir() = 0;
+};
+
+class PosixFileLayer : public FileLayer {
+ public:
+  int open(const std::string& path, OpenMode mode, int& handle) override;
+  int read_at(int handle, std::int64_t offset, void* buf, std::size_t n, std::size_t& got) override;
+  int write_at(int handle, std::int64_t offset, const void* buf, std::size_t n) override;
+  int size(int handle, std::int64_t& bytes) override;
+  int sync(int handle) override;
+  int close(int handle) override;
+  int rename(const std::string& from, const std::string& to) override;
+  int remove(const std::string& path) override;
+  int sync_dir(const std::string& dir) override;
+  std::string current_dir() override;
+};
+
+// The layer every command uses unless a test gives another.
+FileLayer& posix_file_layer();
+
+}  // namespace store

@@ -1,0 +1,40 @@
+// I/O result codes, and the two ways the program words them.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace store {
+
+constexpr int kFileNotFound = 2;
+constexpr int kBadFileName = 3;
+constexpr int kTooManyFiles = 4;
+constexpr int kAccessDenied = 5;
+constexpr int kReadPastEnd = 100;
+constexpr int kDiskFull = 101;
+constexpr int kFileNotOpen = 103;
+constexpr int kNotNumeric = 106;
+constexpr int kWriteProtected = 150;
+constexpr int kDriveNotReady = 152;
+
+// A checked I/O operation failed (or a retry was given up): the running command ends,
+// and the form layer shows the standard error box for the code.
+class IoError : public std::runtime_error {
+ public:
+  explicit IoError(int code) : std::runtime_error("I/O error " + std::to_string(code)), code_(code) {}
+  int code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// The result code for an errno value; the one table of this mapping.
+int io_code_from_errno(int err);
+
+// The retry message of a failed record read, write or close (Shift-JIS).
+std::string err_msg_text(int code);
+
+// The text of the standard error box for a checked I/O failure (Shift-JIS).
+std::string standard_error_text(int code);
+
+}  // namespace store

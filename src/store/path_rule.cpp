@@ -1,0 +1,31 @@
+#include "store/path_rule.h"
+
+namespace store {
+
+std::size_t read_filename(std::string_view path) {
+  const std::size_t slash = path.find_last_of("/\\");
+  if (slash != std::string_view::npos) return slash;
+  const std::size_t colon = path.rfind(':');
+  if (colon != std::string_view::npos) return colon;
+  return 0;
+}
+
+std::string full_path(FileLayer& fs, std::string_view name, std::string* path_buf) {
+  std::string joined = fs.current_dir();
+  joined += '/';
+  joined += name;
+  if (path_buf) *path_buf = joined;
+  const std::string_view tail = std::string_view(joined).substr(read_filename(joined));
+  std::string dir = joined.substr(0, joined.find(tail));
+  if (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) return dir + std::string(name);
+  return dir + "/" + std::string(name);
+}
+
+std::string folder_of(std::string_view full_name) {
+  const std::size_t slash = full_name.find_last_of('/');
+  if (slash == std::string_view::npos) return ".";
+  if (slash == 0) return "/";
+  return std::string(full_name.substr(0, slash));
+}
+
+}  // namespace store

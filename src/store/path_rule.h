@@ -1,0 +1,25 @@
+// Where the program's files are: the current working directory at the time of each
+// operation. A path is neither cut at 80 bytes nor a name at 100 (a cut path would
+// name a different file).
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "store/file_layer.h"
+
+namespace store {
+
+// Position of the file-name tail of `path`: its last '/' (or '\\'), else its last ':',
+// else 0. The tail includes that separator.
+std::size_t read_filename(std::string_view path);
+
+// The full name of `name` in the working directory. `path_buf` receives the scratch
+// copy of the joined path, as the path rule keeps it.
+std::string full_path(FileLayer& fs, std::string_view name, std::string* path_buf = nullptr);
+
+// The folder part of a full name (without the trailing separator, "/" for the root).
+std::string folder_of(std::string_view full_name);
+
+}  // namespace store

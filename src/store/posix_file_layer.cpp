@@ -1,0 +1,100 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "store/file_layer.h"
+#include "store/io_result.h"
+
+namespace store {
+namespace {
+int last_error() { return io_code_from_errno(errno); }
+}  // namespace
+
+int PosixFileLayer::open(const std::string& path, OpenMode mode, int& handle) {
+  if (path.empty()) return kFileNotFound;
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::ReadWrite: flags |= O_RDWR; break;
+    case OpenMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case OpenMode::ReadOnly: flags |= O_RDONLY; break;
+  }
+  const int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) return last_error();
+  struct stat st {};
+  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    return kBadFileName;
+  }
+  handle = fd;
+  return 0;
+}
+
+int PosixFileLayer::read_at(int handle, std::int64_t offset, void* buf, std::size_t n, std::size_t& got) {
+  got = 0;
+  auto* p = static_cast<char*>(buf);
+  while (got < n) {
+    const ssize_t r = ::pread(handle, p + got, n - got, offset + static_cast<std::int64_t>(got));
+    if (r < 0) {
+      if (errno == EINTR) continue;
+      return last_error();
+    }
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  return 0;
+}
+
+int PosixFileLayer::write_at(int handle, std::int64_t offset, const void* buf, std::size_t n) {
+  const auto* p = static_cast<const char*>(buf);
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t w = ::pwrite(handle, p + done, n - done, offset + static_cast<std::int64_t>(done));
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      return last_error();
+    }
+    done += static_cast<std::size_t>(w);
+  }
+  return 0;
+}
+
+int PosixFileLayer::size(int handle, std::int64_t& bytes) {
+  struct stat st {};
+  if (fstat(handle, &st) != 0) return last_error();
+  bytes = st.st_size;
+  return 0;
+}
+
+int PosixFileLayer::sync(int handle) { return ::fsync(handle) == 0 ? 0 : last_error(); }
+
+int PosixFileLayer::close(int handle) { return ::close(handle) == 0 ? 0 : last_error(); }
+
+int PosixFileLayer::rename(const std::string& from, const std::string& to) {
+  return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : last_error();
+}
+
+int PosixFileLayer::remove(const std::string& path) { return ::unlink(path.c_str()) == 0 ? 0 : last_error(); }
+
+int PosixFileLayer::sync_dir(const std::string& dir) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return last_error();
+  const int rc = ::fsync(fd) == 0 ? 0 : last_error();
+  ::close(fd);
+  return rc;
+}
+
+std::string PosixFileLayer::current_dir() {
+  char buf[4096];
+  if (!::getcwd(buf, sizeof buf)) return ".";
+  return buf;
+}
+
+FileLayer& posix_file_layer() {
+  static PosixFileLayer layer;
+  return layer;
+}
+
+}  // namespace store

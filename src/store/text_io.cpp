@@ -1,0 +1,97 @@
+#include "store/text_io.h"
+
+#include "store/io_result.h"
+#include "store/path_rule.h"
+
+namespace store {
+
+TextFileIn::TextFileIn(FileLayer& fs, const std::string& path)
+    : fs_(fs), reader_([this](char* buf, std::size_t cap) -> std::size_t {
+        if (handle_ < 0) return 0;
+        std::size_t got = 0;
+        if (int rc = fs_.read_at(handle_, offset_, buf, cap, got)) throw IoError(rc);
+        offset_ += static_cast<std::int64_t>(got);
+        return got;
+      }) {
+  if (int rc = fs_.open(path, OpenMode::ReadOnly, handle_)) {
+    handle_ = -1;
+    throw IoError(rc);
+  }
+}
+
+TextFileIn::~TextFileIn() {
+  if (handle_ >= 0) fs_.close(handle_);
+}
+
+void TextFileIn::close() {
+  const int h = handle_;
+  handle_ = -1;
+  if (h >= 0) {
+    if (int rc = fs_.close(h)) throw IoError(rc);
+  }
+}
+
+std::string temp_name_for(const std::string& target) { return target + ".tmp"; }
+
+void check_writable_or_missing(FileLayer& fs, const std::string& path) {
+  int h = -1;
+  const int rc = fs.open(path, OpenMode::ReadWrite, h);
+  if (rc == 0) {
+    fs.close(h);
+    return;
+  }
+  if (rc != kFileNotFound) throw IoError(rc);
+}
+
+ReplacingFile::ReplacingFile(FileLayer& fs, std::string target, std::string temp)
+    : fs_(fs), target_(std::move(target)), temp_(std::move(temp)) {
+  check_writable_or_missing(fs_, target_);
+  if (int rc = fs_.open(temp_, OpenMode::Create, handle_)) {
+    handle_ = -1;
+    throw IoError(rc);
+  }
+}
+
+ReplacingFile::~ReplacingFile() {
+  if (committed_) return;
+  if (handle_ >= 0) fs_.close(handle_);
+  fs_.remove(temp_);
+}
+
+void ReplacingFile::flush() {
+  if (pending_.empty()) return;
+  if (int rc = fs_.write_at(handle_, written_, pending_.data(), pending_.size())) throw IoError(rc);
+  written_ += static_cast<std::int64_t>(pending_.size());
+  pending_.clear();
+}
+
+void ReplacingFile::append(std::string_view bytes) {
+  pending_.append(bytes);
+  if (pending_.size() >= (1u << 20)) flush();
+}
+
+void ReplacingFile::write_at(std::int64_t offset, std::string_view bytes) {
+  flush();
+  if (int rc = fs_.write_at(handle_, offset, bytes.data(), bytes.size())) throw IoError(rc);
+  if (offset + static_cast<std::int64_t>(bytes.size()) > written_)
+    written_ = offset + static_cast<std::int64_t>(bytes.size());
+}
+
+void ReplacingFile::commit() {
+  flush();
+  if (int rc = fs_.sync(handle_)) throw IoError(rc);
+  const int h = handle_;
+  handle_ = -1;
+  if (int rc = fs_.close(h)) throw IoError(rc);
+  if (int rc = fs_.rename(temp_, target_)) throw IoError(rc);
+  committed_ = true;
+  if (int rc = fs_.sync_dir(folder_of(target_))) throw IoError(rc);
+}
+
+void write_whole_file(FileLayer& fs, const std::string& path, std::string_view contents) {
+  ReplacingFile out(fs, path, temp_name_for(path));
+  out.append(contents);
+  out.commit();
+}
+
+}  // namespace store

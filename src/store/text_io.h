@@ -1,0 +1,72 @@
+// Text files and whole-file rewrites through the file layer (checked I/O: failures
+// throw IoError).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/file_layer.h"
+#include "text/text_file.h"
+
+namespace store {
+
+// A text file open for reading line by line.
+class TextFileIn {
+ public:
+  TextFileIn(FileLayer& fs, const std::string& path);
+  ~TextFileIn();
+  TextFileIn(const TextFileIn&) = delete;
+  TextFileIn& operator=(const TextFileIn&) = delete;
+
+  text::TextReader& reader() { return reader_; }
+  void close();  // checked
+
+ private:
+  FileLayer& fs_;
+  int handle_ = -1;
+  std::int64_t offset_ = 0;
+  int read_error_ = 0;
+  text::TextReader reader_;
+};
+
+// A file written under a temporary name in the same folder and renamed over the target
+// only by commit(), so that the target is always either the old file or the new one.
+// A target that exists but cannot be written is refused with its code, as before.
+class ReplacingFile {
+ public:
+  ReplacingFile(FileLayer& fs, std::string target, std::string temp);
+  ~ReplacingFile();  // without commit: the temporary file is removed
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  void append(std::string_view bytes);  // buffered
+  void write_at(std::int64_t offset, std::string_view bytes);
+  void commit();
+
+  const std::string& temp_name() const { return temp_; }
+
+ private:
+  void flush();
+
+  FileLayer& fs_;
+  std::string target_;
+  std::string temp_;
+  int handle_ = -1;
+  std::int64_t written_ = 0;  // bytes handed to the file layer
+  std::string pending_;
+  bool committed_ = false;
+};
+
+// The temporary name used for a rewrite of `target`.
+std::string temp_name_for(const std::string& target);
+
+// Writes `contents` as the whole new file at `path`, through a ReplacingFile.
+void write_whole_file(FileLayer& fs, const std::string& path, std::string_view contents);
+
+// Refuses a target that exists but cannot be opened for writing (throws its code).
+void check_writable_or_missing(FileLayer& fs, const std::string& path);
+
+}  // namespace store

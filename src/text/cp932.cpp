@@ -1,0 +1,125 @@
+#include "text/cp932.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <stdexcept>
+#include <vector>
+
+#include "text/sjis.h"
+
+namespace text {
+namespace {
+
+// One converter per direction, opened on first use. The program is single-threaded.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv cannot convert CP932");
+  }
+  ~Converter() { iconv_close(cd_); }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+
+  // Converts the whole input; false when any part of it cannot be converted.
+  bool convert(std::string_view in, std::string& out) {
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    out.clear();
+    if (in.empty()) return true;
+    std::vector<char> buf(in.size() * 4 + 16);
+    char* src = const_cast<char*>(in.data());
+    std::size_t src_left = in.size();
+    char* dst = buf.data();
+    std::size_t dst_left = buf.size();
+    if (iconv(cd_, &src, &src_left, &dst, &dst_left) == static_cast<std::size_t>(-1)) return false;
+    if (iconv(cd_, nullptr, nullptr, &dst, &dst_left) == static_cast<std::size_t>(-1)) return false;
+    out.assign(buf.data(), buf.size() - dst_left);
+    return true;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+Converter& to_utf8_converter() {
+  static Converter c("UTF-8", "CP932");
+  return c;
+}
+Converter& from_utf8_converter() {
+  static Converter c("CP932", "UTF-8");
+  return c;
+}
+
+// Decodes one UTF-8 character at s[i]; returns its length (at least 1).
+std::size_t utf8_len(std::string_view s, std::size_t i) {
+  const auto b = static_cast<unsigned char>(s[i]);
+  std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
+  return i + n <= s.size() ? n : 1;
+}
+
+// JIS forms typed by Linux input methods, and the CP932 characters that stand for them.
+std::string_view jis_twin(std::string_view ch) {
+  if (ch == "\u301C") return "\uFF5E";  // 〜 -> ～ (0x8160)
+  if (ch == "\u2016") return "\u2225";  // ‖ -> ∥ (0x8161)
+  if (ch == "\u2212") return "\uFF0D";  // − -> － (0x817C)
+  if (ch == "\u00A2") return "\uFFE0";  // ¢ -> ￠ (0x8191)
+  if (ch == "\u00A3") return "\uFFE1";  // £ -> ￡ (0x8192)
+  if (ch == "\u00AC") return "\uFFE2";  // ¬ -> ￢ (0x81CA)
+  return ch;
+}
+
+std::string convert_from_utf8(std::string_view utf8, bool drop, bool* lost) {
+  std::string out, piece;
+  if (lost) *lost = false;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t n = utf8_len(utf8, i);
+    const std::string_view ch = jis_twin(utf8.substr(i, n));
+    i += n;
+    if (from_utf8_converter().convert(ch, piece)) {
+      out += piece;
+    } else {
+      if (lost) *lost = true;
+      if (!drop) return {};
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string to_utf8(std::string_view cp932) {
+  std::string out;
+  if (to_utf8_converter().convert(cp932, out)) return out;
+  // Slow path: character by character, so that one bad unit costs only itself.
+  out.clear();
+  std::string piece;
+  for (std::size_t i = 0; i < cp932.size();) {
+    const std::size_t n = char_len(cp932, i);
+    if (to_utf8_converter().convert(cp932.substr(i, n), piece)) {
+      out += piece;
+    } else {
+      out += "\uFFFD";
+    }
+    i += n;
+  }
+  return out;
+}
+
+std::optional<std::string> from_utf8(std::string_view utf8) {
+  bool lost = false;
+  std::string out = convert_from_utf8(utf8, false, &lost);
+  if (lost) return std::nullopt;
+  return out;
+}
+
+std::string from_utf8_lossy(std::string_view utf8, bool* lost) { return convert_from_utf8(utf8, true, lost); }
+
+}  // namespace text
+
+namespace text {
+std::string sj(std::string_view utf8) {
+  std::optional<std::string> s = from_utf8(utf8);
+  if (!s) throw std::logic_error("text not storable in CP932");
+  return *s;
+}
+}  // namespace text

@@ -1,0 +1,28 @@
+// Conversion between the program's Shift-JIS bytes (Windows-31J, CP932) and UTF-8,
+// used only where text meets the screen or the command line.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace text {
+
+// CP932 bytes to UTF-8. Bytes that are not a valid character (a double-byte character
+// cut in half) become U+FFFD; the stored bytes themselves never change.
+std::string to_utf8(std::string_view cp932);
+
+// UTF-8 to CP932, or nothing when a character cannot be stored in CP932.
+// The JIS forms that input methods type (〜 ‖ − ¢ £ ¬) are taken as their CP932 twins.
+std::optional<std::string> from_utf8(std::string_view utf8);
+
+// Like from_utf8, but an unstorable character is dropped; `lost` tells whether any was.
+std::string from_utf8_lossy(std::string_view utf8, bool* lost = nullptr);
+
+}  // namespace text
+
+namespace text {
+// The program's own words, written in UTF-8 in the source, as the Shift-JIS bytes it
+// stores and shows. Every such text is storable; a slip is a programming error.
+std::string sj(std::string_view utf8);
+}  // namespace text

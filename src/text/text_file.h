@@ -1,0 +1,44 @@
+// Lines of the program's text files (class list, field lists, presets, CSV).
+// Written: CR LF after every line. Read: a line ends at CR; an LF right after the CR
+// belongs to the line end; a lone LF is ordinary text; a byte 1A ends the file.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace text {
+
+class TextReader {
+ public:
+  // Pulls up to `cap` more bytes into `buf`; returns how many, 0 at the end of the file.
+  using Source = std::function<std::size_t(char* buf, std::size_t cap)>;
+
+  explicit TextReader(Source source);
+  explicit TextReader(std::string_view whole);
+
+  // True at the end of the file or at a byte 1A.
+  bool eof();
+  // The next line without its end, cut to `limit` bytes; the rest of the line is skipped.
+  std::string read_line(std::size_t limit);
+
+ private:
+  bool fill();  // false when nothing more can be read
+  int peek();   // next byte, or -1 at the end of the file
+
+  Source source_;
+  std::vector<char> buf_;
+  std::size_t pos_ = 0;
+  std::size_t end_ = 0;
+  bool exhausted_ = false;
+};
+
+// Appends `line` and CR LF.
+inline void append_line(std::string& out, std::string_view line) {
+  out.append(line);
+  out.append("\r\n");
+}
+
+}  // namespace text
