@@ -18,6 +18,8 @@ class ModalForm {
  public:
   virtual ~ModalForm() = default;
   virtual std::string_view form_name() const = 0;  // "TForm2", "TForm3", ...
+  // Runs each time the form is shown, before the user can act on it.
+  virtual void activate() {}
   void close() { closed_ = true; }
   bool closed() const { return closed_; }
   void reset_closed() { closed_ = false; }

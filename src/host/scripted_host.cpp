@@ -54,6 +54,7 @@ void ScriptedHost::show_modal(ModalForm& form) {
   const std::string name(form.form_name());
   modal_forms.push_back(name);
   form.reset_closed();
+  form.activate();
   auto it = on_modal.find(name);
   if (it == on_modal.end() || it->second.empty()) return;  // closed with the close box
   auto action = std::move(it->second.front());

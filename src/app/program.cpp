@@ -1,0 +1,75 @@
+#include "app/program.h"
+
+#include "defs/definition_files.h"
+#include "defs/presets.h"
+#include "search/column_widths.h"
+#include "store/new_data_file.h"
+#include "store/path_rule.h"
+#include "text/cp932.h"
+
+namespace app {
+
+void Program::load_class_list() { defs::load_class_list(file, defs); }
+
+void Program::load_field_lists() {
+  defs::fld_file_open(file, defs);
+  defs::fld2_file_open(file, defs);
+  defs::fld3_file_open(file, defs);
+}
+
+void Program::load_presets() {
+  defs::fld4_file_open(file, defs);
+  defs::rebuild_preset_titles(defs);
+}
+
+store::WalkResult Program::open_data_file_at_start() {
+  file.data_file_name = kDataFileName;
+  if (!file.exist(kDataFileName)) return store::WalkResult::NotOpen;
+  file.quiz_open();
+  return walk();
+}
+
+bool Program::Filenew() {
+  const std::string path = store::full_path(fs, kDataFileName, &file.path_buf);
+  if (file.data_file_open) file.f_close();
+  if (file.exist(kDataFileName)) {
+    const host::Answer a = host.message_box(text::sj("すでにQA.QAFがあります.新しく新規に作成します."),
+                                            text::sj("データ新規作成"), host::Buttons::OkCancel);
+    if (a == host::Answer::Cancel) {
+      file.quiz_open();
+      walk();
+      return false;
+    }
+  }
+  store::write_new_data_file(file, path);
+  for (auto& name : defs.class_names) name.clear();
+  defs.class_count = 0;
+  defs::write_definition_file(file, defs::kClassFile, defs::default_class_lines());
+  defs.class_count = 10;
+  load_class_list();
+  return true;
+}
+
+bool Program::Fileopn() {
+  const std::optional<std::string> chosen = host.open_file_dialog("", "");
+  if (!chosen) return false;
+  if (file.data_file_open) file.f_close();
+  file.data_file_name = *chosen;
+  file.quiz_open();
+  return true;
+}
+
+std::array<std::optional<int>, 6> Program::saved_column_widths() {
+  if (!file.data_file_open) return {};
+  file.read_record(0);
+  return search::read_saved_widths(file.record_buffer.subject.view());
+}
+
+void Program::save_column_widths(const std::array<int, 6>& widths) {
+  if (!file.data_file_open) return;
+  file.read_record(0);
+  file.record_buffer.subject.assign(search::format_saved_widths(widths));
+  file.write_record(0);
+}
+
+}  // namespace app

@@ -1,0 +1,60 @@
+// The program-wide state: the open data file with its record buffer, the chain index,
+// the definition lists and the search state. One object, owned by whoever runs the
+// program (the desktop program's main window or the command-line tool).
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "defs/definitions.h"
+#include "host/host.h"
+#include "search/search_state.h"
+#include "store/chain_index.h"
+#include "store/data_file.h"
+#include "store/file_layer.h"
+
+namespace app {
+
+inline constexpr const char* kDataFileName = "QA.QAF";
+
+class Program {
+ public:
+  Program(store::FileLayer& fs, host::Host& host) : fs(fs), host(host), file(fs, host) {}
+
+  store::FileLayer& fs;
+  host::Host& host;
+  store::DataFile file;
+  store::ChainIndex index;
+  defs::Definitions defs;
+  search::SearchState search;
+
+  // The definition files in start-up order: the class list (load only; the caller
+  // relists), field labels, titles, attribute names, presets and their titles.
+  void load_class_list();
+  void load_field_lists();
+  void load_presets();
+
+  // Start-up's data file step: QA.QAF of the working directory, opened and walked when
+  // it exists. Nothing is created here.
+  store::WalkResult open_data_file_at_start();
+
+  // file_read_all on the open data file.
+  store::WalkResult walk() { return store::file_read_all(file, index); }
+
+  // Filenew's file work: asks before replacing an existing QA.QAF; writes the new data
+  // file and the ten-line QA.CTL and loads the class list. false when the user cancelled
+  // (the old file is then opened and walked again).
+  bool Filenew();
+  // Fileopn's file work: the open dialog; true when a file was confirmed (it is then the
+  // data file, opened when it exists).
+  bool Fileopn();
+
+  // The column widths saved in the header, read at start-up (step 13/14): nothing for a
+  // closed data file.
+  std::array<std::optional<int>, 6> saved_column_widths();
+  // FormClose: the six widths into the header's subject, everything else as read.
+  void save_column_widths(const std::array<int, 6>& widths);
+};
+
+}  // namespace app

@@ -1,0 +1,208 @@
+#include "ui/tform1.h"
+
+#include "defs/definition_files.h"
+#include "defs/presets.h"
+#include "search/column_widths.h"
+#include "search/fold.h"
+#include "store/io_result.h"
+#include "text/cp932.h"
+#include "text/sjis.h"
+#include "ui/tform4.h"
+
+namespace ui {
+
+TForm1::TForm1(app::Program& program) : prog(program) {
+  caption = text::sj("もぐら手帖");
+  CheckBox4.caption = "range";
+  radiobutton.caption = "AND";
+  RadioButton2.caption = "OR";
+  RadioButton2.checked = true;
+  CheckBox1.checked = CheckBox2.checked = CheckBox3.checked = true;
+  Label4.caption = "count";
+  Label6.caption = "found";
+  Edit1.max_length = 20;
+  Edit2.max_length = 20;
+  Edit3.max_length = 10;
+  ListBox1.multi_select = true;
+  ListBox3.visible = false;
+  KO1.caption = "NewFile(&N)";
+  Open1.caption = "Open(&O)";
+  I1.caption = "Import(&I)";
+  E1.caption = "Export(&E)";
+  Exit1.caption = "Quit(&X)";
+  K1.caption = "Add(&A)";
+  K2.caption = "Insert(&I)";
+  Delete1.caption = "DelSet(&X)";
+  KX1.caption = "Delete(&D)";
+  K3.caption = "Modfy(&M)";
+  Show1.caption = "Show(&S)";
+  Show1.checked = true;
+  SeqnoN1.caption = "Seqno(&Q)";
+  ClassC1.caption = "Class(&C)";
+  AttributeA1.caption = "Attribute(&A)";
+  TitleT1.caption = "Title(&T)";
+  Noten1.caption = "Note(&N)";
+  SubjectS1.caption = "Subject(&S)";
+  KK1.caption = "Keyselect(&K)";
+  K2M1.caption = "2stMenu(&M)";
+  AimaiA1.caption = "Aimai(&A)";
+  KM1.caption = "Define(&D)";
+  KS1.caption = "Field(&L)";
+  About1.caption = "Version(&V)";
+  DatabaseD1.caption = "Database(&D)";
+  Help1.caption = "Help(&H)";
+  SpeedButtons[6].down = true;
+}
+
+void TForm1::event(const std::function<void()>& handler) {
+  try {
+    handler();
+  } catch (const store::IoError& e) {
+    prog.host.set_cursor(host::Cursor::Default);
+    prog.host.io_error_box(store::standard_error_text(e.code()));
+  }
+}
+
+// ---- Start-up and shutdown ----
+
+void TForm1::FormCreate(int screen_width) {
+  // 1. The splash stands while everything is loaded.
+  splash_visible = true;
+  // 2. Window size and the pixels-per-inch value that scales the form.
+  scaled = true;
+  if (screen_width >= 600) {
+    pixels_per_inch = 121;
+    width = 615;
+    height = 410;
+    if (screen_width == 800) pixels_per_inch = 96;
+    if (screen_width > 800) pixels_per_inch = 80;
+  }
+  // 3. Grid, row table, chain tables.
+  StringGrid1.set_row_count(2);
+  StringGrid1.fixed_rows = 1;
+  std::fill(listing.row_records.begin(), listing.row_records.end(), 0);
+  prog.index.clear();
+  // 4. Start values.
+  prog.file.data_file_open = false;
+  listing.current_class = 0;
+  listing.selected_row = 0;
+  prog.defs.preset_no = 0;
+  prog.search = search::SearchState{};
+  keyselect = 0;
+  columns = search::ColumnFlags{};
+  SeqnoN1.checked = AttributeA1.checked = SubjectS1.checked = true;
+  // 6. Fold tables.
+  search::fill_fold_tables();
+  // 7. Status picture.
+  status.status_picture = app::kIdle;
+  status.status_frame = 1;
+  // 8. Definition files, with the captions taken from them.
+  qo_file_open();
+  prog.load_field_lists();  // QA_fld1.CTL, QA_fld2.CTL, QA_fld3.CTL in turn
+  Label2.caption = prog.defs.field_names[3];
+  CheckBox1.caption = prog.defs.attr_names[1];
+  CheckBox2.caption = prog.defs.attr_names[2];
+  CheckBox3.caption = prog.defs.attr_names[3];
+  prog.load_presets();
+  rebuild_preset_menu();
+  preset_mode = 0;
+  prog.search.and_or_mode = 2;
+  ListBox3.visible = false;
+  // 9. The data file of the working directory, when there is one.
+  prog.file.data_file_name = app::kDataFileName;
+  if (prog.file.exist(app::kDataFileName)) {
+    prog.file.quiz_open();
+    file_read_all();
+  }
+  // 10. The status pictures are loaded by the view (a missing one falls back to its
+  // built-in copy).
+  // 11. Show mode.
+  edit_mode = kShow;
+  // 12. The count.
+  show_count();
+  // 13, 14. The grid's titles and the column widths saved in the header.
+  stgrddrw();
+  column_setup();
+  // 15. The splash goes.
+  splash_visible = false;
+  // 16. Hints.
+  const char* hints[] = {"", "Add", "Insert", "DeleteSet", "Delete", "Modify", "Show"};
+  for (int i = 1; i <= 6; ++i) SpeedButtons[static_cast<std::size_t>(i)].hint = hints[i];
+  // 17. Editing state.
+  listing.add_in_middle = 0;
+  delset_first = delset_last = 0;
+  class_del_first = class_del_last = 0;
+}
+
+void TForm1::FormClose() {
+  prog.save_column_widths(StringGrid1.col_widths);
+}
+
+void TForm1::Exit1Click() { close_requested = true; }
+
+void TForm1::drawbmp() {
+  picture_to_draw = status.drawbmp();
+  Timer1.interval = status.interval;
+}
+
+void TForm1::About1Click() {
+  if (Form4) prog.host.show_modal(*Form4);
+}
+
+void TForm1::Help1Click() { prog.host.show_help("fa7.HLP"); }
+
+// ---- Shared steps ----
+
+void TForm1::show_count() { Label3.caption = text::right_aligned(prog.index.record_count, 6); }
+
+void TForm1::file_read_all() {
+  if (prog.walk() == store::WalkResult::Loaded) show_count();
+}
+
+void TForm1::relist() {
+  const std::vector<std::string> rows = defs::relist_classes(prog.defs);
+  ListBox1.clear();
+  for (const std::string& row : rows) ListBox1.add(row);
+}
+
+void TForm1::qo_file_open() {
+  prog.load_class_list();
+  relist();
+}
+
+void TForm1::rebuild_preset_menu() {
+  defs::rebuild_preset_titles(prog.defs);
+  ListBox3.clear();
+  for (int k = 1; k <= defs::kPresetCount; ++k) ListBox3.add(prog.defs.preset_titles[static_cast<std::size_t>(k)]);
+}
+
+// ---- Files ----
+
+void TForm1::KO1Click() {
+  if (prog.Filenew()) {
+    relist();
+    ListBox1.visible = true;
+    ListBox3.visible = false;
+  }
+  prog.host.set_cursor(host::Cursor::Busy);
+  prog.host.repaint("StringGrid1");
+  file_read_all();
+  prog.host.set_cursor(host::Cursor::Default);
+}
+
+void TForm1::Open1Click() {
+  if (prog.Fileopn()) {
+    ListBox1.visible = true;
+    ListBox3.visible = false;
+  }
+  file_read_all();
+}
+
+void TForm1::DatabaseD1Click() {
+  const store::CheckCounts counts = store::check_data_file(prog.file);
+  for (const std::string& line : store::check_texts(counts)) {
+    prog.host.message_box(line, store::check_caption(), host::Buttons::Ok);
+  }
+}
+
+}  // namespace ui

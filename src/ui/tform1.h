@@ -1,0 +1,166 @@
+// The main window as a model: its controls, the main-window state, and the handlers of
+// its events and menu items. The Qt view mirrors the controls and forwards events here.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <string>
+
+#include "app/program.h"
+#include "app/status_animation.h"
+#include "edit/listing_state.h"
+#include "search/record_display.h"
+#include "ui/controls.h"
+
+namespace ui {
+
+class TForm2;
+class TForm3;
+class TForm4;
+
+enum EditMode { kInsert = 1, kDelSet = 2, kModify = 3, kShow = 4, kAdd = 5 };
+
+class TForm1 {
+ public:
+  explicit TForm1(app::Program& program);
+
+  app::Program& prog;
+  // The dialogs, created after the main window.
+  TForm2* Form2 = nullptr;
+  TForm3* Form3 = nullptr;
+  TForm4* Form4 = nullptr;
+
+  // ---- Controls ----
+  std::array<SpeedButton, 7> SpeedButtons{};  // 1..6: Add, Insert, DelSet, Delete, Modify, Show
+  CheckBox CheckBox1, CheckBox2, CheckBox3, CheckBox4;
+  Label Label1, Label2, Label3, Label4, Label6, Label7;
+  ListBox ListBox1, ListBox3;
+  RadioButton radiobutton, RadioButton2;
+  Edit Edit1, Edit2, Edit3;
+  StringGrid StringGrid1;
+  Timer Timer1;
+  // Menus: File, Edit, Select, Option, Define, Information, Help.
+  MenuItem KO1, Open1, I1, E1, Exit1;
+  MenuItem K1, K2, Delete1, KX1, K3, Show1;
+  MenuItem SeqnoN1, ClassC1, AttributeA1, TitleT1, Noten1, SubjectS1;
+  MenuItem KK1, K2M1, AimaiA1;
+  MenuItem KM1, KS1;
+  MenuItem About1, DatabaseD1;
+  MenuItem Help1;
+
+  // ---- Window ----
+  std::string caption;
+  int width = 593, height = 408;  // outer size
+  int pixels_per_inch = 96;
+  bool scaled = false;
+  bool splash_visible = false;  // Form5, while start-up runs
+  bool close_requested = false;
+  std::string picture_to_draw;  // set by drawbmp, drawn by the view
+
+  // ---- Main-window state ----
+  int edit_mode = kShow;
+  int keyselect = 0;
+  int preset_mode = 0;
+  edit::ListingState listing;  // current_class, row_count, row_records, selected_row, add_in_middle
+  search::ColumnFlags columns;
+  app::StatusAnimation status;
+  int delset_first = 0, delset_last = 0;
+  int class_del_first = 0, class_del_last = 0;
+
+  // Runs an event handler: a checked I/O failure ends it with the standard error box.
+  void event(const std::function<void()>& handler);
+
+  // ---- Start-up and shutdown ----
+  void FormCreate(int screen_width);
+  void FormClose();
+  void Exit1Click();
+  void Timer1Timer() { drawbmp(); }
+  void drawbmp();
+  void About1Click();
+  void Help1Click();
+
+  // ---- Files ----
+  void KO1Click();
+  void Open1Click();
+  void DatabaseD1Click();
+  void E1Click();
+  void I1Click();
+
+  // ---- Listing and search ----
+  void selectall();
+  void file_read_quiz();
+  void ListBox1Click();
+  void ListBox1KeyPress();
+  void CheckBox1Click();
+  void CheckBox2Click();
+  void CheckBox3Click();
+  void CheckBox4Click();
+  void radiobuttonClick();
+  void RadioButton2Click();
+  void AimaiA1Click();
+  void KK1Click();
+  void K2M1Click();
+  void ListBox3Click();
+
+  // ---- Grid and record display ----
+  void stgrddrw();
+  void column_setup();
+  void SeqnoN1Click();
+  void ClassC1Click();
+  void AttributeA1Click();
+  void TitleT1Click();
+  void Noten1Click();
+  void SubjectS1Click();
+  void FormResize();
+  void selectitm();
+  void StringGrid1Click();
+  void StringGrid1KeyPress();
+
+  // ---- Edit modes ----
+  void addclick();
+  void insertclick();
+  void delsetclick();
+  void modifyclick();
+  void showclick();
+  void delclick();
+  void SpeedButton1Click();
+  void SpeedButton2Click();
+  void SpeedButton3Click();
+  void SpeedButton4Click();
+  void SpeedButton5Click();
+  void SpeedButton6Click();
+  void K1Click() { addclick(); }
+  void K2Click() { insertclick(); }
+  void Delete1Click() { delsetclick(); }
+  void KX1Click() { delclick(); }
+  void K3Click() { modifyclick(); }
+  void Show1Click() { showclick(); }
+
+  // ---- Definitions ----
+  void KS1Click();
+
+  // The class list: load and relist into ListBox1.
+  void qo_file_open();
+  void relist();
+  // The preset list: titles rebuilt and ListBox3 refilled.
+  void rebuild_preset_menu();
+  // The chain walk, with the count label.
+  void file_read_all();
+
+ private:
+  void set_mode(int mode);
+  bool may_enter_add_or_insert() const;
+  void toggle_column(int col);
+  void reset_search_controls();
+  void mirror_search_controls();
+  void toggle_attr(int which);
+  void mark_row_range(int r);
+  void restore_row_numbers();
+  void after_new_card_dialog();
+  void empty_grid();
+  void show_count();
+  std::array<int*, 6> column_flags();
+  std::array<MenuItem*, 6> column_items();
+};
+
+}  // namespace ui

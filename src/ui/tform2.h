@@ -1,0 +1,35 @@
+// The entry dialog "DataInput": the six fields of one card, edited over the shared
+// record buffer.
+#pragma once
+
+#include "host/host.h"
+#include "ui/controls.h"
+
+namespace ui {
+
+class TForm1;
+
+class TForm2 : public host::ModalForm {
+ public:
+  explicit TForm2(TForm1& main);
+  std::string_view form_name() const override { return "TForm2"; }
+  void activate() override;
+
+  Label Label1, Label2, Label3, Label4, Label5, Label6, Label7;
+  ComboBox ComboBox1, ComboBox2, ComboBox3;
+  Edit Edit4, Edit3;
+  Memo memo1, memo2;
+  std::string caption = "DataInput";
+
+  void FormActivate();
+  void BitBtn1Click();
+  void Button3Click();
+  void ComboBox3Change();
+  void BitBtn2Click();
+
+ private:
+  std::int32_t target() const;
+  TForm1& main_;
+};
+
+}  // namespace ui

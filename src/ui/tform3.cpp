@@ -1,0 +1,102 @@
+#include "ui/tform3.h"
+
+#include <vector>
+
+#include "defs/definition_files.h"
+#include "store/io_result.h"
+#include "text/sjis.h"
+#include "ui/tform1.h"
+#include "ui/tform8.h"
+
+namespace ui {
+namespace {
+
+// The save of a memo page: n lines, each cut to the limit, stored as entries 1..n and
+// written as the whole file.
+template <std::size_t N>
+void save_memo_page(store::DataFile& file, const Memo& memo, std::array<std::string, N>& list, int n,
+                    std::size_t limit, const char* file_name) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i - 1);
+    std::string line = at < memo.lines.size() ? std::string(text::cut_bytes(memo.lines[at], limit)) : std::string();
+    list[static_cast<std::size_t>(i)] = line;
+    lines.push_back(std::move(line));
+  }
+  defs::write_definition_file(file, file_name, lines);
+}
+
+}  // namespace
+
+TForm3::TForm3(TForm1& main, TForm8& preset_editor) : main_(main), editor_(preset_editor) {}
+
+void TForm3::activate() {
+  try {
+    FormActivate();
+  } catch (const store::IoError& e) {
+    main_.prog.host.io_error_box(store::standard_error_text(e.code()));
+  }
+}
+
+void TForm3::FormActivate() {
+  page_captions = {"Class", "Field", "Title", "Attribute", "Class2"};
+  const defs::Definitions& d = main_.prog.defs;
+  Memo1.clear();
+  for (int k = 1; k <= d.class_count; ++k) Memo1.lines.push_back(d.class_names[static_cast<std::size_t>(k)]);
+  Memo2.clear();
+  for (int k = 1; k <= defs::kFieldCount; ++k) Memo2.lines.push_back(d.field_names[static_cast<std::size_t>(k)]);
+  Memo3.clear();
+  for (int k = 1; k <= defs::kTitleCount; ++k) Memo3.lines.push_back(d.title_names[static_cast<std::size_t>(k)]);
+  Memo4.clear();
+  for (int k = 1; k <= defs::kAttrCount; ++k) Memo4.lines.push_back(d.attr_names[static_cast<std::size_t>(k)]);
+  refill_presets();
+}
+
+void TForm3::refill_presets() {
+  ListBox1.clear();
+  for (int k = 1; k <= defs::kPresetCount; ++k) ListBox1.add(main_.prog.defs.preset_lines[static_cast<std::size_t>(k)]);
+}
+
+void TForm3::BitBtn1Click() {
+  save_memo_page(main_.prog.file, Memo1, main_.prog.defs.class_names, defs::kClassLimit, defs::kClassBytes,
+                 defs::kClassFile);
+  close();
+}
+
+void TForm3::BitBtn3Click() {
+  save_memo_page(main_.prog.file, Memo2, main_.prog.defs.field_names, defs::kFieldCount, defs::kFieldBytes,
+                 defs::kFieldFile);
+  close();
+}
+
+void TForm3::BitBtn4Click() {
+  save_memo_page(main_.prog.file, Memo3, main_.prog.defs.title_names, defs::kTitleCount, defs::kTitleBytes,
+                 defs::kTitleFile);
+  close();
+}
+
+void TForm3::BitBtn5Click() {
+  save_memo_page(main_.prog.file, Memo4, main_.prog.defs.attr_names, defs::kAttrCount, defs::kAttrBytes,
+                 defs::kAttrFile);
+  close();
+}
+
+void TForm3::BitBtn6Click() {
+  const auto& p = main_.prog.defs.preset_lines;
+  defs::write_definition_file(main_.prog.file, defs::kPresetFile, std::vector<std::string>(p.begin() + 1, p.end()));
+  close();
+}
+
+void TForm3::BitBtn2Click() { close(); }
+
+void TForm3::ListBox1Click() {
+  defs::Definitions& d = main_.prog.defs;
+  d.preset_no = ListBox1.item_index < 0 ? 1 : ListBox1.item_index + 1;
+  if (d.preset_no > defs::kPresetCount) d.preset_no = defs::kPresetCount;
+  d.preset_edit = d.preset_lines[static_cast<std::size_t>(d.preset_no)];
+  main_.prog.host.show_modal(editor_);
+  d.preset_lines[static_cast<std::size_t>(d.preset_no)] = d.preset_edit;
+  refill_presets();
+}
+
+}  // namespace ui
