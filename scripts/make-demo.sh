@@ -9,10 +9,12 @@ mkdir -p "$dir"
 for f in assets/*.BMP assets/fa7.HLP; do
   [ -e "$f" ] && cp -f "$f" "$dir/"
 done
-if [ -e assets/demo/sample.csv ] && [ -e assets/demo/QA.CTL ]; then
-  cp -f assets/demo/QA.CTL "$dir/QA.CTL"
+if [ -e "$dir/QA.QAF" ]; then
+  : # the cards of an earlier run are kept
+elif [ -e assets/demo/sample.csv ] && [ -e assets/demo/QA.CTL ]; then
+  cp -f assets/demo/*.CTL "$dir/"
   "$mogura" -C "$dir" import "$(pwd)/assets/demo/sample.csv" --yes >/dev/null
-elif [ ! -e "$dir/QA.QAF" ]; then
+else
   "$mogura" -C "$dir" new --yes
 fi
 echo "demo folder ready: $dir"

@@ -86,8 +86,9 @@ void fld4_file_open(store::DataFile& file, Definitions& defs) {
   const std::string path = store::full_path(file.fs(), kPresetFile, &file.path_buf);
   if (!file.exist(kPresetFile)) {
     std::vector<std::string> lines(kPresetCount, text::spaces(kPresetBytes));
-    for (int k = 1; k <= kPresetCount; ++k) defs.preset_lines[static_cast<std::size_t>(k)] = lines[0];
+    // Created first: a file that cannot be created leaves every preset at its start line.
     write_definition_file(file, kPresetFile, lines);
+    for (int k = 1; k <= kPresetCount; ++k) defs.preset_lines[static_cast<std::size_t>(k)] = lines[0];
     return;
   }
   store::TextFileIn in(file.fs(), path);

@@ -17,7 +17,20 @@ bool DataFile::exist(std::string_view name) {
   if (name.empty()) return false;
   int h = -1;
   if (fs_.open(std::string(name), OpenMode::ReadWrite, h) != 0) return false;
-  return fs_.close(h) == 0;
+  bool usable = fs_.lock(h) == 0;
+  if (!usable) {
+    // Our own open of the same file holds the lock: that is no other program.
+    const std::optional<FileId> own = open_identity();
+    FileId id;
+    usable = own && fs_.identity(h, id) == 0 && id == *own;
+  }
+  return fs_.close(h) == 0 && usable;
+}
+
+std::optional<FileId> DataFile::open_identity() {
+  FileId id;
+  if (handle_ < 0 || fs_.identity(handle_, id) != 0) return std::nullopt;
+  return id;
 }
 
 void DataFile::quiz_open() {
@@ -33,10 +46,21 @@ void DataFile::open_file(const std::string& path, OpenMode mode) {
     fs_.close(handle_);
     handle_ = -1;
   }
+  // Creating truncates: an existing file is first opened and locked, so that one held
+  // by another program is refused before its contents are gone.
+  int guard = -1;
+  if (mode == OpenMode::Create && fs_.open(path, OpenMode::ReadWrite, guard) == 0) {
+    if (int rc = fs_.lock(guard)) {
+      fs_.close(guard);
+      throw IoError(rc);
+    }
+  }
   int h = -1;
-  if (int rc = fs_.open(path, mode, h)) throw IoError(rc);
+  int rc = fs_.open(path, mode, h);
+  if (guard >= 0) fs_.close(guard);
+  if (rc) throw IoError(rc);
   std::int64_t bytes = 0;
-  if (int rc = fs_.size(h, bytes)) {
+  if ((rc = fs_.lock(h)) || (rc = fs_.size(h, bytes))) {
     fs_.close(h);
     throw IoError(rc);
   }

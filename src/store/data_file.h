@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,7 +27,9 @@ class DataFile {
   int io_result = 0;                      // the last code err_msg took
   std::string path_buf;                   // scratch copy of the last full path built
 
-  // True when `name` can be opened for reading and writing (and is not empty).
+  // True when `name` can be opened for reading and writing (and is not empty) and no
+  // other program holds it: a data file locked by another open counts as missing,
+  // unless it is the very file open here.
   bool exist(std::string_view name);
   // Opens data_file_name when it exists; nothing happens otherwise.
   void quiz_open();
@@ -40,7 +43,10 @@ class DataFile {
   int err_msg();
 
   // Checked I/O: failures throw IoError.
-  void open_file(const std::string& path, OpenMode mode);  // as data_file; data_file_open unchanged
+  // Opens `path` as data_file (data_file_open unchanged) and holds its lock until it is
+  // closed, so that a second program cannot write it meanwhile; a file another program
+  // holds is refused with kAccessDenied, before anything is truncated.
+  void open_file(const std::string& path, OpenMode mode);
   void seek(std::int32_t record);
   bool eof();                   // the position is at or past the last record
   std::int32_t file_records();  // records in the file
@@ -57,6 +63,8 @@ class DataFile {
   }
   std::int32_t position() const { return pos_; }
   bool handle_open() const { return handle_ >= 0; }
+  // The file open as data_file, if any.
+  std::optional<FileId> open_identity();
 
   FileLayer& fs() { return fs_; }
   host::Host& host() { return host_; }

@@ -47,6 +47,10 @@ int FaultFileLayer::close(int handle) {
   if (int rc = check(FileOp::Close)) return rc;
   return inner_.close(handle);
 }
+int FaultFileLayer::lock(int handle) {
+  if (int rc = check(FileOp::Lock)) return rc;
+  return inner_.lock(handle);
+}
 int FaultFileLayer::rename(const std::string& from, const std::string& to) {
   if (int rc = check(FileOp::Rename)) return rc;
   return inner_.rename(from, to);

@@ -9,7 +9,7 @@
 
 namespace store {
 
-enum class FileOp { Open, Read, Write, Close, Size, Sync, Rename, Remove, Count };
+enum class FileOp { Open, Read, Write, Close, Size, Sync, Rename, Remove, Lock, Count };
 
 class FaultFileLayer : public FileLayer {
  public:
@@ -29,6 +29,9 @@ class FaultFileLayer : public FileLayer {
   int size(int handle, std::int64_t& bytes) override;
   int sync(int handle) override;
   int close(int handle) override;
+  int lock(int handle) override;
+  int identity(const std::string& path, FileId& id) override { return inner_.identity(path, id); }
+  int identity(int handle, FileId& id) override { return inner_.identity(handle, id); }
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
   int sync_dir(const std::string& dir) override;

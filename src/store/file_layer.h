@@ -9,6 +9,14 @@
 
 namespace store {
 
+// Which file a path or an open handle stands for: the same (device, inode) is the
+// same file under any name.
+struct FileId {
+  std::uint64_t dev = 0;
+  std::uint64_t ino = 0;
+  friend bool operator==(const FileId&, const FileId&) = default;
+};
+
 enum class OpenMode {
   ReadWrite,  // an existing file, for reading and writing
   Create,     // created anew (an existing file is truncated), for reading and writing
@@ -26,6 +34,12 @@ class FileLayer {
   virtual int size(int handle, std::int64_t& bytes) = 0;
   virtual int sync(int handle) = 0;
   virtual int close(int handle) = 0;
+  // Takes the exclusive lock of an open file without waiting: 0, or kAccessDenied while
+  // another open file (another program, or another open of this one) holds it. The lock
+  // goes with the handle's close. Where the file system has no locks, 0.
+  virtual int lock(int handle) = 0;
+  virtual int identity(const std::string& path, FileId& id) = 0;
+  virtual int identity(int handle, FileId& id) = 0;
   virtual int rename(const std::string& from, const std::string& to) = 0;
   virtual int remove(const std::string& path) = 0;
   // Makes a rename inside `dir` durable.
@@ -41,6 +55,9 @@ class PosixFileLayer : public FileLayer {
   int size(int handle, std::int64_t& bytes) override;
   int sync(int handle) override;
   int close(int handle) override;
+  int lock(int handle) override;
+  int identity(const std::string& path, FileId& id) override;
+  int identity(int handle, FileId& id) override;
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
   int sync_dir(const std::string& dir) override;

@@ -15,9 +15,11 @@ std::string full_path(FileLayer& fs, std::string_view name, std::string* path_bu
   joined += '/';
   joined += name;
   if (path_buf) *path_buf = joined;
-  const std::string_view tail = std::string_view(joined).substr(read_filename(joined));
-  std::string dir = joined.substr(0, joined.find(tail));
-  if (!dir.empty() && (dir.back() == '/' || dir.back() == '\\')) return dir + std::string(name);
+  // The folder ends where the file-name tail begins. (Searching for the first copy of
+  // the tail would stop early in a folder such as /data/QA.CTL.old and name another file.)
+  std::string dir = joined.substr(0, read_filename(joined));
+  // Only the root ends in '/'; a folder whose name ends in a backslash still needs one.
+  if (!dir.empty() && dir.back() == '/') return dir + std::string(name);
   return dir + "/" + std::string(name);
 }
 

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +72,38 @@ int PosixFileLayer::size(int handle, std::int64_t& bytes) {
 int PosixFileLayer::sync(int handle) { return ::fsync(handle) == 0 ? 0 : last_error(); }
 
 int PosixFileLayer::close(int handle) { return ::close(handle) == 0 ? 0 : last_error(); }
+
+int PosixFileLayer::lock(int handle) {
+  while (::flock(handle, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return kAccessDenied;
+    // A file system without locks (some network mounts) leaves the file unguarded
+    // rather than unusable.
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return 0;
+    return last_error();
+  }
+  return 0;
+}
+
+namespace {
+FileId id_of(const struct stat& st) {
+  return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+}  // namespace
+
+int PosixFileLayer::identity(const std::string& path, FileId& id) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return last_error();
+  id = id_of(st);
+  return 0;
+}
+
+int PosixFileLayer::identity(int handle, FileId& id) {
+  struct stat st {};
+  if (::fstat(handle, &st) != 0) return last_error();
+  id = id_of(st);
+  return 0;
+}
 
 int PosixFileLayer::rename(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : last_error();

@@ -33,19 +33,23 @@ void TextFileIn::close() {
 
 std::string temp_name_for(const std::string& target) { return target + ".tmp"; }
 
-void check_writable_or_missing(FileLayer& fs, const std::string& path) {
+void check_writable_or_missing(FileLayer& fs, const std::string& path, std::optional<FileId> own) {
   int h = -1;
   const int rc = fs.open(path, OpenMode::ReadWrite, h);
   if (rc == 0) {
+    int locked = fs.lock(h);
+    FileId id;
+    if (locked && own && fs.identity(h, id) == 0 && id == *own) locked = 0;
     fs.close(h);
+    if (locked) throw IoError(locked);
     return;
   }
   if (rc != kFileNotFound) throw IoError(rc);
 }
 
-ReplacingFile::ReplacingFile(FileLayer& fs, std::string target, std::string temp)
+ReplacingFile::ReplacingFile(FileLayer& fs, std::string target, std::string temp, std::optional<FileId> own)
     : fs_(fs), target_(std::move(target)), temp_(std::move(temp)) {
-  check_writable_or_missing(fs_, target_);
+  check_writable_or_missing(fs_, target_, own);
   if (int rc = fs_.open(temp_, OpenMode::Create, handle_)) {
     handle_ = -1;
     throw IoError(rc);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -28,16 +29,17 @@ class TextFileIn {
   FileLayer& fs_;
   int handle_ = -1;
   std::int64_t offset_ = 0;
-  int read_error_ = 0;
   text::TextReader reader_;
 };
 
 // A file written under a temporary name in the same folder and renamed over the target
 // only by commit(), so that the target is always either the old file or the new one.
-// A target that exists but cannot be written is refused with its code, as before.
+// A target that exists but cannot be written is refused with its code, as before, and
+// so is one locked by another program (a data file open there); `own` names the file
+// this program itself holds open, which is no obstacle.
 class ReplacingFile {
  public:
-  ReplacingFile(FileLayer& fs, std::string target, std::string temp);
+  ReplacingFile(FileLayer& fs, std::string target, std::string temp, std::optional<FileId> own = std::nullopt);
   ~ReplacingFile();  // without commit: the temporary file is removed
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -66,7 +68,8 @@ std::string temp_name_for(const std::string& target);
 // Writes `contents` as the whole new file at `path`, through a ReplacingFile.
 void write_whole_file(FileLayer& fs, const std::string& path, std::string_view contents);
 
-// Refuses a target that exists but cannot be opened for writing (throws its code).
-void check_writable_or_missing(FileLayer& fs, const std::string& path);
+// Refuses a target that exists but cannot be opened for writing, or that another
+// program holds locked (throws its code). A lock on `own` is this program's own.
+void check_writable_or_missing(FileLayer& fs, const std::string& path, std::optional<FileId> own = std::nullopt);
 
 }  // namespace store

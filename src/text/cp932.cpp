@@ -50,6 +50,9 @@ Converter& from_utf8_converter() {
   return c;
 }
 
+// Second bytes of a double-byte character: 0x40..0x7E and 0x80..0xFC.
+bool is_trail_byte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
+
 // Decodes one UTF-8 character at s[i]; returns its length (at least 1).
 std::size_t utf8_len(std::string_view s, std::size_t i) {
   const auto b = static_cast<unsigned char>(s[i]);
@@ -94,11 +97,14 @@ std::string to_utf8(std::string_view cp932) {
   out.clear();
   std::string piece;
   for (std::size_t i = 0; i < cp932.size();) {
-    const std::size_t n = char_len(cp932, i);
+    std::size_t n = char_len(cp932, i);
     if (to_utf8_converter().convert(cp932.substr(i, n), piece)) {
       out += piece;
     } else {
       out += "\uFFFD";
+      // A lead byte whose follower cannot end a character (a cut character before a
+      // CR or a space): only the lead byte is lost, the follower is shown for itself.
+      if (n == 2 && !is_trail_byte(static_cast<unsigned char>(cp932[i + 1]))) n = 1;
     }
     i += n;
   }

@@ -119,7 +119,7 @@ void TForm1::StringGrid1Click() {
     case kAdd:
       if (!Edit1.text.empty() || !Edit2.text.empty() || listing.row_count >= search::kMaxRows) return;
       if (listing.row_count == 0) return;  // nothing listed: no class to add to
-      edit::append_step(prog.file, prog.index, listing);
+      if (!edit::append_step(prog.file, prog.index, listing)) break;  // no blank card: no dialog
       after_new_card_dialog();
       break;
     case kShow:
@@ -133,7 +133,7 @@ void TForm1::StringGrid1Click() {
     case kInsert:
       if (!Edit1.text.empty() || !Edit2.text.empty() || listing.row_count >= search::kMaxRows) return;
       if (!listed_row) break;
-      edit::insert_step(prog.file, prog.index, listing, r, ListBox1.item_index);
+      if (!edit::insert_step(prog.file, prog.index, listing, r, ListBox1.item_index)) break;
       after_new_card_dialog();
       break;
     default: break;

@@ -1,0 +1,90 @@
+// The listing walk over a data file of 1,000,000 cards: keyword searches that find a
+// hundred cards, with and without folding, and a plain class listing.
+#include <benchmark/benchmark.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "defs/definitions.h"
+#include "host/scripted_host.h"
+#include "make_cards.h"
+#include "search/fold.h"
+#include "search/listing.h"
+#include "store/chain_index.h"
+#include "store/data_file.h"
+#include "store/file_layer.h"
+#include "text/cp932.h"
+
+namespace {
+
+constexpr std::int32_t kCards = 1000000;
+
+// The data file, built once in a temporary folder and removed at exit.
+struct CardFile {
+  std::string folder;
+  host::ScriptedHost host;
+  store::DataFile file{store::posix_file_layer(), host};
+  store::ChainIndex index;
+  defs::Definitions defs;
+
+  CardFile() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "mogura-bench-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    folder = tmpl;
+    const std::string path = folder + "/QA.QAF";
+    bench::CardFileSpec spec;
+    spec.cards = kCards;
+    bench::make_card_file(path, spec);
+    file.open_file(path, store::OpenMode::ReadWrite);
+    file.data_file_open = true;
+    if (store::file_read_all(file, index) != store::WalkResult::Loaded) throw std::runtime_error("bad card file");
+    for (int c = 1; c <= 10; ++c) defs.class_names[static_cast<std::size_t>(c)] = "class" + std::to_string(c);
+    defs.attr_names = {"", "Q", "A", "Memo"};
+    search::fill_fold_tables();
+  }
+  ~CardFile() {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+  }
+};
+
+CardFile& card_file() {
+  static CardFile f;
+  return f;
+}
+
+void run_listing(benchmark::State& st, const std::string& k1, int aimai, int current_class) {
+  CardFile& f = card_file();
+  search::SearchState state;
+  state.aimai = aimai;
+  const search::SearchTexts texts{k1, "", ""};
+  std::size_t rows = 0;
+  for (auto _ : st) {
+    const auto listed = search::file_read_quiz(f.file, f.index, f.defs, state, texts, current_class);
+    rows = listed.size();
+    benchmark::DoNotOptimize(listed.data());
+  }
+  st.counters["rows"] = static_cast<double>(rows);
+  st.counters["cards/s"] = benchmark::Counter(static_cast<double>(kCards), benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_SearchLatin(benchmark::State& st) { run_listing(st, bench::kRareLatin, 0, 1); }
+void BM_SearchLatinFolded(benchmark::State& st) { run_listing(st, bench::kRareLatin, 1, 1); }
+void BM_SearchKana(benchmark::State& st) { run_listing(st, text::sj(bench::kRareKana), 0, 1); }
+void BM_SearchNarrowKanaFolded(benchmark::State& st) { run_listing(st, text::sj(bench::kRareNarrowKana), 1, 1); }
+void BM_ClassListing(benchmark::State& st) { run_listing(st, "", 0, 5); }
+
+BENCHMARK(BM_SearchLatin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchLatinFolded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKana)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNarrowKanaFolded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ClassListing)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

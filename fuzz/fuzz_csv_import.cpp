@@ -1,0 +1,51 @@
+// Arbitrary text through the CSV import: whatever the text, the result is a compact
+// data file of header, one card per record line and the end marker, which the chain
+// walk, the check and the export then read without harm.
+#include <cstdint>
+#include <cstdlib>
+
+#include "csv/export.h"
+#include "csv/import.h"
+#include "host/scripted_host.h"
+#include "memory_file_layer.h"
+#include "store/chain_index.h"
+#include "store/data_file.h"
+#include "store/io_result.h"
+
+namespace {
+void require(bool ok) {
+  if (!ok) std::abort();
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzzing::MemoryFileLayer fs;
+  fs.put("in.csv", std::string(reinterpret_cast<const char*>(data), size));
+  const int n = csv::import_file(fs, "/mem/in.csv", "/mem/QA.QAF");
+  const std::string* made = fs.get("QA.QAF");
+  require(made != nullptr);
+  require(n >= 0 && made->size() == static_cast<std::size_t>(n + 2) * store::kRecordSize);
+  for (int r = 0; r < n + 2; ++r) {
+    const store::QuizRecord rec =
+        store::QuizRecord::decode(reinterpret_cast<const std::uint8_t*>(made->data()) + r * store::kRecordSize);
+    require(rec.next == r + 1 && rec.spare_link == r + 1);
+    require(rec.kind == (r == 0 ? store::kHeader : r == n + 1 ? store::kEndMarker : store::kCard));
+    require(rec.note.length <= 10 && rec.title_key.length <= 6 && rec.subject.length <= 128 &&
+            rec.body.length <= 175);
+  }
+
+  host::ScriptedHost host;
+  store::DataFile file(fs, host);
+  store::ChainIndex index;
+  try {
+    file.quiz_open();
+    store::file_read_all(file, index);
+    const store::CheckCounts c = store::check_data_file(file);
+    require(c.physical == n + 2 && c.chain_length == n + 2);
+    file.f_close();
+    csv::export_file(file, "/mem/QA.QAF", "/mem/QA.CSV");
+  } catch (const store::IoError&) {
+    std::abort();  // nothing here reads outside the file
+  }
+  return 0;
+}

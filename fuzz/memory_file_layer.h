@@ -1,0 +1,60 @@
+// A file layer held in memory, for the fuzz targets: thousands of runs a second with
+// no disk in the way. Names are resolved against the folder /mem; a file's contents
+// live as long as a name or a handle refers to them, as on a real file system.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "store/file_layer.h"
+
+namespace fuzzing {
+
+class MemoryFileLayer : public store::FileLayer {
+ public:
+  // Writes that would grow the files past this many bytes in all fail as a full disk,
+  // and are remembered, so that a run can tell a copy that never stops.
+  explicit MemoryFileLayer(std::size_t capacity = 32u << 20) : capacity_(capacity) {}
+
+  void put(const std::string& name, std::string bytes);
+  // The contents of `name`, or nullptr when there is no such file.
+  const std::string* get(const std::string& name) const;
+  bool capacity_hit() const { return capacity_hit_; }
+
+  int open(const std::string& path, store::OpenMode mode, int& handle) override;
+  int read_at(int handle, std::int64_t offset, void* buf, std::size_t n, std::size_t& got) override;
+  int write_at(int handle, std::int64_t offset, const void* buf, std::size_t n) override;
+  int size(int handle, std::int64_t& bytes) override;
+  int sync(int handle) override;
+  int close(int handle) override;
+  int lock(int handle) override;
+  int identity(const std::string& path, store::FileId& id) override;
+  int identity(int handle, store::FileId& id) override;
+  int rename(const std::string& from, const std::string& to) override;
+  int remove(const std::string& path) override;
+  int sync_dir(const std::string& dir) override;
+  std::string current_dir() override { return "/mem"; }
+
+ private:
+  struct Node {
+    std::string bytes;
+    int lock_holder = -1;  // handle holding the lock
+  };
+  struct Open {
+    std::shared_ptr<Node> node;
+    bool writable;
+  };
+  static std::string key(const std::string& path);
+  std::size_t used() const;
+
+  std::map<std::string, std::shared_ptr<Node>> files_;
+  std::map<int, Open> open_;
+  int next_handle_ = 3;
+  std::size_t capacity_;
+  bool capacity_hit_ = false;
+};
+
+}  // namespace fuzzing

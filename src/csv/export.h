@@ -1,0 +1,25 @@
+// Export(&E): the cards of a data file as comma-separated text in QA.CSV.
+#pragma once
+
+#include <string>
+
+#include "store/chain_index.h"
+#include "store/data_file.h"
+
+namespace csv {
+
+// E1Click's whole command: closes the data file, asks before overwriting QA.CSV, lets the
+// user choose the data file to export, walks it into QA.CSV and opens QA.QAF again. On
+// either cancel the data file is opened again and its chain walked into `index`; a
+// completed export leaves `index` as it was. Questions, dialog, repaint and cursor go
+// through file.host().
+void export_command(store::DataFile& file, store::ChainIndex& index);
+
+// The export itself, for the command and the command-line tool: opens `source_full_name`
+// as the data file, writes `csv_full_name` (under a temporary name, renamed over it at the
+// end), then closes the source and opens QA.QAF again. Returns false when the walk stopped
+// on a record of a wrong kind or on a damaged chain: the message has been shown, the source
+// is closed and not opened again, and QA.CSV holds the lines written before the stop.
+bool export_file(store::DataFile& file, const std::string& source_full_name, const std::string& csv_full_name);
+
+}  // namespace csv

@@ -1,0 +1,90 @@
+#include "csv/import.h"
+
+#include "csv/csv_layout.h"
+#include "store/path_rule.h"
+#include "store/text_io.h"
+#include "text/cp932.h"
+
+namespace csv {
+namespace {
+
+store::QuizRecord blank_record(std::uint8_t kind, std::int32_t next) {
+  store::QuizRecord r;
+  r.blank_texts();
+  r.kind = kind;
+  r.spare_link = r.next = next;
+  r.code = 0;
+  return r;
+}
+
+void append_record(store::ReplacingFile& out, const store::QuizRecord& rec) {
+  const store::QuizRecord::Bytes bytes = rec.encoded();
+  out.append(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+}
+
+}  // namespace
+
+int import_file(store::FileLayer& fs, const std::string& csv_full_name, const std::string& target_full_name) {
+  store::TextFileIn in(fs, csv_full_name);
+  store::ReplacingFile out(fs, target_full_name, store::temp_name_for(target_full_name));
+
+  // The last record made stays in hand until the next record line, since continuation
+  // lines still add to its body; the header is that record until the first card.
+  store::QuizRecord last = blank_record(store::kHeader, 1);
+  int n = 0;
+  text::TextReader& reader = in.reader();
+  do {
+    const std::string line = reader.read_line(kLineLimit);
+    if (is_record_line(line)) {
+      append_record(out, last);
+      ++n;
+      last = blank_record(store::kCard, n + 1);
+      read_record_line(line, last);
+    } else if (!is_ignored_line(line)) {
+      std::string body = last.body.str();
+      body += line;
+      last.body.assign(body);
+    }
+  } while (!reader.eof());
+  append_record(out, last);
+  append_record(out, blank_record(store::kEndMarker, n + 2));
+
+  in.close();
+  out.commit();
+  return n;
+}
+
+bool import_command(store::DataFile& file, store::ChainIndex& index) {
+  host::Host& host = file.host();
+  const std::string target = store::full_path(file.fs(), "QA.QAF", &file.path_buf);
+
+  if (file.data_file_open) file.f_close();
+
+  auto reopen = [&] {
+    file.quiz_open();
+    store::file_read_all(file, index);
+  };
+  if (file.exist(target) &&
+      host.message_box(text::sj("すでにQA.QAFがあります.新しく新規に作成します."), text::sj("データインポート"),
+                       host::Buttons::OkCancel) == host::Answer::Cancel) {
+    reopen();
+    return false;
+  }
+  const std::optional<std::string> chosen = host.open_file_dialog(
+      text::sj("CSV File |*.CSV;*.TXT"), text::sj("インポート(インポートするファイルを指定してください)"));
+  if (!chosen) {
+    reopen();
+    return false;
+  }
+
+  host.repaint("Form1");
+  host.set_cursor(host::Cursor::Busy);
+  const int n = import_file(file.fs(), *chosen, target);
+  host.message_box(std::to_string(n), text::sj("ﾃﾞｰﾀｲﾝﾎﾟｰﾄ数"), host::Buttons::Ok);
+  file.data_file_name = "QA.QAF";
+  file.quiz_open();
+  host.set_cursor(host::Cursor::Default);
+  return true;
+}
+
+}  // namespace csv

@@ -1,0 +1,25 @@
+// Import(&I): a new data file QA.QAF built from comma-separated text.
+#pragma once
+
+#include <string>
+
+#include "store/chain_index.h"
+#include "store/data_file.h"
+#include "store/file_layer.h"
+
+namespace csv {
+
+// FileInp: closes the data file, asks before replacing QA.QAF, lets the user choose the
+// text file, builds the new QA.QAF from it, shows the count of cards and opens QA.QAF.
+// Returns true when it ran to the end; the caller then shows the class list and walks
+// the chain (I1Click). On either cancel the data file is opened again and its chain
+// walked into `index`, and the result is false.
+bool import_command(store::DataFile& file, store::ChainIndex& index);
+
+// The import itself: builds the data file at `target_full_name` from the text file
+// `csv_full_name` and returns the number of cards made. The new file is written under a
+// temporary name and renamed over the target only once the whole text has been read, so
+// a failure (thrown as IoError) leaves the old data file as it was.
+int import_file(store::FileLayer& fs, const std::string& csv_full_name, const std::string& target_full_name);
+
+}  // namespace csv

@@ -1,0 +1,43 @@
+// Adding, inserting and deleting classes: both the records of the data file (whose
+// codes carry the class number) and the lines of QA.CTL are renumbered together.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "defs/definitions.h"
+#include "store/chain_index.h"
+#include "store/data_file.h"
+
+namespace edit {
+
+enum class ClassChange {
+  Cancelled,  // the question was answered with Cancel: nothing done
+  Refused,    // a message was shown (class list full, no such class, an empty class,
+              // a damaged chain) and nothing was changed
+  Done,
+};
+
+// Class insertion at class item_index + 1 of the class list box: the new class takes
+// that number and the clicked class and all after it move down by one, in the records
+// and in QA.CTL. The caller then reloads the class list, enters Show mode, walks the
+// chain, relists and shows "クラスが挿入されました".
+ClassChange insert_class(store::DataFile& file, store::ChainIndex& index, const defs::Definitions& defs,
+                         int item_index, int& selected_row);
+
+// Class addition after the last class, with a start record "start"; walks the chain
+// itself. The caller then reloads the class list, enters Show mode and shows
+// "クラスが追加されました".
+ClassChange add_class(store::DataFile& file, store::ChainIndex& index, const defs::Definitions& defs);
+
+// Deletion of classes first..last with all their cards: the cards are marked, the
+// classes after them renumbered, the file compacted and walked, QA.CTL rewritten.
+// On Cancelled the caller clears the range; on Refused it keeps it.
+ClassChange delete_classes(store::DataFile& file, store::ChainIndex& index, const defs::Definitions& defs,
+                           int first, int last);
+
+// A line of QA.CTL under its new number: the number, "." and the text after the line's
+// first "."; the number and "." alone when nothing follows a "." or there is none.
+std::string renumbered_class_line(std::string_view line, int new_number);
+
+}  // namespace edit

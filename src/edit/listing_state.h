@@ -1,0 +1,22 @@
+// The main window's listing state that the editing steps read and change.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace edit {
+
+constexpr int kMaxRows = 5000;
+
+struct ListingState {
+  int current_class = 0;  // class of the listing or search, 0 for none
+  int row_count = 0;      // grid rows filled by the last listing
+  std::vector<std::int32_t> row_records = std::vector<std::int32_t>(kMaxRows + 1, 0);  // by grid row
+  int selected_row = 0;   // row whose card is shown or edited
+  int add_in_middle = 0;  // 1 when the listed class is followed by another card in the chain
+
+  // True when grid row r shows a card of the last listing.
+  bool listed(int r) const { return r >= 1 && r <= row_count && r <= kMaxRows; }
+};
+
+}  // namespace edit

@@ -1,0 +1,41 @@
+#include "edit/range_delete.h"
+
+#include <algorithm>
+
+#include "edit/chain_walk.h"
+#include "store/compaction.h"
+
+namespace edit {
+
+bool delete_row_range(store::DataFile& file, store::ChainIndex& index, const ListingState& st,
+                      int delset_first, int delset_last) {
+  if (!st.listed(delset_first)) return false;
+  store::QuizRecord& rec = file.record_buffer;
+  file.read_record(st.row_records[static_cast<std::size_t>(delset_first)]);
+  const int c = rec.code / 10;
+  if (c < 1 || c > store::kMaxClass) return false;
+  const std::int32_t first = index.class_first[static_cast<std::size_t>(c)];
+  if (first == 0) return false;
+  file.read_record(first);
+  const std::int32_t second = rec.next;
+  if (second < 0 || second >= file.file_records()) {
+    report_damage(file, second);
+    return false;
+  }
+  file.read_record(second);
+  // A class keeps at least its first card.
+  if (rec.kind == store::kEndMarker || rec.code / 10 != c) return false;
+  const int last = std::min(delset_last, st.row_count);
+  for (int r = delset_first; r <= last; ++r) {
+    const std::int32_t x = st.row_records[static_cast<std::size_t>(r)];
+    file.read_record(x);
+    rec.kind = store::kDeleted;
+    rec.body.assign_blank();
+    file.write_record(x);
+  }
+  store::del_record(file);
+  store::file_read_all(file, index);
+  return true;
+}
+
+}  // namespace edit

@@ -1,0 +1,18 @@
+// The Delete command's row range: the cards of the marked rows are marked for deletion
+// and the file compacted and walked again.
+#pragma once
+
+#include "edit/listing_state.h"
+#include "store/chain_index.h"
+#include "store/data_file.h"
+
+namespace edit {
+
+// Rows delset_first..delset_last of the listing (delset_last 0: none marked, the file is
+// still compacted). Nothing happens when the first row shows no card or its class holds
+// no card besides its first one. Rows past the listing are never touched. True when the
+// file was compacted (or marks written) and walked again: the caller relists.
+bool delete_row_range(store::DataFile& file, store::ChainIndex& index, const ListingState& st,
+                      int delset_first, int delset_last);
+
+}  // namespace edit

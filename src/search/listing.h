@@ -1,0 +1,38 @@
+// The listing walk: file_read_quiz follows the chain from the header to the end marker
+// and gives the rows of the result grid, with the record number of each row.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "defs/definitions.h"
+#include "search/search_state.h"
+#include "store/chain_index.h"
+#include "store/data_file.h"
+#include "store/quiz_record.h"
+
+namespace search {
+
+constexpr int kMaxRows = 5000;
+
+struct ListedRow {
+  std::array<std::string, 6> cells;
+  std::int32_t record;
+};
+
+// file_read_quiz's walk: header, then `next` links, with the class shortcut taken at
+// most once, deleted records skipped, the end marker / physically last record / 5000
+// rows ending it. Sets state.wide_key first. Throws store::IoError on a failed seek.
+// Never loops: a record linked to itself, a link outside the file or a walk longer
+// than the file ends it, reported as damage like the chain walk reports it.
+std::vector<ListedRow> file_read_quiz(store::DataFile& file, const store::ChainIndex& index,
+                                      const defs::Definitions& defs, SearchState& state, const SearchTexts& texts,
+                                      int current_class);
+
+// The six cells of one record on grid row `row`: row number right-aligned in 4, class
+// name, attribute name, title with the rest of the title key (26 bytes), note, subject.
+std::array<std::string, 6> row_cells(const store::QuizRecord& rec, int row, const defs::Definitions& defs);
+
+}  // namespace search

@@ -1,0 +1,69 @@
+#include "search/record_filter.h"
+
+namespace search {
+
+std::string tag_of(std::string_view keyword) {
+  if (keyword.size() > 1 && keyword[0] == '@') return std::string(keyword.substr(1, 6));
+  return {};
+}
+
+RecordFilter::RecordFilter(const SearchState& state, const SearchTexts& texts, int current_class)
+    : attr1_(state.search_attr1),
+      attr2_(state.search_attr2),
+      attr3_(state.search_attr3),
+      range_(state.search_range),
+      and_or_(state.and_or_mode),
+      fold_(state.aimai == 1 && state.wide_key == 0),
+      current_class_(current_class),
+      all_empty_(texts.k1.empty() && texts.k2.empty() && texts.note.empty()),
+      k1_empty_(texts.k1.empty()),
+      k2_empty_(texts.k2.empty()),
+      t1_(tag_of(texts.k1)),
+      t2_(tag_of(texts.k2)),
+      k1_(texts.k1),
+      k2_(texts.k2),
+      note_(texts.note) {
+  k1_plain_ = !k1_empty_ && t1_.empty();
+  k2_plain_ = !k2_empty_ && t2_.empty();
+}
+
+bool RecordFilter::passes(const store::QuizRecord& rec) const {
+  const int c = rec.record_class();
+  const int a = rec.attribute();
+  if (!((attr1_ == 1 && a == 1) || (attr2_ == 1 && a == 2) || (attr3_ == 1 && a == 3))) return false;
+  if (range_ == 1 && c != current_class_) return false;
+
+  // The class listing; every other rule needs a search text.
+  if (all_empty_) return rec.code > 0 && c == current_class_;
+
+  if (!note_.empty()) {
+    CompareText note(rec.note.view(), fold_);
+    if (note.contains(note_)) return true;
+  }
+
+  // Each text is prepared at most once, and each keyword looked for at most once.
+  CompareText body(rec.body.view(), fold_);
+  CompareText subject(rec.subject.view(), fold_);
+  int found1 = -1;
+  int found2 = -1;
+  auto k1_found = [&] {
+    if (found1 < 0) found1 = body.contains(k1_) || subject.contains(k1_);
+    return found1 == 1;
+  };
+  auto k2_found = [&] {
+    if (found2 < 0) found2 = body.contains(k2_) || subject.contains(k2_);
+    return found2 == 1;
+  };
+
+  if (k1_plain_ && k2_empty_ && k1_found()) return true;
+  if (k2_plain_ && k1_empty_ && k2_found()) return true;
+  if (and_or_ == 1 && k1_plain_ && k2_plain_ && k1_found() && k2_found()) return true;
+  if (and_or_ == 2 && k1_plain_ && k2_plain_ && k1_found()) return true;
+  // An "@" in Edit2 beside anything in Edit1 is searched as text too, "@" included.
+  if (and_or_ == 2 && !k1_empty_ && !k2_empty_ && k2_found()) return true;
+  if (!t1_.empty() && rec.title_key.view() == t1_) return true;
+  if (!t2_.empty() && rec.title_key.view() == t2_) return true;
+  return false;
+}
+
+}  // namespace search

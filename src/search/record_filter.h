@@ -1,0 +1,34 @@
+// The record filter: whether the walk lists a record, from the attribute boxes, the
+// range box, AND/OR and the three search texts.
+#pragma once
+
+#include <string>
+
+#include "search/fold.h"
+#include "search/search_state.h"
+#include "store/quiz_record.h"
+
+namespace search {
+
+// The tag of a search text: "@b1" names the title key b1 (cut to 6 bytes); "@" alone
+// and every other text have none.
+std::string tag_of(std::string_view keyword);
+
+class RecordFilter {  // tags and plain-ness derived once per walk
+ public:
+  RecordFilter(const SearchState& state, const SearchTexts& texts, int current_class);
+  bool passes(const store::QuizRecord& rec) const;  // the nine match rules, in order
+
+ private:
+  int attr1_, attr2_, attr3_;
+  int range_;
+  int and_or_;
+  bool fold_;
+  int current_class_;
+  bool all_empty_;
+  bool k1_empty_, k2_empty_, k1_plain_, k2_plain_;
+  std::string t1_, t2_;
+  Keyword k1_, k2_, note_;
+};
+
+}  // namespace search

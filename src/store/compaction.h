@@ -1,0 +1,21 @@
+// Compaction: the data file rewritten in chain order without the records marked for
+// deletion, which renumbers every record.
+#pragma once
+
+#include "store/data_file.h"
+
+namespace store {
+
+enum class CompactResult {
+  Done,     // QA.QAF now holds the compact copy
+  Damaged,  // the chain never reached the last record or left the file: QA.QAF untouched
+};
+
+// del_record: copies QA.QAF of the working directory along its chain, leaving out
+// kind-4 records, into QA.123 and renames that over QA.QAF. Afterwards QA.QAF is open
+// again under the name "QA.QAF" (also when Damaged, which is reported with the record
+// number as caption, as the chain walk reports damage). Every record number may have
+// changed: the caller walks the chain again before using one.
+CompactResult del_record(DataFile& file);
+
+}  // namespace store

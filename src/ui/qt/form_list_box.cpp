@@ -1,0 +1,59 @@
+#include "ui/qt/form_list_box.h"
+
+#include <QKeyEvent>
+
+#include "ui/qt/qt_text.h"
+#include "ui/qt/result_grid.h"
+
+namespace ui::qt {
+
+FormListBox::FormListBox(QWidget* parent) : QListWidget(parent) {
+  setUniformItemSizes(true);
+  setFrameShape(QFrame::StyledPanel);
+  setFrameShadow(QFrame::Sunken);
+}
+
+void FormListBox::mirror(const ListBox& box) {
+  const bool was_blocked = blockSignals(true);
+  selectionModel()->blockSignals(true);
+  if (box.revision() != seen_) {
+    seen_ = box.revision();
+    if (count() != box.count()) {
+      clear();
+      for (const std::string& item : box.items()) addItem(qs(item));
+    } else {
+      for (int i = 0; i < box.count(); ++i) item(i)->setText(qs(box.items()[static_cast<std::size_t>(i)]));
+    }
+    for (int i = 0; i < count(); ++i) item(i)->setSelected(box.selected(i));
+  }
+  if (currentRow() != box.item_index) {
+    if (box.item_index >= 0 && box.item_index < count()) {
+      setCurrentRow(box.item_index, QItemSelectionModel::NoUpdate);
+    } else {
+      setCurrentRow(-1, QItemSelectionModel::NoUpdate);
+    }
+  }
+  if (!box.multi_select) {
+    // A single-choice list shows its current row as the chosen one.
+    for (int i = 0; i < count(); ++i) item(i)->setSelected(i == box.item_index);
+  }
+  selectionModel()->blockSignals(false);
+  blockSignals(was_blocked);
+  viewport()->update();
+  if (isVisible() != box.visible) setVisible(box.visible);
+}
+
+void FormListBox::write_back(ListBox& box) const {
+  box.item_index = currentRow() < box.count() ? currentRow() : -1;
+  for (int i = 0; i < box.count() && i < count(); ++i) {
+    if (box.selected(i) != item(i)->isSelected()) box.set_selected(i, item(i)->isSelected());
+  }
+}
+
+void FormListBox::keyPressEvent(QKeyEvent* event) {
+  if (is_character_key(*event) && on_character_key) on_character_key();
+  QListWidget::keyPressEvent(event);
+  if (on_key_done) on_key_done();
+}
+
+}  // namespace ui::qt

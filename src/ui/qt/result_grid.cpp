@@ -1,0 +1,77 @@
+#include "ui/qt/result_grid.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+
+#include "ui/qt/qt_text.h"
+
+namespace ui::qt {
+
+GridModel::GridModel(const StringGrid& grid, QObject* parent) : QAbstractTableModel(parent), grid_(grid) {}
+
+int GridModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
+
+int GridModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : StringGrid::kCols; }
+
+QVariant GridModel::data(const QModelIndex& index, int role) const {
+  if (role != Qt::DisplayRole || !index.isValid()) return {};
+  return qs(grid_.cell(index.column(), index.row() + grid_.fixed_rows));
+}
+
+QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
+  if (role != Qt::DisplayRole) return {};
+  if (orientation == Qt::Horizontal) return qs(grid_.cell(section, 0));
+  return section + 1;
+}
+
+bool GridModel::sync() {
+  if (grid_.revision() == seen_) return false;
+  seen_ = grid_.revision();
+  const int rows = std::max(0, grid_.row_count() - grid_.fixed_rows);
+  if (rows > rows_) {
+    beginInsertRows(QModelIndex(), rows_, rows - 1);
+    rows_ = rows;
+    endInsertRows();
+  } else if (rows < rows_) {
+    beginRemoveRows(QModelIndex(), rows, rows_ - 1);
+    rows_ = rows;
+    endRemoveRows();
+  }
+  if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, StringGrid::kCols - 1), {Qt::DisplayRole});
+  emit headerDataChanged(Qt::Horizontal, 0, StringGrid::kCols - 1);
+  return true;
+}
+
+GridView::GridView(QWidget* parent) : QTableView(parent) {}
+
+void GridView::settle() {
+  doItemsLayout();
+  updateGeometries();
+}
+
+int GridView::whole_visible_rows() const {
+  const int h = verticalHeader()->defaultSectionSize();
+  return h > 0 ? viewport()->height() / h : 0;
+}
+
+bool is_character_key(const QKeyEvent& event) {
+  if (event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  const QString t = event.text();
+  if (t.isEmpty()) return false;
+  const QChar c = t.at(0);
+  if (c == QChar('\t') || c.unicode() == 0x7F) return false;  // Tab moves, Delete edits
+  if (c.unicode() < 0x20) return c == QChar('\r') || c == QChar('\b') || c.unicode() == 0x1B;
+  return true;
+}
+
+void GridView::keyPressEvent(QKeyEvent* event) {
+  if (is_character_key(*event) && on_character_key) {
+    on_character_key();
+    event->accept();
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+}  // namespace ui::qt

@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "support/work_dir.h"
+
+namespace {
+
+using testing_support::InWorkDir;
+using testing_support::read_file;
+
+struct CliRun {
+  int code;
+  std::string out;
+  std::string err;
+};
+
+// Runs the tool with `args` in the test's folder; standard error is caught in a file.
+CliRun mogura(const std::string& args) {
+  const std::string cmd = std::string(MOGURA_EXE) + " " + args + " 2>stderr.txt";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf{};
+  while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+  const int status = pclose(p);
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, read_file("stderr.txt")};
+}
+
+class MoguraCli : public InWorkDir {};
+
+TEST_F(MoguraCli, NewCheckCountClassesOnAFreshFolder) {
+  ASSERT_EQ(mkdir("D", 0755), 0);
+  EXPECT_EQ(mogura("-C D new").code, 0);
+  EXPECT_EQ(read_file("D/QA.QAF").size(), 4080u);
+  EXPECT_EQ(read_file("D/QA.CTL"), "1.\r\n2.\r\n3.\r\n4.\r\n5.\r\n6.\r\n7.\r\n8.\r\n9.\r\n10.\r\n");
+  const CliRun check = mogura("-C D check");
+  EXPECT_EQ(check.code, 0);
+  EXPECT_EQ(check.out,
+            "データファイルは存在しています。件数:    12\n"
+            "データファイルの読みとりに成功しました。件数:    12\n"
+            "読みとり順位エラー件数:     0\n"
+            "不明なデータ件数:     0\n");
+  const CliRun count = mogura("-C D count");
+  EXPECT_EQ(count.out, "10\n");
+  EXPECT_EQ(mogura("-C D classes").out, "1.\n2.\n3.\n4.\n5.\n6.\n7.\n8.\n9.\n10.\n");
+}
+
+TEST_F(MoguraCli, DefinitionFilesAreCreatedWithTheirDefaults) {
+  EXPECT_EQ(mogura("new").code, 0);
+  std::string fld1, fld2, fld3, fld4;
+  for (int i = 0; i < 6; ++i) fld1 += "        \r\n";
+  for (int i = 0; i < 26; ++i) fld2 += "\r\n";
+  for (int i = 0; i < 3; ++i) fld3 += "        \r\n";
+  for (int i = 0; i < 30; ++i) fld4 += std::string(50, ' ') + "\r\n";
+  EXPECT_EQ(read_file("QA_fld1.CTL"), fld1);
+  EXPECT_EQ(read_file("QA_fld2.CTL"), fld2);
+  EXPECT_EQ(read_file("QA_fld3.CTL"), fld3);
+  EXPECT_EQ(read_file("QA_fld4.CTL"), fld4);
+}
+
+TEST_F(MoguraCli, NewKeepsAnExistingFileUnlessTold) {
+  ASSERT_EQ(mogura("new").code, 0);
+  const CliRun again = mogura("new");
+  EXPECT_EQ(again.code, 1);
+  EXPECT_EQ(again.err, "すでにQA.QAFがあります.新しく新規に作成します.\n");
+  EXPECT_EQ(mogura("new --yes").code, 0);
+}
+
+TEST_F(MoguraCli, ListAndSearch) {
+  ASSERT_EQ(mogura("new").code, 0);
+  const CliRun one = mogura("list --class 1");
+  EXPECT_EQ(one.code, 0);
+  EXPECT_EQ(one.out, "   1\t1.\t        \t\t          \tｽﾀｰﾄ\t1\n");
+  const CliRun none = mogura("list --class 1 --k1 nothing-here");
+  EXPECT_EQ(none.code, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "ﾃﾞｰﾀが見つかりません\n");
+  const CliRun all = mogura("list --k1 ｽﾀｰﾄ");
+  EXPECT_EQ(all.code, 0);
+  EXPECT_EQ(std::count(all.out.begin(), all.out.end(), '\n'), 10);
+}
+
+TEST_F(MoguraCli, ShowPrintsCaptionThenText) {
+  ASSERT_EQ(mogura("new").code, 0);
+  const CliRun shown = mogura("show 1 --class 2");
+  EXPECT_EQ(shown.code, 0);
+  // Class, title and note are hidden in a new file: the caption holds the class name
+  // and the blank note.
+  EXPECT_EQ(shown.out.substr(0, shown.out.find('\n')), "(2.)" + std::string(10, ' '));
+}
+
+TEST_F(MoguraCli, BadUsage) {
+  EXPECT_EQ(mogura("frobnicate").code, 64);
+  EXPECT_EQ(mogura("list --class x").code, 64);
+  EXPECT_EQ(mogura("count").out, "0\n");
+}
+
+TEST_F(MoguraCli, CheckWithoutADataFileIsAnIoError) {
+  const CliRun r = mogura("check");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "I/O ｴﾗｰ (103)\n");
+}
+
+}  // namespace

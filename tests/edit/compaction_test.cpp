@@ -1,0 +1,153 @@
+// Compaction through QA.123: chain order, no marked records, the old file kept whole
+// whenever the copy cannot be finished.
+#include <gtest/gtest.h>
+
+#include "edit/new_card.h"
+#include "edit_fixture.h"
+#include "store/compaction.h"
+#include "store/fault_file_layer.h"
+#include "store/io_result.h"
+#include "store/new_data_file.h"
+#include "store/path_rule.h"
+#include "text/sjis.h"
+
+namespace edit_test {
+namespace {
+
+using store::QuizRecord;
+using testing_support::file_exists;
+
+class CompactionTest : public EditFixture {
+ protected:
+  // The 13-record file of one card added to class 1 (chain 0, 1, 11, 2, ..., 10, 12),
+  // with saved column widths and a reserved field in the header.
+  void SetUp() override {
+    EditFixture::SetUp();
+    change_record(0, [this](QuizRecord& r) {
+      r.subject.assign(widths);
+      r.note.assign(reserved);
+    });
+    edit::ListingState st = listing_of(1);
+    ASSERT_TRUE(edit::append_step(file, index, st));
+    change_record(11, [](QuizRecord& r) { r.subject.assign("added"); });
+  }
+
+  void expect_compact(const std::vector<QuizRecord>& recs) {
+    for (std::size_t n = 0; n < recs.size(); ++n) {
+      EXPECT_EQ(recs[n].next, static_cast<std::int32_t>(n + 1)) << "record " << n;
+      EXPECT_EQ(recs[n].spare_link, static_cast<std::int32_t>(n + 1)) << "record " << n;
+    }
+    EXPECT_EQ(recs.front().kind, store::kHeader);
+    EXPECT_EQ(recs.front().subject.view(), widths);
+    EXPECT_EQ(recs.front().note.view(), reserved);
+    EXPECT_EQ(recs.back().kind, store::kEndMarker);
+  }
+
+  const std::string widths = "  32   1  64   1   1 272" + text::spaces(104);
+  const std::string reserved = "reserved10";
+};
+
+TEST_F(CompactionTest, MarkedCardsAreLeftOutAndTheRestRenumbered) {
+  change_record(11, [](QuizRecord& r) { r.kind = store::kDeleted; });
+  ASSERT_EQ(store::del_record(file), store::CompactResult::Done);
+
+  const auto recs = disk_records();
+  ASSERT_EQ(disk_bytes().size(), 12u * 340);
+  expect_compact(recs);
+  for (int c = 1; c <= 10; ++c) EXPECT_EQ(recs[static_cast<std::size_t>(c)].code, c * 10 + 1);
+  EXPECT_EQ(recs[2].subject.view(), sj("ｽﾀｰﾄ"));
+  EXPECT_TRUE(file.data_file_open);
+  EXPECT_EQ(file.data_file_name, "QA.QAF");
+  EXPECT_FALSE(file_exists(dir.file("QA.123")));
+  expect_sound();
+  EXPECT_EQ(index.record_count, 10);
+}
+
+TEST_F(CompactionTest, WithoutMarksTheFileIsPutInChainOrder) {
+  ASSERT_EQ(store::del_record(file), store::CompactResult::Done);
+  const auto recs = disk_records();
+  ASSERT_EQ(recs.size(), 13u);
+  expect_compact(recs);
+  EXPECT_EQ(recs[1].code, 11);
+  EXPECT_EQ(recs[2].subject.view(), "added");  // the card of record 11 now follows class 1's start
+  EXPECT_EQ(recs[3].code, 21);
+  EXPECT_EQ(recs[12].code, 0);
+  expect_sound();
+}
+
+TEST_F(CompactionTest, AnExistingTemporaryFileIsOverwritten) {
+  testing_support::write_file(dir.file("QA.123"), std::string(20 * 340, 'x'));
+  change_record(11, [](QuizRecord& r) { r.kind = store::kDeleted; });
+  ASSERT_EQ(store::del_record(file), store::CompactResult::Done);
+  EXPECT_EQ(disk_bytes().size(), 12u * 340);
+  expect_compact(disk_records());
+  EXPECT_FALSE(file_exists(dir.file("QA.123")));
+}
+
+TEST_F(CompactionTest, ADamagedChainLeavesTheDataFileAsItWas) {
+  struct Case {
+    const char* what;
+    std::int32_t record;
+    std::int32_t next;
+    const char* caption;
+  };
+  const Case cases[] = {
+      {"a loop that never reaches the last record", 5, 3, "   3"},
+      {"a link outside the file", 4, 500, " 500"},
+      {"a negative link", 4, -2, "  -2"},
+  };
+  const std::string sound = disk_bytes();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::write_file(dir.file("QA.QAF"), sound);
+    file.data_file_name = "QA.QAF";
+    file.quiz_open();
+    change_record(c.record, [&](QuizRecord& r) { r.next = c.next; });
+    const std::string damaged = disk_bytes();
+    host.messages.clear();
+
+    EXPECT_EQ(store::del_record(file), store::CompactResult::Damaged);
+    EXPECT_EQ(disk_bytes(), damaged);
+    EXPECT_FALSE(file_exists(dir.file("QA.123")));
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages[0].text, sj("ﾃﾞｰﾀ保管が異常です。終了します"));
+    EXPECT_EQ(host.messages[0].caption, c.caption);
+    EXPECT_TRUE(file.data_file_open);
+    EXPECT_EQ(file.data_file_name, "QA.QAF");
+  }
+}
+
+TEST_F(CompactionTest, AFailedWriteOrRenameLeavesTheDataFileAsItWas) {
+  const std::string before = disk_bytes();
+  file.f_close();  // the data file is opened through the failing layer instead
+  for (store::FileOp op : {store::FileOp::Write, store::FileOp::Sync, store::FileOp::Rename}) {
+    SCOPED_TRACE(static_cast<int>(op));
+    store::FaultFileLayer faults(store::posix_file_layer());
+    host::ScriptedHost fault_host;
+    store::DataFile faulty(faults, fault_host);
+    faulty.quiz_open();
+    faults.fail(op, 1, store::kDiskFull);
+    try {
+      store::del_record(faulty);
+      ADD_FAILURE() << "the failure did not end the compaction";
+    } catch (const store::IoError& e) {
+      EXPECT_EQ(e.code(), store::kDiskFull);
+    }
+    EXPECT_EQ(disk_bytes(), before);
+    EXPECT_FALSE(file_exists(dir.file("QA.123")));
+  }
+}
+
+TEST_F(CompactionTest, TheCopyIsWrittenInOneGo) {
+  file.f_close();
+  store::FaultFileLayer counting(store::posix_file_layer());
+  store::DataFile counted(counting, host);
+  counted.quiz_open();
+  const int writes = counting.calls(store::FileOp::Write);
+  ASSERT_EQ(store::del_record(counted), store::CompactResult::Done);
+  EXPECT_EQ(counting.calls(store::FileOp::Write) - writes, 1);
+  EXPECT_EQ(counting.calls(store::FileOp::Remove), 0);  // renamed over, never erased first
+}
+
+}  // namespace
+}  // namespace edit_test

@@ -1,0 +1,63 @@
+// Data files built record by record for the store tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "host/scripted_host.h"
+#include "store/chain_index.h"
+#include "store/data_file.h"
+#include "support/work_dir.h"
+#include "text/cp932.h"
+
+namespace store_test {
+
+inline store::QuizRecord record(int kind, int next, int code) {
+  store::QuizRecord r;
+  r.blank_texts();
+  r.kind = static_cast<std::uint8_t>(kind);
+  r.spare_link = r.next = next;
+  r.code = static_cast<std::int16_t>(code);
+  return r;
+}
+inline store::QuizRecord header(int next = 1) { return record(store::kHeader, next, 0); }
+inline store::QuizRecord card(int code, int next) { return record(store::kCard, next, code); }
+inline store::QuizRecord end_marker(int number) { return record(store::kEndMarker, number + 1, 0); }
+
+// The twelve records of a new file: header, start records of classes 1..10, end marker.
+inline std::vector<store::QuizRecord> new_file_records() {
+  std::vector<store::QuizRecord> rs{header()};
+  for (int i = 1; i <= 10; ++i) {
+    rs.push_back(card(i * 10 + 1, i + 1));
+    rs.back().subject.assign(text::sj("ｽﾀｰﾄ"));
+  }
+  rs.push_back(end_marker(11));
+  return rs;
+}
+
+inline std::string file_bytes(const std::vector<store::QuizRecord>& records) {
+  std::string out;
+  for (const store::QuizRecord& r : records) {
+    const store::QuizRecord::Bytes b = r.encoded();
+    out.append(reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  return out;
+}
+
+// Every test in a fresh working folder, with a scripted host and a data file on the
+// real file layer.
+class StoreTest : public testing_support::InWorkDir {
+ protected:
+  // Writes QA.QAF from `records` and opens it as the data file.
+  void open_records(const std::vector<store::QuizRecord>& records) {
+    testing_support::write_file("QA.QAF", file_bytes(records));
+    file.quiz_open();
+    ASSERT_TRUE(file.data_file_open);
+  }
+
+  host::ScriptedHost host;
+  store::DataFile file{store::posix_file_layer(), host};
+  store::ChainIndex index;
+};
+
+}  // namespace store_test

@@ -1,0 +1,135 @@
+#include "store/text_io.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+#include "store/fault_file_layer.h"
+#include "store/io_result.h"
+#include "support/work_dir.h"
+
+namespace {
+
+using store::FileOp;
+using testing_support::file_exists;
+using testing_support::read_file;
+using testing_support::write_file;
+
+class TextIoTest : public testing_support::InWorkDir {
+ protected:
+  // Runs f and returns the code of the IoError it throws, 0 when none.
+  template <typename F>
+  static int code_of(F f) {
+    try {
+      f();
+    } catch (const store::IoError& e) {
+      return e.code();
+    }
+    return 0;
+  }
+  // Files of the working folder, sorted.
+  std::vector<std::string> files() const {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(dir.path())) names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  store::FileLayer& posix = store::posix_file_layer();
+  store::FaultFileLayer faults{posix};
+  const std::string target = dir.file("QA.CTL");
+};
+
+TEST_F(TextIoTest, TextFileInReadsLinesThroughTheLayer) {
+  write_file(target, "1.\r\n2.\n3.\r\x1A" "4.\r\n");
+  store::TextFileIn in(posix, target);
+  EXPECT_EQ(in.reader().read_line(20), "1.");
+  EXPECT_EQ(in.reader().read_line(20), "2.\n3.");
+  EXPECT_TRUE(in.reader().eof());
+  in.close();
+}
+
+TEST_F(TextIoTest, TextFileInFailures) {
+  EXPECT_EQ(code_of([&] { store::TextFileIn in(posix, dir.file("none.CTL")); }), store::kFileNotFound);
+  write_file(target, "abc\r\n");
+  faults.fail(FileOp::Read, 1, 1000 + EIO);
+  EXPECT_EQ(code_of([&] {
+              store::TextFileIn in(faults, target);
+              in.reader().read_line(20);
+            }),
+            1000 + EIO);
+}
+
+TEST_F(TextIoTest, ReplacingFileSwapsInTheNewContentsAndLeavesNoTemporary) {
+  write_file(target, "old\r\n");
+  {
+    store::ReplacingFile out(posix, target, store::temp_name_for(target));
+    out.append("new");
+    out.append("\r\n");
+    EXPECT_EQ(read_file(target), "old\r\n");  // nothing changes before the commit
+    out.commit();
+  }
+  EXPECT_EQ(read_file(target), "new\r\n");
+  EXPECT_EQ(files(), std::vector<std::string>{"QA.CTL"});
+
+  store::write_whole_file(posix, dir.file("QA_fld1.CTL"), "x\r\n");  // a missing target is created
+  EXPECT_EQ(read_file(dir.file("QA_fld1.CTL")), "x\r\n");
+}
+
+TEST_F(TextIoTest, WriteAtPlacesBytesInTheNewFile) {
+  {
+    store::ReplacingFile out(posix, target, store::temp_name_for(target));
+    out.append("aaaaaa");
+    out.write_at(2, "XY");
+    out.append("b");
+    out.commit();
+  }
+  EXPECT_EQ(read_file(target), "aaXYaab");
+}
+
+TEST_F(TextIoTest, AFailureBeforeTheRenameLeavesTheOldFileAndNoTemporary) {
+  struct Case {
+    const char* name;
+    FileOp op;
+    int nth;  // of the calls of op that the rewrite makes
+    int code;
+  };
+  const Case cases[] = {
+      {"write", FileOp::Write, 1, store::kDiskFull},
+      {"flush", FileOp::Sync, 1, 1000 + EIO},
+      {"close", FileOp::Close, 2, 1000 + EIO},  // the first closes the writability probe
+      {"rename", FileOp::Rename, 1, store::kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    write_file(target, "old\r\n");
+    faults.clear();
+    faults.fail(c.op, c.nth, c.code);
+    EXPECT_EQ(code_of([&] { store::write_whole_file(faults, target, "new\r\n"); }), c.code) << c.name;
+    EXPECT_EQ(read_file(target), "old\r\n") << c.name;
+    EXPECT_EQ(files(), std::vector<std::string>{"QA.CTL"}) << c.name;
+  }
+}
+
+TEST_F(TextIoTest, TargetThatCannotBeOpenedForWritingIsRefused) {
+  write_file(target, "old\r\n");
+  faults.fail(FileOp::Open, 1, store::kAccessDenied);
+  EXPECT_EQ(code_of([&] { store::write_whole_file(faults, target, "new\r\n"); }), store::kAccessDenied);
+  EXPECT_EQ(read_file(target), "old\r\n");
+  EXPECT_EQ(files(), std::vector<std::string>{"QA.CTL"});
+  EXPECT_NO_THROW(store::check_writable_or_missing(posix, dir.file("missing.CTL")));
+}
+
+TEST_F(TextIoTest, UnfinishedRewriteIsDroppedWithoutCommit) {
+  write_file(target, "old\r\n");
+  {
+    store::ReplacingFile out(posix, target, store::temp_name_for(target));
+    out.append("half");
+    EXPECT_TRUE(file_exists(out.temp_name()));
+  }
+  EXPECT_EQ(read_file(target), "old\r\n");
+  EXPECT_EQ(files(), std::vector<std::string>{"QA.CTL"});
+}
+
+}  // namespace

@@ -1,0 +1,39 @@
+// Forms started in a fresh working folder, driven through the scripted host.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "app/program.h"
+#include "host/scripted_host.h"
+#include "store/file_layer.h"
+#include "support/work_dir.h"
+#include "ui/forms.h"
+
+namespace testing_support {
+
+class FormsTest : public ::testing::Test {
+ protected:
+  WorkDir dir;
+  host::ScriptedHost host;
+  std::unique_ptr<app::Program> program;
+  std::unique_ptr<ui::Forms> forms;
+
+  // Starts the program as the desktop does: the forms, then FormCreate.
+  void start(store::FileLayer& fs = store::posix_file_layer());
+  // Closes and starts again in the same folder.
+  void restart();
+  ui::TForm1& main() { return forms->Form1; }
+
+  // Clicks a class row in the class list.
+  void click_class(int row);
+  // Clicks a grid row.
+  void click_grid(int row);
+  // Texts of the message boxes shown since the last call.
+  std::vector<std::string> messages();
+};
+
+// Shift-JIS from UTF-8, for readable tests.
+std::string sj(const char* utf8);
+
+}  // namespace testing_support

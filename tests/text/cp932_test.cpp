@@ -1,0 +1,75 @@
+#include "text/cp932.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string bytes(std::initializer_list<unsigned char> b) { return std::string(b.begin(), b.end()); }
+
+TEST(Cp932, WindowsCharactersRoundTrip) {
+  // The NEC and IBM extensions that strict Shift_JIS lacks.
+  struct Case {
+    const char* utf8;
+    std::string cp932;
+  };
+  const Case cases[] = {
+      {"①", bytes({0x87, 0x40})}, {"㈱", bytes({0x87, 0x8A})}, {"Ⅲ", bytes({0x87, 0x56})},
+      {"髙", bytes({0xFB, 0xFC})}, {"ｽﾀｰﾄ", bytes({0xBD, 0xC0, 0xB0, 0xC4})},
+      {"漢字かなカナ", std::string()},  // only the round trip is checked
+  };
+  for (const Case& c : cases) {
+    const std::optional<std::string> sj = text::from_utf8(c.utf8);
+    ASSERT_TRUE(sj) << c.utf8;
+    if (!c.cp932.empty()) {
+      EXPECT_EQ(*sj, c.cp932) << c.utf8;
+    }
+    EXPECT_EQ(text::to_utf8(*sj), c.utf8);
+  }
+}
+
+TEST(Cp932, JisFormsTypedByInputMethodsBecomeTheirCp932Twins) {
+  struct Case {
+    const char* typed;
+    std::string cp932;
+    const char* shown;  // what those bytes read back as
+  };
+  const Case cases[] = {
+      {"\u301C", bytes({0x81, 0x60}), "\uFF5E"},  // 〜 -> ～
+      {"\u2016", bytes({0x81, 0x61}), "\u2225"},  // ‖ -> ∥
+      {"\u2212", bytes({0x81, 0x7C}), "\uFF0D"},  // − -> －
+      {"\u00A2", bytes({0x81, 0x91}), "\uFFE0"},  // ¢ -> ￠
+      {"\u00A3", bytes({0x81, 0x92}), "\uFFE1"},  // £ -> ￡
+      {"\u00AC", bytes({0x81, 0xCA}), "\uFFE2"},  // ¬ -> ￢
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(text::from_utf8(c.typed), c.cp932) << c.typed;
+    // The CP932 form itself converts to the same bytes, and the bytes read back as it.
+    EXPECT_EQ(text::from_utf8(c.shown), c.cp932) << c.shown;
+    EXPECT_EQ(text::to_utf8(c.cp932), c.shown) << c.shown;
+  }
+  EXPECT_EQ(text::from_utf8("1\u301C2"), "1" + bytes({0x81, 0x60}) + "2");
+}
+
+TEST(Cp932, CutDoubleByteCharacterShowsAsReplacementAndCostsOnlyItself) {
+  const std::string a = *text::from_utf8("あ");
+  EXPECT_EQ(text::to_utf8(a.substr(0, 1)), "\uFFFD");
+  EXPECT_EQ(text::to_utf8("ab" + a.substr(0, 1)), "ab\uFFFD");
+  // A cut character before a line break, a space or a letter: these still show.
+  EXPECT_EQ(text::to_utf8(a.substr(0, 1) + "\r\nx"), "\uFFFD\r\nx");
+  EXPECT_EQ(text::to_utf8(a.substr(0, 1) + " x"), "\uFFFD x");
+}
+
+TEST(Cp932, UnstorableCharactersAreRefused) {
+  EXPECT_FALSE(text::from_utf8("abc😀"));
+  EXPECT_FALSE(text::from_utf8("\xFF"));  // not UTF-8 at all
+  bool lost = false;
+  EXPECT_EQ(text::from_utf8_lossy("a😀b", &lost), "ab");
+  EXPECT_TRUE(lost);
+  EXPECT_EQ(text::from_utf8_lossy("ab", &lost), "ab");
+  EXPECT_FALSE(lost);
+  EXPECT_EQ(text::from_utf8(""), "");
+  EXPECT_EQ(text::to_utf8(""), "");
+  EXPECT_THROW(text::sj("😀"), std::logic_error);
+}
+
+}  // namespace

@@ -1,0 +1,298 @@
+#include <gtest/gtest.h>
+
+#include "defs/presets.h"
+#include "store/chain_index.h"
+#include "store/data_file.h"
+#include "store/new_data_file.h"
+#include "store/path_rule.h"
+#include "support/forms_fixture.h"
+#include "text/sjis.h"
+
+namespace {
+
+using testing_support::FormsTest;
+using testing_support::read_file;
+using testing_support::sj;
+using testing_support::write_file;
+
+class MainWindow : public FormsTest {
+ protected:
+  // A new data file with ten classes, then the program started on it.
+  void start_on_new_file() {
+    start();
+    main().event([&] { main().KO1Click(); });
+    host.take_messages();
+  }
+  // Lists class 1 and adds n blank cards at its end (each dialog closed by its close box).
+  void add_cards_to_class_1(int n) {
+    main().showclick();
+    click_class(0);
+    main().K1Click();
+    for (int i = 0; i < n; ++i) click_grid(main().listing.row_count);
+  }
+};
+
+TEST_F(MainWindow, StartsInShowModeWithoutADataFile) {
+  start();
+  EXPECT_EQ(main().edit_mode, ui::kShow);
+  EXPECT_TRUE(main().Show1.checked);
+  EXPECT_TRUE(main().SpeedButtons[6].down);
+  EXPECT_EQ(main().Label3.caption, "     0");
+  EXPECT_EQ(main().ListBox1.count(), 10);
+  EXPECT_EQ(main().ListBox1.items()[9], "10.");
+  EXPECT_TRUE(main().ListBox1.visible);
+  EXPECT_FALSE(main().ListBox3.visible);
+  EXPECT_EQ(main().ListBox3.count(), 30);
+  EXPECT_EQ(main().width, 615);
+  EXPECT_EQ(main().pixels_per_inch, 80);
+  EXPECT_FALSE(main().splash_visible);
+  EXPECT_TRUE(host.messages.empty());
+  EXPECT_EQ(main().SpeedButtons[3].hint, "DeleteSet");
+}
+
+TEST_F(MainWindow, NewFileListsTenClassesAndCountsTen) {
+  start_on_new_file();
+  EXPECT_EQ(read_file(dir.file("QA.QAF")).size(), 4080u);
+  EXPECT_EQ(main().Label3.caption, "    10");
+  click_class(2);
+  EXPECT_EQ(main().listing.current_class, 3);
+  EXPECT_EQ(main().listing.row_count, 1);
+  EXPECT_EQ(main().StringGrid1.cell(0, 1), "   1");
+  EXPECT_EQ(main().StringGrid1.cell(5, 1), sj("ｽﾀｰﾄ"));
+  EXPECT_EQ(main().Label7.caption, "     1");
+}
+
+TEST_F(MainWindow, NewFileOverAnExistingOneAsksAndCancelKeepsIt) {
+  start_on_new_file();
+  const std::string before = read_file(dir.file("QA.QAF"));
+  write_file(dir.file("QA.CTL"), "1.A\r\n");
+  host.answers.push_back(host::Answer::Cancel);
+  main().event([&] { main().KO1Click(); });
+  ASSERT_EQ(host.messages.size(), 1u);
+  EXPECT_EQ(host.messages[0].caption, sj("データ新規作成"));
+  EXPECT_EQ(read_file(dir.file("QA.QAF")), before);
+  EXPECT_EQ(read_file(dir.file("QA.CTL")), "1.A\r\n");
+  EXPECT_TRUE(program->file.data_file_open);
+}
+
+TEST_F(MainWindow, ColumnWidthsSavedAtCloseComeBack) {
+  start_on_new_file();
+  main().StringGrid1.col_widths = {50, 1, 70, 1, 90, 300};
+  restart();
+  EXPECT_EQ(main().StringGrid1.col_widths, (std::array<int, 6>{50, 1, 70, 1, 90, 300}));
+  EXPECT_EQ(main().columns.show_class, 0);
+  EXPECT_EQ(main().columns.show_title, 0);
+  EXPECT_EQ(main().columns.show_note, 1);
+  EXPECT_FALSE(main().ClassC1.checked);
+  EXPECT_TRUE(main().Noten1.checked);
+}
+
+TEST_F(MainWindow, SelectItemsHideAndShowColumns) {
+  start_on_new_file();
+  EXPECT_EQ(main().StringGrid1.col_widths, (std::array<int, 6>{32, 1, 64, 1, 1, 1024}));
+  main().StringGrid1.col_widths[5] = 200;
+  main().SubjectS1Click();
+  EXPECT_EQ(main().StringGrid1.col_widths[5], 1);
+  EXPECT_FALSE(main().SubjectS1.checked);
+  main().SubjectS1Click();
+  EXPECT_EQ(main().StringGrid1.col_widths[5], 1024);
+  main().ClassC1Click();
+  EXPECT_EQ(main().StringGrid1.col_widths[1], 160);
+  EXPECT_EQ(main().columns.show_class, 1);
+}
+
+TEST_F(MainWindow, ResizeKeepsTheGridInsideTheWindow) {
+  start();
+  main().width = 600;
+  main().height = 450;
+  main().FormResize();
+  EXPECT_EQ(main().StringGrid1.width, 575);
+  EXPECT_EQ(main().StringGrid1.height, 250);
+}
+
+TEST_F(MainWindow, AddAndInsertAreRefusedWithSearchTextOrPresetList) {
+  start();
+  main().Edit3.text = "x";
+  main().SpeedButton1Click();
+  EXPECT_EQ(main().edit_mode, ui::kShow);
+  EXPECT_TRUE(main().SpeedButtons[1].down);  // the pressed button shows down all the same
+  main().Edit3.text.clear();
+  main().K2M1Click();
+  main().K2Click();
+  EXPECT_EQ(main().edit_mode, ui::kShow);
+  main().K2M1Click();
+  main().K2Click();
+  EXPECT_EQ(main().edit_mode, ui::kInsert);
+  main().K3Click();
+  EXPECT_TRUE(main().K3.checked);
+  EXPECT_FALSE(main().K1.checked || main().K2.checked || main().Delete1.checked || main().Show1.checked ||
+               main().KX1.checked);
+  EXPECT_TRUE(main().SpeedButtons[5].down);
+}
+
+TEST_F(MainWindow, DelSetMarksARowRange) {
+  start_on_new_file();
+  // Eight cards in class 1 so that rows 1 to 8 are listed.
+  add_cards_to_class_1(7);
+  main().showclick();
+  click_class(0);
+  ASSERT_EQ(main().listing.row_count, 8);
+  host.take_messages();
+  main().Delete1Click();
+  click_grid(1);
+  EXPECT_TRUE(messages().empty());
+  click_grid(7);
+  EXPECT_EQ(messages(), std::vector<std::string>{"   7" + sj("番目から削除します。")});
+  click_grid(4);
+  EXPECT_EQ(messages(), std::vector<std::string>{"   4" + sj("番目から") + "   7" + sj("番目まで削除します。")});
+  for (int r = 4; r <= 7; ++r) EXPECT_EQ(main().StringGrid1.cell(0, r), "----");
+  click_grid(1);
+  EXPECT_EQ(messages(), std::vector<std::string>{"   2" + sj("番目から") + "   4" + sj("番目まで削除します。")});
+  for (int r = 2; r <= 4; ++r) EXPECT_EQ(main().StringGrid1.cell(0, r), "----");
+  EXPECT_EQ(main().StringGrid1.cell(0, 5), "   5");
+  // Leaving DelSet and clicking the grid puts the numbers back.
+  main().showclick();
+  main().KK1Click();
+  click_grid(3);
+  for (int r = 2; r <= 4; ++r) EXPECT_EQ(main().StringGrid1.cell(0, r), text::right_aligned(r, 4));
+  EXPECT_EQ(main().delset_first, 0);
+}
+
+TEST_F(MainWindow, DeleteARowRangeCompactsAndRelists) {
+  start_on_new_file();
+  add_cards_to_class_1(3);
+  main().showclick();
+  click_class(0);
+  ASSERT_EQ(main().listing.row_count, 4);
+  main().Delete1Click();
+  click_grid(2);
+  click_grid(3);
+  host.take_messages();
+  main().event([&] { main().KX1Click(); });
+  EXPECT_EQ(main().listing.row_count, 2);
+  EXPECT_EQ(main().edit_mode, ui::kDelSet);
+  EXPECT_EQ(main().Label3.caption, "    11");
+  EXPECT_EQ(read_file(dir.file("QA.QAF")).size(), 13u * 340u);
+  const store::CheckCounts c = store::check_data_file(program->file);
+  EXPECT_EQ(c.order_errors, 0);
+  EXPECT_EQ(c.unknown, 0);
+}
+
+TEST_F(MainWindow, AddWithNothingListedDoesNothing) {
+  start_on_new_file();
+  main().K1Click();
+  click_grid(1);
+  EXPECT_EQ(read_file(dir.file("QA.QAF")).size(), 4080u);
+  EXPECT_TRUE(host.modal_forms.empty());
+}
+
+TEST_F(MainWindow, ModifyOpensTheEntryDialogOnTheRowsCardAndOkWritesIt) {
+  start_on_new_file();
+  click_class(1);
+  main().K3Click();
+  host.on_modal["TForm2"].push_back([&](host::ModalForm&) {
+    ui::TForm2& dlg = forms->Form2;
+    EXPECT_EQ(dlg.Label7.caption, sj("編集できます:") + "2.");
+    EXPECT_EQ(dlg.memo1.text(), sj("ｽﾀｰﾄ"));
+    dlg.memo1.set_text("Hello\r\nWorld");
+    dlg.Edit4.text = "b12345678";
+    dlg.ComboBox1.text = "edited by hand";  // only a picked item changes the class
+    dlg.BitBtn1Click();
+  });
+  click_grid(1);
+  EXPECT_EQ(host.modal_forms, std::vector<std::string>{"TForm2"});
+  program->file.read_record(2);
+  EXPECT_EQ(program->file.record_buffer.subject.str(), "Hello\r\nWorld");
+  EXPECT_EQ(program->file.record_buffer.title_key.str(), "b12345");
+  EXPECT_EQ(program->file.record_buffer.code, 21);
+}
+
+TEST_F(MainWindow, AddThenCloseBoxLeavesABlankCardListed) {
+  start_on_new_file();
+  click_class(0);
+  main().K1Click();
+  click_grid(1);  // the entry dialog closes with its close box: no script
+  EXPECT_EQ(main().listing.row_count, 2);
+  EXPECT_EQ(main().StringGrid1.cell(5, 2), std::string(128, ' '));
+  EXPECT_EQ(main().Label3.caption, "    11");
+}
+
+TEST_F(MainWindow, PresetsRunThroughTheSearchControls) {
+  start_on_new_file();
+  auto& d = program->defs;
+  d.preset_lines[1] = defs::kDefaultPresetLine;
+  d.preset_lines[2] = std::string(50, ' ');
+  d.preset_lines[3] = ",,1,1,1,0,0,3";
+  d.preset_lines[4] = sj("ｽﾀｰﾄ") + ",,1,1,1,0,1,";
+  main().K2M1Click();
+  main().Edit3.text.clear();
+  struct Case {
+    int row;
+    int rows;  // listed
+    bool and_mode;
+    int current_class;
+  };
+  const Case cases[] = {{0, 0, false, 1}, {1, 0, false, 0}, {2, 1, false, 3}, {3, 10, true, 0}};
+  for (const Case& c : cases) {
+    host.take_messages();
+    main().ListBox3.item_index = c.row;
+    main().event([&] { main().ListBox3Click(); });
+    EXPECT_EQ(main().listing.row_count, c.rows) << c.row;
+    EXPECT_EQ(main().prog.search.and_or_mode == 1, c.and_mode) << c.row;
+    EXPECT_EQ(main().radiobutton.checked, c.and_mode) << c.row;
+    EXPECT_EQ(main().listing.current_class, c.current_class) << c.row;
+    if (c.rows == 0) {
+      EXPECT_EQ(messages(), std::vector<std::string>{sj("ﾃﾞｰﾀが見つかりません")});
+    }
+  }
+  EXPECT_FALSE(main().CheckBox4.checked);
+  // Switching the preset list off selects OR again.
+  main().K2M1Click();
+  EXPECT_EQ(main().prog.search.and_or_mode, 2);
+  EXPECT_TRUE(main().RadioButton2.checked);
+  EXPECT_TRUE(main().ListBox1.visible);
+}
+
+TEST_F(MainWindow, KeyselectStopsClassClicksButNotKeys) {
+  start_on_new_file();
+  main().KK1Click();
+  EXPECT_TRUE(main().KK1.checked);
+  click_class(4);
+  EXPECT_EQ(main().listing.row_count, 0);
+  main().event([&] { main().ListBox1KeyPress(); });
+  EXPECT_EQ(main().listing.current_class, 5);
+  EXPECT_EQ(main().listing.row_count, 1);
+  host.take_messages();
+  click_grid(1);
+  EXPECT_TRUE(host.messages.empty());
+  main().event([&] { main().StringGrid1KeyPress(); });
+  EXPECT_EQ(host.messages.size(), 1u);
+}
+
+TEST_F(MainWindow, DataFileCheckShowsFourMessages) {
+  start_on_new_file();
+  main().event([&] { main().DatabaseD1Click(); });
+  const auto shown = host.take_messages();
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[0].text, sj("データファイルは存在しています。件数:") + "    12");
+  EXPECT_EQ(shown[3].caption, sj("データファイルのチェック"));
+}
+
+TEST_F(MainWindow, CheckWithoutADataFileShowsTheStandardErrorBox) {
+  start();
+  main().event([&] { main().DatabaseD1Click(); });
+  EXPECT_EQ(host.io_errors, std::vector<std::string>{"I/O " + sj("ｴﾗｰ") + " (103)"});
+}
+
+TEST_F(MainWindow, StatusPicturesFollowTheTimer) {
+  start();
+  std::vector<std::string> drawn;
+  for (int i = 0; i < 3; ++i) {
+    main().Timer1Timer();
+    drawn.push_back(main().picture_to_draw);
+  }
+  EXPECT_EQ(drawn, (std::vector<std::string>{"BM4.BMP", "BM3.BMP", "BM4.BMP"}));
+  EXPECT_EQ(main().Timer1.interval, 200);
+}
+
+}  // namespace
