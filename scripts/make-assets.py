@@ -271,6 +271,14 @@ class Canvas:
                     c = color(px + 0.5, py + 0.5) if callable(color) else color
                     self.blend(px, py, c, alpha * hits / n)
 
+    def mask(self, shape):
+        """Keeps only what lies inside shape: alpha is multiplied by its coverage."""
+        offs = [(i + 0.5) / SS for i in range(SS)]
+        for py in range(self.h):
+            for px in range(self.w):
+                hits = sum(1 for oy in offs for ox in offs if shape.inside(px + ox, py + oy))
+                self.px[py * self.w + px][3] *= hits / float(SS * SS)
+
     def gradient_rows(self, y0, y1, top, bottom):
         """Opaque vertical gradient over whole rows, without coverage sampling."""
         for y in range(max(0, y0), min(self.h, y1)):
@@ -401,10 +409,10 @@ def eyes(cv, t, kind, look=0.0):
         if kind == "happy":
             cv.fill(Stroke(arc_points(x, 24.6, 2.0, 1.8, 200, 340, 8), 1.2), EYE, t=t)
             continue
-        if kind == "down":
-            cv.fill(Ellipse(x + look, 24.6, 1.5, 1.5), EYE, t=t)
-            cv.fill(Rect(x - 2.5, 21.5, x + 2.5, 24.0), FUR, t=t)  # lid half down
-            cv.fill(Stroke([(x - 1.9, 24.0), (x + 1.9, 24.0)], 0.8), FUR_DARK, t=t)
+        if kind == "down":  # looking down at the page
+            cv.fill(Ellipse(x + look, 24.9, 1.6, 1.6), EYE, t=t)
+            cv.fill(Ellipse(x + look - 0.5, 24.3, 0.5, 0.5), WHITE, t=t)
+            cv.fill(Stroke(arc_points(x, 24.4, 2.1, 2.0, 205, 335, 8), 0.7), FUR_DARK, t=t)
             continue
         cv.fill(Ellipse(x + look, 24.0, 1.7, 1.9), EYE, t=t)
         cv.fill(Ellipse(x + look - 0.6, 23.3, 0.6, 0.6), WHITE, t=t)
@@ -453,17 +461,17 @@ def mole(cv, t=IDENTITY, pose="idle", tilt=0.0, lift=0.0, eye_kind="open", mouth
             paw(cv, bt, hx, hy, angle=side * 25, claws_down=False)
     body(cv, bt)
     face(cv, bt, eye_kind, mouth, look)
+    if with_mound:
+        # the rim of the hole in front of the body; paws and book rest on it
+        cv.fill(Clip(Ellipse(24, 47.8, 21, 8.0), Rect(0, 43.8, 48, 60)), SOIL, t=t)
+        cv.fill(Stroke(arc_points(24, 47.8, 15.0, 4.0, 195, 345, 16), 0.9), SOIL_DARK, 0.7, t=t)
     if pose == "reading":
         open_book(cv, bt, book or {}, page_turn=look > 0)
-        paw(cv, bt, 11.5, 39.0, angle=-20)
-        paw(cv, bt, 36.5, 39.0, angle=20)
+        paw(cv, bt, 9.8, 41.0, angle=-25)
+        paw(cv, bt, 38.2, 41.0, angle=25)
     elif pose != "cheer":
         paw(cv, bt, 15.0, 40.2, angle=-8)
         paw(cv, bt, 33.0, 40.2, angle=8)
-    if with_mound:
-        # the rim of the hole in front of the body
-        cv.fill(Clip(Ellipse(24, 47.8, 21, 8.0), Rect(0, 43.8, 48, 60)), SOIL, t=t)
-        cv.fill(Stroke(arc_points(24, 47.8, 15.0, 4.0, 195, 345, 16), 0.9), SOIL_DARK, 0.7, t=t)
 
 
 def open_book(cv, t, colors, page_turn=False):
@@ -471,22 +479,22 @@ def open_book(cv, t, colors, page_turn=False):
     cover_dark = colors.get("cover_dark", rgb("8a2a24"))
     page = colors.get("page", rgb("fffaf0"))
     lines = colors.get("lines", rgb("9aa3b5"))
-    cv.fill(Polygon([(9.5, 34.0), (24, 36.4), (38.5, 34.0), (38.5, 44.6), (24, 46.8), (9.5, 44.6)]), cover_dark, t=t)
-    cv.fill(Polygon([(10.3, 34.6), (24, 36.9), (37.7, 34.6), (37.7, 43.9), (24, 46.1), (10.3, 43.9)]), cover, t=t)
-    cv.fill(Polygon([(11.3, 34.2), (24, 36.3), (24, 45.0), (11.3, 42.9)]), page, t=t)
-    cv.fill(Polygon([(24, 36.3), (36.7, 34.2), (36.7, 42.9), (24, 45.0)]), page, t=t)
-    cv.fill(Stroke([(24, 36.3), (24, 45.0)], 0.7), cover_dark, 0.6, t=t)
+    cv.fill(Polygon([(6.5, 34.2), (24, 37.0), (41.5, 34.2), (41.5, 45.2), (24, 48.0), (6.5, 45.2)]), cover_dark, t=t)
+    cv.fill(Polygon([(7.3, 34.9), (24, 37.6), (40.7, 34.9), (40.7, 44.5), (24, 47.2), (7.3, 44.5)]), cover, t=t)
+    cv.fill(Polygon([(8.8, 34.3), (24, 36.8), (24, 45.6), (8.8, 43.1)]), page, t=t)
+    cv.fill(Polygon([(24, 36.8), (39.2, 34.3), (39.2, 43.1), (24, 45.6)]), page, t=t)
+    cv.fill(Stroke([(24, 36.8), (24, 45.6)], 0.7), cover_dark, 0.6, t=t)
     for i in range(3):
-        y = 37.4 + i * 2.2
-        cv.fill(Stroke([(13.5, y - 0.6), (21.8, y + 0.8)], 0.7), lines, t=t)
-        cv.fill(Stroke([(26.2, y + 0.8), (34.5, y - 0.6)], 0.7), lines, t=t)
+        y = 37.8 + i * 2.2
+        cv.fill(Stroke([(12.5, y - 0.7), (21.8, y + 0.8)], 0.7), lines, t=t)
+        cv.fill(Stroke([(26.2, y + 0.8), (35.5, y - 0.7)], 0.7), lines, t=t)
     if colors.get("spiral"):
         for i in range(4):
-            y = 37.3 + i * 2.1
+            y = 37.8 + i * 2.1
             cv.fill(Stroke(arc_points(24, y, 1.2, 0.8, 180, 360, 6), 0.6), rgb("5a5f6a"), t=t)
     if page_turn:  # a page lifting on the right
-        cv.fill(Polygon([(24, 36.3), (33.5, 31.6), (35.8, 33.0), (24, 38.0)]), page, t=t)
-        cv.fill(Stroke([(24, 36.3), (33.5, 31.6), (35.8, 33.0)], 0.5), lines, t=t)
+        cv.fill(Polygon([(24, 36.8), (34.5, 31.6), (37.0, 33.0), (24, 38.6)]), page, t=t)
+        cv.fill(Stroke([(24, 36.8), (34.5, 31.6), (37.0, 33.0)], 0.5), lines, t=t)
 
 
 def question_mark(cv, t, x, y, s=1.0, color=rgb("3d7be0")):
@@ -545,11 +553,11 @@ def status_pictures():
         sweat(cv, IDENTITY, 14.0 if tilt > 0 else 34.0, 16.0)
         pics[name] = cv
     # BM7 / BM8 found: arms up, an exclamation mark and sparkles; the mole hops.
-    for name, lift, up, sparks in (("BM7", 0.0, 0.0, ((5.0, 30.0, 3.0), (43.5, 8.0, 2.4))),
-                                   ("BM8", 2.0, 1.5, ((43.0, 30.0, 3.0), (5.0, 8.0, 2.4)))):
+    for name, lift, up, sparks in (("BM7", -2.0, 0.0, ((5.0, 31.0, 3.0), (43.5, 6.0, 2.4))),
+                                   ("BM8", -0.2, 1.5, ((43.0, 31.0, 3.0), (4.5, 6.0, 2.4)))):
         cv = frame()
         mole(cv, pose="cheer", lift=lift, arms_up=up, eye_kind="happy", mouth="open")
-        exclamation(cv, IDENTITY, 24.0, 8.0 - lift * 0.5, 0.9)
+        exclamation(cv, IDENTITY, 24.0, 5.6, 0.72)
         for x, y, r in sparks:
             sparkle(cv, IDENTITY, x, y, r)
         pics[name] = cv
@@ -586,6 +594,8 @@ def version_picture():
     t = translate(56.5, 100.0) * scale(2.05) * translate(-24, -47.5)
     mole(cv, t, pose="reading", eye_kind="down", look=0.3,
          book={"cover": rgb("3f8f8a"), "cover_dark": rgb("245955"), "spiral": True})
+    cv.mask(Ellipse(56.5, 52.5, 55.5, 52.0))
+    cv.fill(Stroke(arc_points(56.5, 52.5, 55.0, 51.5, 0, 360, 72), 1.2), rgb("9fb7cf"))
     return cv
 
 
@@ -627,7 +637,7 @@ def splash_picture():
     cv.gradient_rows(0, 120, rgb("a9d8f5"), rgb("eef8ff"))
     cv.gradient_rows(120, h, rgb("9ad56f"), rgb("6fb54a"))
     # sun at the top left, clouds low at both sides
-    cv.fill(Ellipse(28, 26, 22), rgb("fff3b0"), 0.55)
+    cv.fill(Ellipse(28, 26, 22), rgb("fffbe6"), 0.45)
     cv.fill(Ellipse(28, 26, 13), rgb("ffd94a"))
     for i in range(10):
         a = math.radians(i * 36 + 8)
@@ -822,6 +832,8 @@ CARDS = [
     (6, 2, "PC", "", "ＰＣの設定メモ", "プリンタはネットワークで共有。ﾌﾟﾘﾝﾀ名は手帳の最後のページ。"),
     (6, 2, "", "z2", "もぐら手帖の使い方メモ",
      "検索語の前に@をつけるとタイトル欄で探せます（例 @a1）。ノートの語はいつもORで加わります。"),
+    (6, 2, "", "z3", "あいまい検索のメモ",
+     "Option の Aimai をオンにして半角で dna や ｶﾚｰ と入れると ＤＮＡ や カレー も見つかります。"),
 ]
 
 

@@ -264,7 +264,7 @@ class Tool {
       return kReported;
     }
     const std::string source =
-        o.positional.empty() ? store::full_path(program_.fs, app::kDataFileName) : to_sjis(o.positional[0]);
+        o.positional.empty() ? store::full_path(program_.fs, app::kDataFileName) : o.positional[0];
     if (program_.file.data_file_open) program_.file.f_close();
     return csv::export_file(program_.file, source, csv_path) ? kDone : kReported;
   }

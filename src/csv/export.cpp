@@ -87,10 +87,11 @@ bool export_file(store::DataFile& file, const std::string& source_full_name, con
   WalkEnd end = WalkEnd::Stopped;
   if (loaded == store::WalkResult::Loaded) end = walk(file, table, out);
 
-  // A stop keeps the lines written so far; the source stays closed.
+  // A stop on a foreign or damaged file leaves QA.CSV as it was (the partial copy is
+  // dropped with the temporary file); the source stays closed.
   if (file.handle_open()) file.f_close();
-  out.commit();
   if (end == WalkEnd::Stopped) return false;
+  out.commit();
   file.data_file_name = "QA.QAF";
   file.quiz_open();
   return true;

@@ -37,7 +37,8 @@ class Host {
   virtual void io_error_box(std::string_view text) = 0;
   // A failed record read, write or close: true to try again, false to give up.
   virtual bool retry_box(std::string_view text) = 0;
-  // The file-open dialog. On confirm: the chosen full name, and the working directory
+  // The file-open dialog. On confirm: the chosen full name as the file system spells it
+  // (a path, not Shift-JIS text), and the working directory
   // has become that file's folder. Nothing on cancel.
   virtual std::optional<std::string> open_file_dialog(std::string_view filter, std::string_view title) = 0;
   virtual void set_cursor(Cursor cursor) = 0;

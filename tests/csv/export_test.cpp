@@ -113,7 +113,7 @@ TEST_F(Export, WalksTheChosenFileByItsOwnFirstRecords) {
   EXPECT_TRUE(file.data_file_open);
 }
 
-TEST_F(Export, RecordOfAWrongKindStopsWithTheLinesWrittenSoFar) {
+TEST_F(Export, RecordOfAWrongKindStopsAndLeavesTheOldQaCsv) {
   testing_support::write_file(path("QA.CSV"), "old\r\n");
   std::vector<store::QuizRecord> records = {header(1), card(11, "n", "t", "kept", "b", 2),
                                             card(12, "n", "t", "lost", "b", 3), end_marker(3)};
@@ -126,7 +126,7 @@ TEST_F(Export, RecordOfAWrongKindStopsWithTheLinesWrittenSoFar) {
   ASSERT_EQ(host.messages.size(), 2u);  // the question, then the stop
   EXPECT_EQ(host.messages[1].text, text::sj("もぐら手帖のﾃﾞｰﾀﾌｧｲﾙではありません。終了します"));
   EXPECT_EQ(host.messages[1].caption, text::sj("警告"));
-  EXPECT_EQ(read("QA.CSV"), "2, 1,1,n,t,kept,b\r\n");
+  EXPECT_EQ(read("QA.CSV"), "old\r\n");
   EXPECT_FALSE(exists("QA.CSV.tmp"));
   EXPECT_FALSE(file.data_file_open);
   EXPECT_FALSE(file.handle_open());  // not opened again
@@ -160,6 +160,7 @@ TEST_F(Export, DamagedChainsEndTheWalk) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     csv_test::write_data_file(path("bad.qaf"), c.records);
+    testing_support::write_file(path("QA.CSV"), "old\r\n");
     host.messages.clear();
 
     EXPECT_FALSE(csv::export_file(file, path("bad.qaf"), path("QA.CSV")));
@@ -167,7 +168,7 @@ TEST_F(Export, DamagedChainsEndTheWalk) {
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, text::sj("ﾃﾞｰﾀ保管が異常です。終了します"));
     EXPECT_EQ(host.messages[0].caption, c.caption);
-    EXPECT_EQ(read("QA.CSV"), c.csv);
+    EXPECT_EQ(read("QA.CSV"), "old\r\n") << c.csv;  // the partial copy is dropped
     EXPECT_FALSE(file.handle_open());
   }
 }
