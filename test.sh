@@ -1,8 +1,12 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs every test through ctest.
+# Installs what is missing, builds, and runs every test through ctest; then the unit
+# tests once more under the address and undefined-behaviour sanitizers, and each fuzz
+# target for a few seconds.
 set -e
 cd "$(dirname "$0")"
 scripts/install-deps.sh
 scripts/build.sh build
-cd build
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+(cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)")
+scripts/install-deps.sh clang libclang-rt-14-dev
+scripts/sanitize.sh
+scripts/fuzz.sh --quick

@@ -1,5 +1,5 @@
 // The listing walk over a data file of 1,000,000 cards: keyword searches that find a
-// hundred cards, with and without folding, and a plain class listing.
+// hundred cards, with and without folding, the bare walk, and a plain class listing.
 #include <benchmark/benchmark.h>
 
 #include <stdlib.h>
@@ -58,11 +58,12 @@ CardFile& card_file() {
   return f;
 }
 
-void run_listing(benchmark::State& st, const std::string& k1, int aimai, int current_class) {
+void run_listing(benchmark::State& st, const search::SearchTexts& texts, int aimai, int current_class,
+                 int and_or_mode = 2) {
   CardFile& f = card_file();
   search::SearchState state;
   state.aimai = aimai;
-  const search::SearchTexts texts{k1, "", ""};
+  state.and_or_mode = and_or_mode;
   std::size_t rows = 0;
   for (auto _ : st) {
     const auto listed = search::file_read_quiz(f.file, f.index, f.defs, state, texts, current_class);
@@ -70,19 +71,32 @@ void run_listing(benchmark::State& st, const std::string& k1, int aimai, int cur
     benchmark::DoNotOptimize(listed.data());
   }
   st.counters["rows"] = static_cast<double>(rows);
+}
+
+// Whole walks: every card is read and asked.
+void walk(benchmark::State& st, const search::SearchTexts& texts, int aimai, int and_or_mode = 2) {
+  run_listing(st, texts, aimai, 1, and_or_mode);
   st.counters["cards/s"] = benchmark::Counter(static_cast<double>(kCards), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-void BM_SearchLatin(benchmark::State& st) { run_listing(st, bench::kRareLatin, 0, 1); }
-void BM_SearchLatinFolded(benchmark::State& st) { run_listing(st, bench::kRareLatin, 1, 1); }
-void BM_SearchKana(benchmark::State& st) { run_listing(st, text::sj(bench::kRareKana), 0, 1); }
-void BM_SearchNarrowKanaFolded(benchmark::State& st) { run_listing(st, text::sj(bench::kRareNarrowKana), 1, 1); }
-void BM_ClassListing(benchmark::State& st) { run_listing(st, "", 0, 5); }
+void BM_SearchLatin(benchmark::State& st) { walk(st, {bench::kRareLatin, "", ""}, 0); }
+void BM_SearchLatinFolded(benchmark::State& st) { walk(st, {bench::kRareLatin, "", ""}, 1); }
+void BM_SearchKana(benchmark::State& st) { walk(st, {text::sj(bench::kRareKana), "", ""}, 0); }
+void BM_SearchNarrowKanaFolded(benchmark::State& st) { walk(st, {text::sj(bench::kRareNarrowKana), "", ""}, 1); }
+void BM_SearchTwoKeywordsAndFolded(benchmark::State& st) {
+  walk(st, {bench::kRareLatin, text::sj(bench::kRareNarrowKana), ""}, 1, 1);
+}
+// The floor: a note keyword that no card holds, so the walk costs what reading costs.
+void BM_WalkOnly(benchmark::State& st) { walk(st, {"", "", "#"}, 0); }
+// A class listing ends at the 5000th row.
+void BM_ClassListing(benchmark::State& st) { run_listing(st, {}, 0, 5); }
 
 BENCHMARK(BM_SearchLatin)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchLatinFolded)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchKana)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchNarrowKanaFolded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchTwoKeywordsAndFolded)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkOnly)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ClassListing)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -3,7 +3,7 @@
 set -e
 cd "$(dirname "$0")/.."
 dir="${1:-demo}"
-mogura=build/src/mogura
+mogura="${MOGURA:-build/src/mogura}"
 [ -x "$mogura" ] || mogura=build/src/cli/mogura
 mkdir -p "$dir"
 for f in assets/*.BMP assets/fa7.HLP; do

@@ -9,15 +9,20 @@ namespace defs {
 namespace {
 
 // The shared shape of the loaders: every entry to its start value; a missing file is
-// created with `defaults`; otherwise lines are read into entries 1..count, each cut to
-// `limit` bytes, at least one line, until the end of the file.
+// created with `defaults` (which then become the entries when `defaults_are_entries`);
+// otherwise lines are read into entries 1..count, each cut to `limit` bytes, at least
+// one line, until the end of the file.
 template <std::size_t N>
 void load_list(store::DataFile& file, const char* name, std::array<std::string, N>& list, int count,
-               std::size_t limit, const std::string& start_value, const std::vector<std::string>& defaults) {
+               std::size_t limit, const std::string& start_value, const std::vector<std::string>& defaults,
+               bool defaults_are_entries) {
   for (auto& e : list) e = start_value;
   const std::string path = store::full_path(file.fs(), name, &file.path_buf);
   if (!file.exist(name)) {
     write_definition_file(file, name, defaults);
+    if (defaults_are_entries) {
+      for (std::size_t i = 0; i < defaults.size(); ++i) list[i + 1] = defaults[i];
+    }
     return;
   }
   store::TextFileIn in(file.fs(), path);
@@ -38,22 +43,8 @@ std::vector<std::string> default_class_lines() {
 }
 
 void load_class_list(store::DataFile& file, Definitions& defs) {
-  for (auto& e : defs.class_names) e.clear();
   defs.class_count = 0;
-  const std::string path = store::full_path(file.fs(), kClassFile, &file.path_buf);
-  if (!file.exist(kClassFile)) {
-    const std::vector<std::string> lines = default_class_lines();
-    write_definition_file(file, kClassFile, lines);
-    for (std::size_t i = 0; i < lines.size(); ++i) defs.class_names[i + 1] = lines[i];
-    return;
-  }
-  store::TextFileIn in(file.fs(), path);
-  int k = 1;
-  do {
-    defs.class_names[static_cast<std::size_t>(k)] = in.reader().read_line(kClassBytes);
-    ++k;
-  } while (k <= kClassLimit && !in.reader().eof());
-  in.close();
+  load_list(file, kClassFile, defs.class_names, kClassLimit, kClassBytes, std::string(), default_class_lines(), true);
 }
 
 std::vector<std::string> relist_classes(Definitions& defs) {
@@ -67,37 +58,23 @@ std::vector<std::string> relist_classes(Definitions& defs) {
 
 void fld_file_open(store::DataFile& file, Definitions& defs) {
   load_list(file, kFieldFile, defs.field_names, kFieldCount, kFieldBytes, text::spaces(8),
-            std::vector<std::string>(kFieldCount, text::spaces(8)));
+            std::vector<std::string>(kFieldCount, text::spaces(8)), false);
 }
 
 void fld2_file_open(store::DataFile& file, Definitions& defs) {
   load_list(file, kTitleFile, defs.title_names, kTitleCount, kTitleBytes, std::string(),
-            std::vector<std::string>(kTitleCount, std::string()));
+            std::vector<std::string>(kTitleCount, std::string()), false);
 }
 
 void fld3_file_open(store::DataFile& file, Definitions& defs) {
   load_list(file, kAttrFile, defs.attr_names, kAttrCount, kAttrBytes, text::spaces(8),
-            std::vector<std::string>(kAttrCount, text::spaces(8)));
+            std::vector<std::string>(kAttrCount, text::spaces(8)), false);
 }
 
 void fld4_file_open(store::DataFile& file, Definitions& defs) {
   // A new preset file holds 50 blanks a line: no comma, so every preset reads as empty.
-  for (auto& e : defs.preset_lines) e = kDefaultPresetLine;
-  const std::string path = store::full_path(file.fs(), kPresetFile, &file.path_buf);
-  if (!file.exist(kPresetFile)) {
-    std::vector<std::string> lines(kPresetCount, text::spaces(kPresetBytes));
-    // Created first: a file that cannot be created leaves every preset at its start line.
-    write_definition_file(file, kPresetFile, lines);
-    for (int k = 1; k <= kPresetCount; ++k) defs.preset_lines[static_cast<std::size_t>(k)] = lines[0];
-    return;
-  }
-  store::TextFileIn in(file.fs(), path);
-  int k = 1;
-  do {
-    defs.preset_lines[static_cast<std::size_t>(k)] = in.reader().read_line(kPresetBytes);
-    ++k;
-  } while (k <= kPresetCount && !in.reader().eof());
-  in.close();
+  load_list(file, kPresetFile, defs.preset_lines, kPresetCount, kPresetBytes, kDefaultPresetLine,
+            std::vector<std::string>(kPresetCount, text::spaces(kPresetBytes)), true);
 }
 
 void write_definition_file(store::DataFile& file, const char* name, const std::vector<std::string>& lines) {

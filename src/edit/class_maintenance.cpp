@@ -120,6 +120,7 @@ ClassChange add_class(store::DataFile& file, store::ChainIndex& index, const def
   std::int32_t last_read = first;
   if (!walk_to_end(file, first, [&](std::int32_t x) { last_read = x; })) return ClassChange::Refused;
   store::QuizRecord& rec = file.record_buffer;
+  file.read_record(last_read);
   if (rec.kind == store::kEndMarker) {
     const std::int32_t e = rec.next;
     // The new end marker goes one past the old one, which must end the file.

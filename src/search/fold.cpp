@@ -1,5 +1,6 @@
 #include "search/fold.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "text/cp932.h"
@@ -54,6 +55,50 @@ inline std::uint64_t upper8(std::uint64_t w) {
   return w - (lower >> 2);
 }
 
+// How seldom a byte turns up in a card's text, roughly: the search looks first for the
+// keyword's rarest byte. Only speed depends on it.
+constexpr std::array<int, 256> make_rarity() {
+  std::array<int, 256> r{};
+  for (int b = 0; b < 256; ++b) {
+    int v = 5;
+    if (b == ' ') v = 1;
+    else if (b >= '0' && b <= '9') v = 4;
+    else if (b >= 'A' && b <= 'Z') v = 4;
+    else if (b >= 0x81 && b <= 0x83) v = 0;  // symbols, hiragana, katakana
+    else if ((b >= 0x88 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA)) v = 2;  // kanji
+    r[static_cast<std::size_t>(b)] = v;
+  }
+  for (char c : std::string_view("etaoinshr")) r[static_cast<unsigned char>(c)] = 2;
+  for (char c : std::string_view("dlcumwfgypb")) r[static_cast<unsigned char>(c)] = 3;
+  for (char c : std::string_view("vkjxqz")) r[static_cast<unsigned char>(c)] = 5;
+  return r;
+}
+constexpr std::array<int, 256> kRarity = make_rarity();
+
+constexpr bool is_upper_letter(unsigned char b) { return b >= 'A' && b <= 'Z'; }
+
+// True when position p of t starts a character. Going back from p over lead-range
+// bytes reaches a character start (the text's start, or the byte after one that can
+// only end a character); from there those bytes pair up.
+inline bool at_char_start(const unsigned char* t, std::size_t p) {
+  std::size_t k = p;
+  while (k > 0 && text::is_lead_byte(t[k - 1])) --k;
+  return (p - k) % 2 == 0;
+}
+
+// Calls visit(q) for every q in [from, to) with t[q] == b, until visit answers true.
+template <typename Visit>
+bool each_byte(const unsigned char* t, std::size_t from, std::size_t to, unsigned char b, Visit visit) {
+  while (from < to) {
+    const void* hit = std::memchr(t + from, b, to - from);
+    if (!hit) return false;
+    const auto q = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - t);
+    if (visit(q)) return true;
+    from = q + 1;
+  }
+  return false;
+}
+
 }  // namespace
 
 void fill_fold_tables() {
@@ -76,6 +121,12 @@ void fill_fold_tables() {
              [&](std::size_t j) { return one_byte(t.narrow_letters[j < letters ? j : j - (letters - 1)]); });
   pair_table(t, t.wide_voiced,
              [&](std::size_t j) { return two_bytes(t.narrow_voiced[2 * j], t.narrow_voiced[2 * j + 1]); });
+  for (std::size_t code = 0; code < t.fold.size(); ++code) {
+    if (const std::uint16_t f = t.fold[code]) {
+      t.folded_from[f & 0xFF].push_back(static_cast<std::uint16_t>(code));
+      if (f >> 8) t.folded_from[f >> 8].push_back(static_cast<std::uint16_t>(code));
+    }
+  }
   tables_built = true;
 }
 
@@ -103,20 +154,49 @@ Keyword::Keyword(std::string_view keyword) {
     }
   }
   size_ = n;
-  for (std::size_t i = 0; i < n; ++i) {
-    if (bytes_[i] >= 'A' && bytes_[i] <= 'Z') has_upper_ = true;
+
+  // The anchor: the rarest byte, a letter counting by its rarer case and a little less
+  // since both cases are looked for.
+  int best = -100;
+  for (std::size_t i = 0; i < n;) {
+    const auto b = static_cast<unsigned char>(bytes_[i]);
+    const std::size_t len = (text::is_lead_byte(b) && i + 1 < n) ? 2 : 1;
+    for (std::size_t k = i; k < i + len; ++k) {
+      const auto c = static_cast<unsigned char>(bytes_[k]);
+      const bool either = len == 1 && is_upper_letter(c);
+      const int score = either ? kRarity[c + 0x20u] - 1 : kRarity[c];
+      if (score >= best) {
+        best = score;
+        anchor_ = k;
+        anchor_either_case_ = either;
+      }
+    }
+    if (text::is_lead_byte(b)) single_bytes_only_ = false;
+    i += len;
+  }
+
+  if (single_bytes_only_) {
+    const FoldTables& tables = fold_tables();
+    std::array<bool, 256> seen{};
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto b = static_cast<unsigned char>(bytes_[i]);
+      if (!seen[b]) probes_[probe_count_++] = b;
+      seen[b] = true;
+    }
+    const auto origins = [&](unsigned char b) { return tables.folded_from[b].size() + (is_upper_letter(b) ? 2 : 1); };
+    std::stable_sort(probes_.begin(), probes_.begin() + static_cast<std::ptrdiff_t>(probe_count_),
+                     [&](unsigned char a, unsigned char b) { return origins(a) < origins(b); });
   }
 }
 
-// The working copy: folded (when asked) and cut to 175 bytes, then upper-cased.
+// The working copy of a folded search: folded and cut to 175 bytes, then upper-cased.
 // Neither step changes the character starts of what it keeps, so both are done in one
 // pass: a fold yields single-byte characters only, and upper-casing touches only them.
 void CompareText::prepare() {
   prepared_ = true;
   const auto* t = reinterpret_cast<const unsigned char*>(text_.data());
-  std::size_t len = text_.size();
-  if (!fold_ && len > kCompareBytes) len = kCompareBytes;
-  const std::uint16_t* folds = fold_ ? fold_tables().fold.data() : nullptr;
+  const std::size_t len = text_.size();
+  const std::uint16_t* folds = fold_tables().fold.data();
   std::size_t i = 0;
   std::size_t m = 0;
   while (i < len && m < kCompareBytes) {
@@ -144,12 +224,10 @@ void CompareText::prepare() {
     }
     const unsigned char second = t[i + 1];
     i += 2;
-    if (folds) {
-      if (const std::uint16_t f = folds[code_of(b, second)]) {
-        work_[m++] = static_cast<char>(f & 0xFF);
-        if ((f >> 8) && m < kCompareBytes) work_[m++] = static_cast<char>(f >> 8);
-        continue;
-      }
+    if (const std::uint16_t f = folds[code_of(b, second)]) {
+      work_[m++] = static_cast<char>(f & 0xFF);
+      if ((f >> 8) && m < kCompareBytes) work_[m++] = static_cast<char>(f >> 8);
+      continue;
     }
     work_[m++] = static_cast<char>(b);
     if (m < kCompareBytes) {
@@ -161,22 +239,110 @@ void CompareText::prepare() {
 }
 
 bool CompareText::contains(const Keyword& keyword) {
+  if (keyword.size_ == 0) return false;
+  if (!fold_) return contains_unfolded(keyword);
+  if (!prepared_) {
+    if (keyword.single_bytes_only_ && !may_hold_folded(keyword)) return false;
+    prepare();
+  }
+  return copy_contains(keyword);
+}
+
+// Without folding, the working copy would be the text with its single-byte a..z
+// upper-cased. So each keyword byte stands in the text as it is, except a single-byte
+// letter, which may stand there in lower case; the search checks candidates against
+// the text's own characters instead of building the copy.
+bool CompareText::contains_unfolded(const Keyword& keyword) const {
+  const auto* t = reinterpret_cast<const unsigned char*>(text_.data());
+  const std::size_t len = text_.size() < kCompareBytes ? text_.size() : kCompareBytes;
+  const auto* s = reinterpret_cast<const unsigned char*>(keyword.bytes_.data());
   const std::size_t n = keyword.size_;
-  if (n == 0) return false;
-  const char* s = keyword.bytes_.data();
-  if (!fold_ && !prepared_) {
-    // Without folding the working copy differs from the text only in letters made
-    // upper-case, so a keyword without an upper-case byte must stand in the text as it is.
-    const std::size_t len = text_.size() < kCompareBytes ? text_.size() : kCompareBytes;
-    if (n > len) return false;
-    if (!keyword.has_upper_) {
-      if (!memmem(text_.data(), len, s, n)) return false;
-    } else if (!std::memchr(text_.data(), s[0], len) &&
-               !(s[0] >= 'A' && s[0] <= 'Z' && std::memchr(text_.data(), s[0] + 0x20, len))) {
+  if (n > len) return false;
+
+  if (n == 1) {
+    // Found at any byte, second bytes included; a lower-case letter only as a character.
+    if (std::memchr(t, s[0], len)) return true;
+    if (!is_upper_letter(s[0])) return false;
+    return each_byte(t, 0, len, static_cast<unsigned char>(s[0] + 0x20),
+                     [&](std::size_t q) { return at_char_start(t, q); });
+  }
+
+  const auto matches_at = [&](std::size_t p) {
+    for (std::size_t j = 0; j < n;) {
+      const unsigned char b = t[p + j];
+      if (text::is_lead_byte(b) && p + j + 1 < len) {
+        if (b != s[j] || (j + 1 < n && t[p + j + 1] != s[j + 1])) return false;
+        j += 2;
+      } else {
+        if (kUpper[b] != s[j]) return false;
+        ++j;
+      }
+    }
+    return at_char_start(t, p);
+  };
+  const std::size_t j = keyword.anchor_;
+  const auto from_anchor = [&](std::size_t q) { return matches_at(q - j); };
+  const std::size_t first = j;
+  const std::size_t last = len - n + j + 1;  // one past the last place the anchor can stand
+  if (each_byte(t, first, last, s[j], from_anchor)) return true;
+  return keyword.anchor_either_case_ && each_byte(t, first, last, static_cast<unsigned char>(s[j] + 0x20), from_anchor);
+}
+
+// With folding, a keyword of single-byte characters is found only when each of its
+// bytes has an origin in the text: the byte itself, its lower-case letter, or a
+// double-byte character that folds to it. Texts without them need no working copy.
+// The test looks at 16 bytes at a time; it may let a text through that lacks an origin
+// (a byte pair across two characters), never the other way round.
+bool CompareText::may_hold_folded(const Keyword& keyword) const {
+  using Bytes16 = unsigned char __attribute__((vector_size(16)));
+  constexpr std::size_t kBlock = 16;
+  const std::size_t len = text_.size();
+  if (len > kCompareBytes) return true;  // longer than any record's text: no shortcut
+  // The text behind one zero byte, padded with zeros to whole blocks.
+  alignas(kBlock) unsigned char buf[kBlock + kCompareBytes + kBlock] = {};
+  std::memcpy(buf + kBlock, text_.data(), len);
+  const std::size_t blocks = (len + kBlock - 1) / kBlock;
+  const FoldTables& tables = fold_tables();
+  const auto all = [](unsigned char b) {
+    Bytes16 v;
+    std::memset(&v, b, sizeof v);
+    return v;
+  };
+  for (std::size_t i = 0; i < keyword.probe_count_; ++i) {
+    const unsigned char b = keyword.probes_[i];
+    const std::vector<std::uint16_t>& codes = tables.folded_from[b];
+    constexpr std::size_t kMaxCodes = 32;
+    if (codes.size() > kMaxCodes) continue;
+    const Bytes16 raw = all(b);
+    const Bytes16 lower = all(is_upper_letter(b) ? static_cast<unsigned char>(b + 0x20) : b);
+    Bytes16 leads[kMaxCodes], seconds[kMaxCodes];
+    for (std::size_t c = 0; c < codes.size(); ++c) {
+      leads[c] = all(static_cast<unsigned char>(codes[c] >> 8));
+      seconds[c] = all(static_cast<unsigned char>(codes[c] & 0xFF));
+    }
+    bool found = false;
+    for (std::size_t k = 0; k < blocks && !found; ++k) {
+      Bytes16 cur, prev;
+      std::memcpy(&cur, buf + kBlock * (k + 1), kBlock);
+      std::memcpy(&prev, buf + kBlock * (k + 1) - 1, kBlock);
+      auto hit = (cur == raw) | (cur == lower);
+      for (std::size_t c = 0; c < codes.size(); ++c) hit |= (cur == seconds[c]) & (prev == leads[c]);
+      std::uint64_t halves[2];
+      std::memcpy(halves, &hit, sizeof halves);
+      found = (halves[0] | halves[1]) != 0;
+    }
+    if (!found) {
+      std::rotate(keyword.probes_.begin(), keyword.probes_.begin() + static_cast<std::ptrdiff_t>(i),
+                  keyword.probes_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
       return false;
     }
   }
-  if (!prepared_) prepare();
+  return true;
+}
+
+bool CompareText::copy_contains(const Keyword& keyword) const {
+  const std::size_t n = keyword.size_;
+  const char* s = keyword.bytes_.data();
   if (n > size_) return false;
   if (n == 1) return std::memchr(work_, s[0], size_) != nullptr;
   if (!has_double_) return memmem(work_, size_, s, n) != nullptr;

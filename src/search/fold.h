@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace search {
 
@@ -22,6 +23,8 @@ struct FoldTables {
   // byte in the low half, the second (a voicing mark) in the high half or 0; 0 when
   // the character does not fold. Built from the six tables.
   std::array<std::uint16_t, 65536> fold{};
+  // For each byte, the double-byte characters whose fold holds it.
+  std::array<std::vector<std::uint16_t>, 256> folded_from;
 };
 
 // Builds the tables from their literals; done at start-up, again is harmless.
@@ -34,7 +37,7 @@ const FoldTables& fold_tables();
 int compute_wide_key(int aimai, std::string_view k1, std::string_view k2, std::string_view n);
 
 // A keyword made ready once for many compares: single-byte a..z upper-cased, cut to
-// 175 bytes.
+// 175 bytes, with what the searches below need to find it quickly.
 class Keyword {
  public:
   Keyword() = default;
@@ -48,11 +51,20 @@ class Keyword {
   friend class CompareText;
   std::array<char, kCompareBytes> bytes_{};
   std::size_t size_ = 0;
-  bool has_upper_ = false;  // a byte 'A'..'Z' anywhere (a letter or a second byte)
+  // The byte looked for first: a rare one, at anchor_; when it is a single-byte letter,
+  // the text may hold it in either case.
+  std::size_t anchor_ = 0;
+  bool anchor_either_case_ = false;
+  bool single_bytes_only_ = true;  // no lead byte: folding can be ruled out cheaply
+  // Its distinct bytes, those with the fewest origins in a folded text first; a byte
+  // that ruled a text out moves to the front, as it is likely to rule out the next.
+  mutable std::array<unsigned char, kCompareBytes> probes_{};
+  std::size_t probe_count_ = 0;
 };
 
-// A record's text made ready once for several keywords. The working copy (folded when
-// `fold`, then upper-cased, cut to 175 bytes) is built only when a keyword needs it.
+// A record's text, searched for several keywords. Without folding the search runs on
+// the text itself; with folding a working copy (folded, cut to 175 bytes, upper-cased)
+// is built only when the text holds everything the keyword could be folded from.
 class CompareText {
  public:
   CompareText(std::string_view text, bool fold) : text_(text), fold_(fold) {}
@@ -62,7 +74,10 @@ class CompareText {
   bool contains(const Keyword& keyword);
 
  private:
+  bool contains_unfolded(const Keyword& keyword) const;
+  bool may_hold_folded(const Keyword& keyword) const;
   void prepare();
+  bool copy_contains(const Keyword& keyword) const;
 
   std::string_view text_;  // whole: folding may pull bytes from beyond 175 into the copy
   bool fold_;

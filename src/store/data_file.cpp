@@ -1,12 +1,41 @@
 #include "store/data_file.h"
 
+#include <bit>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 
 #include "store/io_result.h"
 #include "text/sjis.h"
 
 namespace store {
+namespace {
+
+// On a little-endian machine the record's fields lie in memory exactly where they lie
+// on disk, so a record is taken and given with one copy instead of field by field.
+constexpr bool kRecordAsOnDisk =
+    std::endian::native == std::endian::little && sizeof(QuizRecord) == kRecordSize &&
+    offsetof(QuizRecord, spare_link) == 4 && offsetof(QuizRecord, next) == 8 && offsetof(QuizRecord, note) == 12 &&
+    offsetof(QuizRecord, pad2) == 23 && offsetof(QuizRecord, code) == 24 && offsetof(QuizRecord, title_key) == 26 &&
+    offsetof(QuizRecord, subject) == 33 && offsetof(QuizRecord, body) == 162 && offsetof(QuizRecord, pad3) == 338;
+
+void take_record(const std::uint8_t* bytes, QuizRecord& into) {
+  if constexpr (kRecordAsOnDisk) {
+    std::memcpy(static_cast<void*>(&into), bytes, kRecordSize);
+  } else {
+    into = QuizRecord::decode(bytes);
+  }
+}
+
+void give_record(const QuizRecord& from, std::uint8_t* bytes) {
+  if constexpr (kRecordAsOnDisk) {
+    std::memcpy(bytes, static_cast<const void*>(&from), kRecordSize);
+  } else {
+    from.encode(bytes);
+  }
+}
+
+}  // namespace
 
 DataFile::~DataFile() {
   if (handle_ >= 0) fs_.close(handle_);
@@ -111,37 +140,78 @@ void DataFile::retry(Op op) {
   }
 }
 
+void DataFile::drop_cache() {
+  run_block_ = -1;
+  last_block_ = -1;
+  kept_.clear();
+  kept_bytes_ = 0;
+}
+
+DataFile::Block* DataFile::cached_block(std::int32_t b) {
+  if (b == run_block_) return &run_;
+  if (static_cast<std::size_t>(b) < kept_.size()) return kept_[static_cast<std::size_t>(b)].get();
+  return nullptr;
+}
+
 int DataFile::try_read() {
   if (handle_ < 0) return kFileNotOpen;
-  if (pos_ >= cache_first_ && pos_ < cache_first_ + cache_count_) {
-    record_buffer = QuizRecord::decode(cache_.data() + static_cast<std::size_t>(pos_ - cache_first_) * kRecordSize);
-    ++pos_;
-    return 0;
+  const std::int32_t b = pos_ / kBlockRecords;
+  const std::int32_t at = pos_ % kBlockRecords;
+  Block* block = cached_block(b);
+  if (!block) {
+    const bool in_order = run_block_ < 0 || b == run_block_ + 1 || b == last_block_ + 1;
+    const std::size_t block_bytes = static_cast<std::size_t>(kBlockRecords) * kRecordSize;
+    if (in_order) {
+      run_block_ = -1;
+      block = &run_;
+    } else {
+      if (kept_bytes_ + block_bytes > kKeptBytesMax) drop_cache();
+      if (static_cast<std::size_t>(b) >= kept_.size()) kept_.resize(static_cast<std::size_t>(b) + 1);
+      kept_[static_cast<std::size_t>(b)] = std::make_unique<Block>();
+      block = kept_[static_cast<std::size_t>(b)].get();
+    }
+    block->bytes.resize(block_bytes);
+    std::size_t got = 0;
+    if (int rc = fs_.read_at(handle_, static_cast<std::int64_t>(b) * kBlockRecords * kRecordSize, block->bytes.data(),
+                             block_bytes, got)) {
+      if (!in_order) kept_[static_cast<std::size_t>(b)].reset();
+      return rc;
+    }
+    block->count = static_cast<std::int32_t>(got / kRecordSize);
+    if (in_order) {
+      run_block_ = b;
+    } else {
+      kept_bytes_ += block_bytes;
+    }
   }
-  cache_.resize(static_cast<std::size_t>(kBlockRecords) * kRecordSize);
-  std::size_t got = 0;
-  drop_cache();
-  if (int rc = fs_.read_at(handle_, static_cast<std::int64_t>(pos_) * kRecordSize, cache_.data(), cache_.size(), got))
-    return rc;
-  if (got < static_cast<std::size_t>(kRecordSize)) return kReadPastEnd;
-  cache_first_ = pos_;
-  cache_count_ = static_cast<std::int32_t>(got / kRecordSize);
-  record_buffer = QuizRecord::decode(cache_.data());
+  last_block_ = b;
+  if (at >= block->count) return kReadPastEnd;
+  take_record(block->bytes.data() + static_cast<std::size_t>(at) * kRecordSize, record_buffer);
   ++pos_;
   return 0;
 }
 
 int DataFile::try_write() {
   if (handle_ < 0) return kFileNotOpen;
-  const QuizRecord::Bytes bytes = record_buffer.encoded();
+  QuizRecord::Bytes bytes;
+  give_record(record_buffer, bytes.data());
   const std::int64_t offset = static_cast<std::int64_t>(pos_) * kRecordSize;
   if (int rc = fs_.write_at(handle_, offset, bytes.data(), bytes.size())) {
     drop_cache();
     return rc;
   }
-  if (pos_ >= cache_first_ && pos_ < cache_first_ + cache_count_) {
-    std::memcpy(cache_.data() + static_cast<std::size_t>(pos_ - cache_first_) * kRecordSize, bytes.data(),
-                bytes.size());
+  const std::int32_t b = pos_ / kBlockRecords;
+  const std::int32_t at = pos_ % kBlockRecords;
+  if (Block* block = cached_block(b)) {
+    if (at <= block->count) {  // a record of the copy, or the one right behind it
+      std::memcpy(block->bytes.data() + static_cast<std::size_t>(at) * kRecordSize, bytes.data(), bytes.size());
+      if (at == block->count) ++block->count;
+    } else if (block == &run_) {
+      run_block_ = -1;
+    } else {
+      kept_[static_cast<std::size_t>(b)].reset();
+      kept_bytes_ -= static_cast<std::size_t>(kBlockRecords) * kRecordSize;
+    }
   }
   if (offset + kRecordSize > size_bytes_) size_bytes_ = offset + kRecordSize;
   ++pos_;

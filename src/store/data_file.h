@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,7 +76,10 @@ class DataFile {
   int try_close();
   template <typename Op>
   void retry(Op op);
-  void drop_cache() { cache_count_ = 0; }
+  void drop_cache();
+  struct Block;
+  // The cached copy of block b (records b * kBlockRecords onwards), or nullptr.
+  Block* cached_block(std::int32_t b);
 
   FileLayer& fs_;
   host::Host& host_;
@@ -84,12 +88,23 @@ class DataFile {
   std::int64_t size_bytes_ = 0;
   int pending_ = 0;
 
-  // Records are read in blocks and served from the last block read; a write updates
-  // the copy it touches.
-  static constexpr int kBlockRecords = 512;
-  std::vector<std::uint8_t> cache_;
-  std::int32_t cache_first_ = 0;
-  std::int32_t cache_count_ = 0;
+  // Records are read in aligned blocks. Reads that go on in file order pass through one
+  // block at a time (run_). A block reached by a jump, as to a card that was added later
+  // and linked in from elsewhere, is kept until the file is closed: a chain whose
+  // physical order differs from its order then reads each block once, not once per
+  // jump. The kept blocks never hold more than the file; past kKeptBytesMax they are let
+  // go and gathered anew. A write updates the copies it touches.
+  static constexpr std::int32_t kBlockRecords = 1024;
+  static constexpr std::size_t kKeptBytesMax = std::size_t{1} << 30;
+  struct Block {
+    std::int32_t count = 0;  // records read into `bytes`
+    std::vector<std::uint8_t> bytes;
+  };
+  Block run_;
+  std::int32_t run_block_ = -1;   // the block number run_ holds, -1 for none
+  std::int32_t last_block_ = -1;  // the block of the last read
+  std::vector<std::unique_ptr<Block>> kept_;  // by block number
+  std::size_t kept_bytes_ = 0;
 };
 
 }  // namespace store

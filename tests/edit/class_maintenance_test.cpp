@@ -19,7 +19,8 @@ class ClassMaintenanceTest : public EditFixture {
     const auto recs = disk_records();
     std::vector<int> codes;
     for (std::int32_t r : disk_chain()) {
-      if (recs[static_cast<std::size_t>(r)].kind == store::kCard) codes.push_back(recs[static_cast<std::size_t>(r)].code);
+      const QuizRecord& rec = recs[static_cast<std::size_t>(r)];
+      if (rec.kind == store::kCard) codes.push_back(rec.code);
     }
     return codes;
   }
@@ -123,6 +124,7 @@ TEST_F(ClassMaintenanceTest, AddingWithNoListedClassWritesAnEmptyClassList) {
   ASSERT_EQ(edit::add_class(file, index, defs), ClassChange::Done);
   EXPECT_EQ(disk_records().size(), 13u);
   EXPECT_EQ(testing_support::read_file(dir.file("QA.CTL")), "");
+  expect_sound();
 }
 
 TEST_F(ClassMaintenanceTest, DeletingClassesThreeToFourRenumbersTheClassesAfterThem) {

@@ -82,6 +82,7 @@ TEST_F(CompactionTest, AnExistingTemporaryFileIsOverwritten) {
   EXPECT_EQ(disk_bytes().size(), 12u * 340);
   expect_compact(disk_records());
   EXPECT_FALSE(file_exists(dir.file("QA.123")));
+  expect_sound();
 }
 
 TEST_F(CompactionTest, ADamagedChainLeavesTheDataFileAsItWas) {

@@ -26,7 +26,9 @@ class RangeDeleteTest : public EditFixture {
     const auto recs = disk_records();
     const edit::ListingState st = listing_of(2);
     std::vector<std::string> out;
-    for (int r = 2; r <= st.row_count; ++r) out.push_back(recs[static_cast<std::size_t>(st.row_records[static_cast<std::size_t>(r)])].subject.str());
+    for (int r = 2; r <= st.row_count; ++r) {
+      out.push_back(recs[static_cast<std::size_t>(st.row_records[static_cast<std::size_t>(r)])].subject.str());
+    }
     return out;
   }
 };

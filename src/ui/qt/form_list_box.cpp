@@ -1,16 +1,38 @@
 #include "ui/qt/form_list_box.h"
 
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
 
 #include "ui/qt/qt_text.h"
 #include "ui/qt/result_grid.h"
 
 namespace ui::qt {
+namespace {
+
+// Rows of the list box's own height, whatever the font asks for.
+class RowHeightDelegate : public QStyledItemDelegate {
+ public:
+  RowHeightDelegate(const int& height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    return {QStyledItemDelegate::sizeHint(option, index).width(), height_};
+  }
+
+ private:
+  const int& height_;
+};
+
+}  // namespace
 
 FormListBox::FormListBox(QWidget* parent) : QListWidget(parent) {
   setUniformItemSizes(true);
   setFrameShape(QFrame::StyledPanel);
   setFrameShadow(QFrame::Sunken);
+  setItemDelegate(new RowHeightDelegate(row_height_, this));
+}
+
+void FormListBox::set_row_height(int pixels) {
+  row_height_ = pixels;
+  doItemsLayout();
 }
 
 void FormListBox::mirror(const ListBox& box) {

@@ -15,6 +15,9 @@ class FormListBox : public QListWidget {
  public:
   explicit FormListBox(QWidget* parent);
 
+  // Every row this many pixels high.
+  void set_row_height(int pixels);
+
   // Shows the rows, selection and current row of the form's list box.
   void mirror(const ListBox& box);
   // Writes the current row and the selected rows into the form's list box.
@@ -29,6 +32,7 @@ class FormListBox : public QListWidget {
   void keyPressEvent(QKeyEvent* event) override;
 
  private:
+  int row_height_ = 15;
   std::uint64_t seen_ = ~std::uint64_t{0};
 };
 

@@ -65,6 +65,12 @@ bool is_character_key(const QKeyEvent& event) {
   return true;
 }
 
+bool GridView::viewportEvent(QEvent* event) {
+  const bool done = QTableView::viewportEvent(event);
+  if (event->type() == QEvent::Resize && on_resized) on_resized();
+  return done;
+}
+
 void GridView::keyPressEvent(QKeyEvent* event) {
   if (is_character_key(*event) && on_character_key) {
     on_character_key();

@@ -47,9 +47,12 @@ class GridView : public QTableView {
 
   // A character key (letters, digits, Enter, Backspace, Escape...) typed in the grid.
   std::function<void()> on_character_key;
+  // The rows area changed its size (the window, or a scroll bar coming or going).
+  std::function<void()> on_resized;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  bool viewportEvent(QEvent* event) override;
 };
 
 // True for a key press that types a character rather than moving or editing.

@@ -1,0 +1,33 @@
+#include "ui/qt/desktop.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "text/cp932.h"
+#include "ui/qt/form_views.h"
+
+namespace ui::qt {
+
+int available_screen_width() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry().width() : 0;
+}
+
+Desktop::Desktop(store::FileLayer& fs)
+    : host(text::sj("もぐら手帖")), program(fs, host), forms(program), window(forms, host) {
+  host.attach(forms);
+  register_form_views(host);
+}
+
+void Desktop::start() {
+  TForm5 form5;
+  splash = std::make_unique<SplashWindow>(form5);
+  splash->show_now();
+  TForm1& main = forms.Form1;
+  const int screen_width = available_screen_width();
+  main.event([&] { main.FormCreate(screen_width); });
+  if (!main.splash_visible) splash.reset();
+  window.start();
+}
+
+}  // namespace ui::qt

@@ -1,0 +1,16 @@
+#include "ui/qt/form_views.h"
+
+#include "ui/forms.h"
+#include "ui/qt/dialog_views.h"
+#include "ui/qt/version_box.h"
+
+namespace ui::qt {
+
+void register_form_views(QtHost& host) {
+  host.register_view("TForm4", [](host::ModalForm&, Forms& forms, QWidget* parent) -> ModalView* {
+    return new VersionBox(forms.Form4, forms.Form1, parent);
+  });
+  register_dialog_views(host);
+}
+
+}  // namespace ui::qt

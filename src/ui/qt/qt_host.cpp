@@ -1,0 +1,228 @@
+#include "ui/qt/qt_host.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QTextDocument>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "text/cp932.h"
+#include "ui/forms.h"
+#include "ui/qt/print_form.h"
+#include "ui/qt/qt_text.h"
+
+namespace ui::qt {
+namespace {
+
+// Shown for a form whose view has not been registered: it says which form it stands
+// for and ends like the window's close box.
+class PlaceholderView : public ModalView {
+ public:
+  PlaceholderView(host::ModalForm& form, TForm1& main, QWidget* parent) : ModalView(form, main, parent) {
+    setWindowTitle(QString::fromLatin1(form.form_name().data(), static_cast<int>(form.form_name().size())));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(windowTitle(), this));
+    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    layout->addWidget(close);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  }
+};
+
+// A pattern whose letters match in either case, in the wildcard syntax of the dialog.
+QString any_case(const QString& pattern) {
+  QString out;
+  for (const QChar c : pattern) {
+    if (c.isLetter() && c.toLower() != c.toUpper()) {
+      out += QLatin1Char('[') + c.toLower() + c.toUpper() + QLatin1Char(']');
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+// The help file as text: UTF-8 when it is valid UTF-8, else the program's Shift-JIS.
+QString decode_help(const QByteArray& bytes) {
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString s = utf8(bytes);
+  if (utf8.hasError()) s = qs(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+  return s;
+}
+
+}  // namespace
+
+QtHost::QtHost(std::string title) : title_(std::move(title)) {}
+
+QtHost::~QtHost() {
+  if (busy_) QApplication::restoreOverrideCursor();
+}
+
+void QtHost::set_main_window(QWidget* window, std::function<void()> mirror) {
+  main_ = window;
+  mirror_ = std::move(mirror);
+}
+
+void QtHost::register_view(const std::string& form_name, ViewFactory factory) {
+  factories_[form_name] = std::move(factory);
+}
+
+ModalView* QtHost::shown_view(const host::ModalForm& form) const {
+  const auto it = shown_.find(&form);
+  return it == shown_.end() ? nullptr : it->second;
+}
+
+QWidget* QtHost::parent_window() const {
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  if (main_ && main_->isVisible()) return main_;
+  return QApplication::activeWindow();
+}
+
+QString box_text(std::string_view sjis) {
+  QString s = qs(sjis);
+  s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  return s;
+}
+
+host::Answer QtHost::show_box(const Box& box) {
+  if (mirror_) mirror_();
+  if (answer_hook) return answer_hook(box);
+  QMessageBox mb(parent_window());
+  mb.setWindowTitle(qs(box.caption));
+  mb.setTextFormat(Qt::PlainText);
+  mb.setText(box_text(box.text));
+  QAbstractButton* cancel = nullptr;
+  switch (box.kind) {
+    case BoxKind::Message:
+      mb.setIcon(QMessageBox::NoIcon);
+      mb.addButton(QMessageBox::Ok);
+      if (box.buttons == host::Buttons::OkCancel) cancel = mb.addButton(QMessageBox::Cancel);
+      mb.setDefaultButton(QMessageBox::Ok);
+      mb.setEscapeButton(cancel ? cancel : mb.button(QMessageBox::Ok));
+      break;
+    case BoxKind::IoError:
+      mb.setIcon(QMessageBox::Critical);
+      mb.addButton(QMessageBox::Ok);
+      break;
+    case BoxKind::Retry: {
+      mb.setIcon(QMessageBox::Warning);
+      QPushButton* retry = mb.addButton(QStringLiteral("Retry"), QMessageBox::AcceptRole);
+      cancel = mb.addButton(QStringLiteral("Give up"), QMessageBox::RejectRole);
+      mb.setDefaultButton(retry);
+      mb.setEscapeButton(cancel);
+      break;
+    }
+  }
+  // The box takes the arrow even while a command shows the hourglass.
+  QApplication::setOverrideCursor(Qt::ArrowCursor);
+  mb.exec();
+  QApplication::restoreOverrideCursor();
+  return cancel && mb.clickedButton() == cancel ? host::Answer::Cancel : host::Answer::Ok;
+}
+
+host::Answer QtHost::message_box(std::string_view text, std::string_view caption, host::Buttons buttons) {
+  return show_box({BoxKind::Message, std::string(text), std::string(caption), buttons});
+}
+
+void QtHost::io_error_box(std::string_view text) {
+  show_box({BoxKind::IoError, std::string(text), title_, host::Buttons::Ok});
+}
+
+bool QtHost::retry_box(std::string_view text) {
+  return show_box({BoxKind::Retry, std::string(text), title_, host::Buttons::OkCancel}) == host::Answer::Ok;
+}
+
+QString dialog_filter(std::string_view filter) {
+  const QStringList parts = qs(filter).split(QLatin1Char('|'));
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns;
+    for (const QString& p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts)) patterns << any_case(p.trimmed());
+    filters << parts[i].trimmed() + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+  }
+  return filters.join(QStringLiteral(";;"));
+}
+
+std::optional<std::string> QtHost::open_file_dialog(std::string_view filter, std::string_view title) {
+  if (mirror_) mirror_();
+  const QString qfilter = dialog_filter(filter);
+  const QString chosen =
+      file_hook ? file_hook(qfilter, qs(title))
+                : QFileDialog::getOpenFileName(parent_window(), qs(title), QDir::currentPath(), qfilter, nullptr,
+                                               QFileDialog::HideNameFilterDetails);
+  if (chosen.isEmpty()) return std::nullopt;
+  const QFileInfo info(QDir::current().absoluteFilePath(chosen));
+  if (!QDir::setCurrent(info.absolutePath())) return std::nullopt;
+  // The name goes to the file layer as the file system spells it.
+  return QFile::encodeName(info.absoluteFilePath()).toStdString();
+}
+
+void QtHost::set_cursor(host::Cursor cursor) {
+  if (cursor == host::Cursor::Busy && !busy_) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    busy_ = true;
+  } else if (cursor == host::Cursor::Default && busy_) {
+    QApplication::restoreOverrideCursor();
+    busy_ = false;
+  }
+}
+
+void QtHost::repaint(std::string_view) {
+  if (mirror_) mirror_();
+  if (main_) main_->repaint();
+}
+
+void QtHost::show_modal(host::ModalForm& form) {
+  if (!forms_) return;
+  form.reset_closed();
+  form.activate();
+  if (mirror_) mirror_();
+  ModalView* view = nullptr;
+  const auto it = factories_.find(std::string(form.form_name()));
+  if (it != factories_.end()) view = it->second(form, *forms_, parent_window());
+  if (!view) view = new PlaceholderView(form, forms_->Form1, parent_window());
+  shown_[&form] = view;
+  view->refresh();
+  if (!form.closed()) view->exec();
+  shown_.erase(&form);
+  delete view;
+}
+
+void QtHost::show_help(std::string_view file) {
+  const QString name = QString::fromStdString(std::string(file));
+  QFile f(QDir::current().absoluteFilePath(name));
+  if (!f.open(QIODevice::ReadOnly)) {
+    show_box({BoxKind::Message, text::sj("ヘルプファイル ") + std::string(file) + text::sj(" が見つかりません"), title_,
+              host::Buttons::Ok});
+    return;
+  }
+  const QString contents = decode_help(f.readAll());
+  if (!help_) {
+    help_ = new QTextBrowser(main_);
+    help_->setWindowFlag(Qt::Window);
+    help_->setOpenExternalLinks(true);
+    help_->resize(600, 460);
+  }
+  help_->setWindowTitle(qs(title_) + words(" ヘルプ"));
+  help_->setSearchPaths({QDir::currentPath()});
+  help_->document()->setBaseUrl(QUrl::fromLocalFile(QDir::currentPath() + QLatin1Char('/')));
+  if (Qt::mightBeRichText(contents)) {
+    help_->setHtml(contents);
+  } else {
+    help_->setPlainText(contents);
+  }
+  help_->show();
+  help_->raise();
+  help_->activateWindow();
+}
+
+void QtHost::print_form(host::ModalForm& form) { print_form_image(form, shown_view(form)); }
+
+}  // namespace ui::qt

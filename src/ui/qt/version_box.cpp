@@ -1,0 +1,106 @@
+#include "ui/qt/version_box.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+
+#include "ui/qt/pictures.h"
+#include "ui/qt/qt_text.h"
+
+namespace ui::qt {
+namespace {
+
+const QColor kSilver(192, 192, 192);
+const QColor kMaroon(128, 0, 0);
+
+QLabel* picture_label(QWidget* parent, const QPixmap& pm, int x, int y) {
+  auto* label = new QLabel(parent);
+  label->setPixmap(pm);
+  label->setGeometry(x, y, pm.width(), pm.height());
+  return label;
+}
+
+}  // namespace
+
+QFont dialog_font(int pixels, bool bold) {
+  QFont f;
+  f.setFamilies({words("ＭＳ Ｐゴシック"), QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")});
+  f.setPixelSize(pixels);
+  f.setBold(bold);
+  return f;
+}
+
+VersionBox::VersionBox(TForm4& form, TForm1& main, QWidget* parent) : ModalView(form, main, parent), box_(form) {
+  setObjectName(QStringLiteral("Form4"));
+  setWindowTitle(qs(box_.caption));
+  setFixedSize(307, 230);
+  setFont(dialog_font(12));
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, kSilver);
+  setPalette(pal);
+  setAutoFillBackground(true);
+
+  auto* panel = new QFrame(this);
+  panel->setObjectName(QStringLiteral("Panel1"));
+  panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+  panel->setGeometry(8, 8, 291, 176);
+
+  auto* icon = picture_label(panel, program_icon_picture(), 10, 10);
+  icon->setObjectName(QStringLiteral("Image1"));
+  auto* label1 = new QLabel(qs(box_.Label1.caption), panel);
+  label1->setObjectName(QStringLiteral("Label1"));
+  label1->setFont(dialog_font(16, true));
+  label1->move(62, 14);
+  label1->adjustSize();
+  auto* label2 = new QLabel(qs(box_.Label2.caption), panel);
+  label2->setObjectName(QStringLiteral("Label2"));
+  label2->move(64, 38);
+  label2->adjustSize();
+  auto* picture = picture_label(panel, version_picture(), (291 - 113) / 2, 62);
+  picture->setObjectName(QStringLiteral("Image2"));
+
+  auto* ok = new QPushButton(QStringLiteral("OK"), this);
+  ok->setObjectName(QStringLiteral("BitBtn1"));
+  ok->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
+  ok->setGeometry(116, 194, 75, 25);
+  ok->setDefault(true);
+  connect(ok, &QPushButton::clicked, this, [this] { forward([this] { box_.BitBtn1Click(); }); });
+}
+
+SplashWindow::SplashWindow(const TForm5& form) : QWidget(nullptr, Qt::Dialog) {
+  setObjectName(QStringLiteral("Form5"));
+  setWindowTitle(qs(form.caption));
+  setFixedSize(353, 199);
+  setFont(dialog_font(12));
+  QPalette pal = palette();
+  pal.setColor(QPalette::Window, Qt::white);
+  pal.setColor(QPalette::WindowText, kMaroon);
+  setPalette(pal);
+  setAutoFillBackground(true);
+
+  auto* picture = picture_label(this, splash_picture(), 16, 15);
+  picture->setObjectName(QStringLiteral("Image1"));
+  // The labels lie over the picture and let it show through.
+  auto* label1 = new QLabel(qs(form.Label1.caption), this);
+  label1->setObjectName(QStringLiteral("Label1"));
+  label1->setFont(dialog_font(29, true));
+  label1->setAttribute(Qt::WA_TranslucentBackground);
+  label1->move(36, 30);
+  label1->adjustSize();
+  auto* label2 = new QLabel(qs(form.Label2.caption), this);
+  label2->setObjectName(QStringLiteral("Label2"));
+  label2->setAttribute(Qt::WA_TranslucentBackground);
+  label2->move(42, 74);
+  label2->adjustSize();
+}
+
+void SplashWindow::show_now() {
+  show();
+  raise();
+  repaint();
+  QApplication::processEvents();
+}
+
+}  // namespace ui::qt

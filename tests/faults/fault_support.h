@@ -1,0 +1,75 @@
+// Helpers of the fault tests: data files built from cards, the cards a file holds, the
+// command-line tool run as a program, and a file layer that remembers open handles so
+// that a run abandoned by an injected fault leaks none of them.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "store/file_layer.h"
+#include "store/quiz_record.h"
+
+namespace faults_test {
+
+// A card of class `cls` (attribute 1) with the given subject and body.
+store::QuizRecord card(int cls, const std::string& subject, const std::string& body);
+
+// A compact data file: header, the cards in chain order, end marker.
+std::string data_file_bytes(const std::vector<store::QuizRecord>& cards);
+
+// `classes` classes of `per_class` cards each; every card's subject and body name it.
+std::vector<store::QuizRecord> sample_cards(int classes, int per_class);
+
+// The cards (kind 2) of a data file as "subject|body" texts, with their counts: in file
+// order, or along the chain (bounded by the file's length, stopping at a link outside it).
+std::multiset<std::string> physical_cards(const std::string& bytes);
+std::multiset<std::string> chain_cards(const std::string& bytes);
+
+// Multiset difference and intersection.
+std::multiset<std::string> minus(const std::multiset<std::string>& a, const std::multiset<std::string>& b);
+std::multiset<std::string> common(const std::multiset<std::string>& a, const std::multiset<std::string>& b);
+
+struct Run {
+  int code;
+  std::string out;
+  std::string err;
+};
+// Runs the command-line tool with `args` in the working folder.
+Run mogura(const std::string& args);
+
+// Passes every call on, and keeps the handles opened through it; close_leftovers()
+// closes those a run left open.
+class TrackingLayer : public store::FileLayer {
+ public:
+  explicit TrackingLayer(store::FileLayer& inner) : inner_(inner) {}
+  ~TrackingLayer() override { close_leftovers(); }
+  void close_leftovers();
+  std::size_t open_handles() const { return open_.size(); }
+
+  int open(const std::string& path, store::OpenMode mode, int& handle) override;
+  int read_at(int h, std::int64_t offset, void* buf, std::size_t n, std::size_t& got) override {
+    return inner_.read_at(h, offset, buf, n, got);
+  }
+  int write_at(int h, std::int64_t offset, const void* buf, std::size_t n) override {
+    return inner_.write_at(h, offset, buf, n);
+  }
+  int size(int h, std::int64_t& bytes) override { return inner_.size(h, bytes); }
+  int sync(int h) override { return inner_.sync(h); }
+  int close(int h) override;
+  int lock(int h) override { return inner_.lock(h); }
+  int identity(const std::string& path, store::FileId& id) override { return inner_.identity(path, id); }
+  int identity(int h, store::FileId& id) override { return inner_.identity(h, id); }
+  int rename(const std::string& from, const std::string& to) override { return inner_.rename(from, to); }
+  int remove(const std::string& path) override { return inner_.remove(path); }
+  int sync_dir(const std::string& dir) override { return inner_.sync_dir(dir); }
+  std::string current_dir() override { return inner_.current_dir(); }
+
+ private:
+  store::FileLayer& inner_;
+  std::set<int> open_;
+};
+
+}  // namespace faults_test

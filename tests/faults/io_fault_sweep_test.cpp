@@ -1,0 +1,454 @@
+// Every command that writes, run once without faults to count its file calls and then
+// again with a failure at each of them in turn: each open, read, write, close, sync,
+// rename and lock, with disk full (101), an I/O error (1005) and access denied (5), once
+// as a fault that clears and once as one that stays. Each run must end with the right
+// message and leave the files as promised: a whole-file rewrite leaves the old file or
+// the new one; a command that writes record by record loses no card that was there
+// before (the check tells what happened to the chain).
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+
+#include <cctype>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "app/program.h"
+#include "faults/fault_support.h"
+#include "host/scripted_host.h"
+#include "store/chain_index.h"
+#include "store/compaction.h"
+#include "store/fault_file_layer.h"
+#include "store/io_result.h"
+#include "support/work_dir.h"
+#include "text/cp932.h"
+#include "ui/forms.h"
+
+namespace {
+
+using faults_test::chain_cards;
+using faults_test::common;
+using faults_test::data_file_bytes;
+using faults_test::minus;
+using faults_test::physical_cards;
+using faults_test::sample_cards;
+using store::FileOp;
+using testing_support::file_exists;
+using testing_support::read_file;
+using testing_support::write_file;
+
+// The file calls of a run go to the disk, but a sync makes nothing durable here: that is
+// the crash test's business, and skipping it keeps thousands of runs quick.
+class NoSyncLayer : public faults_test::TrackingLayer {
+ public:
+  using TrackingLayer::TrackingLayer;
+  int sync(int) override { return 0; }
+  int sync_dir(const std::string&) override { return 0; }
+};
+
+// One program on a fresh folder, with the fault layer in front of the disk.
+struct Rig {
+  testing_support::WorkDir dir;
+  NoSyncLayer disk{store::posix_file_layer()};
+  store::FaultFileLayer faults{disk};
+  host::ScriptedHost host;
+  std::unique_ptr<app::Program> program;
+  std::unique_ptr<ui::Forms> forms;
+
+  ~Rig() {
+    faults.clear();
+    forms.reset();
+    program.reset();
+    disk.close_leftovers();
+  }
+  void start() {
+    program = std::make_unique<app::Program>(faults, host);
+    forms = std::make_unique<ui::Forms>(*program);
+    main().event([&] { main().FormCreate(1024); });
+  }
+  ui::TForm1& main() { return forms->Form1; }
+  void click_class(int row) {
+    ui::ListBox& lb = main().ListBox1;
+    lb.item_index = row;
+    for (int i = 0; i < lb.count(); ++i) lb.set_selected(i, i == row);
+    main().event([&] { main().ListBox1Click(); });
+  }
+  void click_grid(int row) {
+    main().StringGrid1.row = row;
+    main().event([&] { main().StringGrid1Click(); });
+  }
+  void run(const std::function<void()>& handler) { main().event(handler); }
+};
+
+enum class Promise {
+  OldOrNew,       // written aside and renamed over: the old file or the new one, whole
+  NoCardLost,     // written record by record: every card kept, the check tells the rest
+  WhateverIsLeft  // a file the command creates from nothing: only no crash and the message
+};
+
+struct Watched {
+  std::string name;
+  Promise promise;
+};
+
+struct Scenario {
+  std::string name;
+  std::vector<Watched> files;
+  std::function<void(Rig&)> prepare;  // files and program state before the command
+  std::function<void(Rig&)> command;  // the command, with its answers and dialog actions
+};
+
+using Snapshot = std::map<std::string, std::optional<std::string>>;
+
+Snapshot snapshot(const std::vector<Watched>& files) {
+  Snapshot s;
+  for (const Watched& w : files) {
+    if (file_exists(w.name)) {
+      s[w.name] = read_file(w.name);
+    } else {
+      s[w.name] = std::nullopt;
+    }
+  }
+  return s;
+}
+
+// Files a rewrite writes aside (QA.123, name.tmp): none may be left behind.
+std::vector<std::string> leftovers() {
+  std::vector<std::string> out;
+  DIR* d = opendir(".");
+  while (dirent* e = readdir(d)) {
+    const std::string n = e->d_name;
+    if (n == "QA.123" || (n.size() > 4 && n.substr(n.size() - 4) == ".tmp")) out.push_back(n);
+  }
+  closedir(d);
+  return out;
+}
+
+std::multiset<std::string> cards_of(const std::optional<std::string>& bytes) {
+  return bytes ? physical_cards(*bytes) : std::multiset<std::string>{};
+}
+
+// ---- The commands ----
+
+const std::string kClasses = "1.A\r\n2.B\r\n3.C\r\n";
+
+// Three classes of three cards, named A to C, plus an old QA.CSV and a text to import.
+void sample_folder(Rig& r) {
+  write_file("QA.QAF", data_file_bytes(sample_cards(3, 3)));
+  write_file("QA.CTL", kClasses);
+  write_file("QA.CSV", "old export\r\n");
+  write_file("in.csv", text::sj("2, 1,1,n,t,インポート1,本文1\r\n2, 2,2,,,インポート2,本文2\r\n続き\r\n"));
+  r.start();
+}
+
+void fill_entry_dialog(Rig& r) {
+  r.host.on_modal["TForm2"].push_back([&r](host::ModalForm&) {
+    ui::TForm2& dlg = r.forms->Form2;
+    dlg.memo1.set_text("new subject");
+    dlg.memo2.set_text("new body");
+    dlg.BitBtn1Click();
+  });
+}
+
+// The definition dialog: `edit` fills a page and presses its OK button.
+void define(Rig& r, const std::function<void(ui::TForm3&)>& edit) {
+  r.host.on_modal["TForm3"].push_back([&r, edit](host::ModalForm&) { edit(r.forms->Form3); });
+  r.run([&] { r.main().KS1Click(); });
+}
+
+std::vector<Scenario> scenarios() {
+  std::vector<Scenario> s;
+  s.push_back({"new file",
+               {{"QA.QAF", Promise::WhateverIsLeft}, {"QA.CTL", Promise::OldOrNew}},
+               [](Rig& r) { r.start(); },
+               [](Rig& r) { r.run([&] { r.main().KO1Click(); }); }});
+  s.push_back({"add",
+               {{"QA.QAF", Promise::NoCardLost}},
+               [](Rig& r) {
+                 sample_folder(r);
+                 r.click_class(0);
+                 r.main().K1Click();
+               },
+               [](Rig& r) {
+                 fill_entry_dialog(r);
+                 r.click_grid(r.main().listing.row_count);
+               }});
+  s.push_back({"insert",
+               {{"QA.QAF", Promise::NoCardLost}},
+               [](Rig& r) {
+                 sample_folder(r);
+                 r.click_class(1);
+                 r.main().K2Click();
+               },
+               [](Rig& r) {
+                 fill_entry_dialog(r);
+                 r.click_grid(2);
+               }});
+  s.push_back({"modify",
+               {{"QA.QAF", Promise::NoCardLost}},
+               [](Rig& r) {
+                 sample_folder(r);
+                 r.click_class(1);
+                 r.main().K3Click();
+               },
+               [](Rig& r) {
+                 fill_entry_dialog(r);
+                 r.click_grid(2);
+               }});
+  s.push_back({"class insert",
+               {{"QA.QAF", Promise::NoCardLost}, {"QA.CTL", Promise::OldOrNew}},
+               [](Rig& r) {
+                 sample_folder(r);
+                 r.main().K2Click();
+               },
+               [](Rig& r) {
+                 r.host.answers.push_back(host::Answer::Ok);
+                 r.click_class(1);
+               }});
+  s.push_back({"class add",
+               {{"QA.QAF", Promise::NoCardLost}, {"QA.CTL", Promise::OldOrNew}},
+               [](Rig& r) {
+                 sample_folder(r);
+                 r.main().K1Click();
+               },
+               [](Rig& r) {
+                 r.host.answers.push_back(host::Answer::Ok);
+                 r.click_class(0);
+               }});
+  s.push_back({"class delete",
+               {{"QA.QAF", Promise::NoCardLost}, {"QA.CTL", Promise::OldOrNew}},
+               [](Rig& r) {
+                 sample_folder(r);
+                 r.main().Delete1Click();
+                 ui::ListBox& lb = r.main().ListBox1;
+                 lb.item_index = 1;
+                 lb.set_selected(1, true);
+                 r.run([&] { r.main().ListBox1Click(); });
+               },
+               [](Rig& r) {
+                 r.host.answers.push_back(host::Answer::Ok);
+                 r.run([&] { r.main().KX1Click(); });
+               }});
+  s.push_back({"range delete",
+               {{"QA.QAF", Promise::NoCardLost}},
+               [](Rig& r) {
+                 sample_folder(r);
+                 r.click_class(0);
+                 r.main().Delete1Click();
+                 r.click_grid(2);
+                 r.click_grid(3);
+               },
+               [](Rig& r) { r.run([&] { r.main().KX1Click(); }); }});
+  s.push_back({"compaction",
+               {{"QA.QAF", Promise::OldOrNew}},
+               [](Rig& r) {
+                 std::vector<store::QuizRecord> cards = sample_cards(3, 3);
+                 cards[1].kind = store::kDeleted;
+                 cards[5].kind = store::kDeleted;
+                 write_file("QA.QAF", data_file_bytes(cards));
+                 write_file("QA.CTL", kClasses);
+                 r.start();
+               },
+               [](Rig& r) {
+                 r.run([&] {
+                   store::del_record(r.program->file);
+                   r.main().file_read_all();
+                 });
+               }});
+  s.push_back({"import",
+               {{"QA.QAF", Promise::OldOrNew}},
+               sample_folder,
+               [](Rig& r) {
+                 r.host.answers.push_back(host::Answer::Ok);
+                 r.host.chosen_files.push_back("in.csv");
+                 r.run([&] { r.main().I1Click(); });
+               }});
+  s.push_back({"export",
+               {{"QA.CSV", Promise::OldOrNew}},
+               sample_folder,
+               [](Rig& r) {
+                 r.host.answers.push_back(host::Answer::Ok);
+                 r.host.chosen_files.push_back("QA.QAF");
+                 r.run([&] { r.main().E1Click(); });
+               }});
+  auto definition_save = [&s](std::string name, std::string file, std::function<void(ui::TForm3&)> edit) {
+    s.push_back({std::move(name),
+                 {{std::move(file), Promise::OldOrNew}},
+                 [](Rig& r) {
+                   sample_folder(r);
+                   r.main().K3Click();
+                 },
+                 [edit](Rig& r) { define(r, edit); }});
+  };
+  definition_save("save classes", "QA.CTL", [](ui::TForm3& d) {
+    d.Memo1.set_text("1.X\r\n2.Y");
+    d.BitBtn1Click();
+  });
+  definition_save("save fields", "QA_fld1.CTL", [](ui::TForm3& d) {
+    d.Memo2.set_text("f1\r\nf2\r\nf3");
+    d.BitBtn3Click();
+  });
+  definition_save("save titles", "QA_fld2.CTL", [](ui::TForm3& d) {
+    d.Memo3.set_text("title a\r\ntitle b");
+    d.BitBtn4Click();
+  });
+  definition_save("save attributes", "QA_fld3.CTL", [](ui::TForm3& d) {
+    d.Memo4.set_text("one\r\ntwo\r\nthree");
+    d.BitBtn5Click();
+  });
+  definition_save("save presets", "QA_fld4.CTL", [](ui::TForm3& d) { d.BitBtn6Click(); });
+  return s;
+}
+
+// ---- The sweep ----
+
+constexpr FileOp kOps[] = {FileOp::Open, FileOp::Read,   FileOp::Write, FileOp::Close,
+                           FileOp::Sync, FileOp::Rename, FileOp::Lock};
+constexpr const char* kOpNames[] = {"open", "read", "write", "close", "size", "sync", "rename", "remove", "lock"};
+constexpr int kCodes[] = {store::kDiskFull, 1005, store::kAccessDenied};
+
+struct Tally {
+  int points = 0;  // fault points: file calls of the command
+  int runs = 0;
+  int passed = 0;
+  int retried = 0;        // reported by the retry question
+  int checked = 0;        // reported by the standard error box
+  int silent = 0;         // taken as "missing" by the existence test: no message
+  int damage_shown = 0;   // chain left unsound, and the check says so
+  std::map<FileOp, int> calls;
+};
+
+class IoFaults : public ::testing::TestWithParam<Scenario> {};
+
+TEST_P(IoFaults, EveryFaultEndsWithItsMessageAndLosesNothing) {
+  const Scenario& sc = GetParam();
+  Tally tally;
+
+  // The run without faults: its calls, and the old and new state of the files.
+  Snapshot before, after;
+  std::map<FileOp, int> start_calls;
+  {
+    Rig r;
+    sc.prepare(r);
+    before = snapshot(sc.files);
+    for (FileOp op : kOps) start_calls[op] = r.faults.calls(op);
+    r.host.take_messages();
+    sc.command(r);
+    ASSERT_TRUE(r.host.io_errors.empty()) << sc.name << ": " << r.host.io_errors[0];
+    ASSERT_TRUE(r.host.retry_texts.empty()) << sc.name;
+    for (FileOp op : kOps) tally.calls[op] = r.faults.calls(op) - start_calls[op];
+    after = snapshot(sc.files);
+  }
+  ASSERT_NE(before, after) << sc.name << " changed nothing";
+
+  for (FileOp op : kOps) {
+    for (int nth = 1; nth <= tally.calls[op]; ++nth) {
+      ++tally.points;
+      for (int code : kCodes) {
+        for (bool persistent : {false, true}) {
+          ++tally.runs;
+          const std::string where = sc.name + ": " + kOpNames[static_cast<int>(op)] + " " + std::to_string(nth) +
+                                    " fails with " + std::to_string(code) + (persistent ? " for good" : " once");
+          std::vector<std::string> problems;
+          auto expect = [&problems](bool ok, const std::string& what) {
+            if (!ok) problems.push_back(what);
+          };
+          Snapshot outcome;
+          bool retried = false, checked = false;
+          {
+            Rig r;
+            sc.prepare(r);
+            r.host.take_messages();
+            r.faults.fail(op, nth, code, persistent);
+            // Retry once, or twice for a fault that stays; then the user gives up.
+            r.host.retries = persistent ? std::deque<bool>{true, true} : std::deque<bool>{true};
+            sc.command(r);
+            r.faults.clear();
+            expect(r.faults.failures() > 0, "the fault was never reached");
+            for (const std::string& t : r.host.retry_texts) {
+              expect(t == store::err_msg_text(code), "a retry question with another text");
+              retried = true;
+            }
+            for (const std::string& t : r.host.io_errors) {
+              expect(t == store::standard_error_text(code), "an error box with another text");
+              checked = true;
+            }
+            expect(r.host.retry_texts.size() <= 3, "asked to retry more often than answered");
+            r.forms.reset();
+            r.program.reset();
+            r.disk.close_leftovers();
+            outcome = snapshot(sc.files);
+            expect(leftovers().empty(), "a temporary file was left behind");
+
+            // Cards off the chain: the check of the data file must say so.
+            const std::optional<std::string>& qaf = outcome["QA.QAF"];
+            if (qaf && qaf->size() >= 340 && physical_cards(*qaf) != chain_cards(*qaf)) {
+              host::ScriptedHost h;
+              store::DataFile plain(store::posix_file_layer(), h);
+              plain.quiz_open();
+              const store::CheckCounts c = store::check_data_file(plain);
+              const bool shown = c.chain_length != c.physical || c.unknown > 0 || c.order_errors > 0;
+              expect(shown, "cards off the chain, but the check finds nothing");
+              if (shown) ++tally.damage_shown;
+            }
+          }
+          if (retried) ++tally.retried;
+          if (checked) ++tally.checked;
+          if (!retried && !checked) {
+            ++tally.silent;
+            expect(outcome == before || outcome == after, "no message, yet neither the old state nor the new");
+          }
+          // A fault that clears, retried, is as if there had been none.
+          if (!persistent && retried && !checked) expect(outcome == after, "the retried command did not finish");
+
+          for (const Watched& w : sc.files) {
+            const std::optional<std::string>& got = outcome[w.name];
+            switch (w.promise) {
+              case Promise::OldOrNew:
+                expect(got == before[w.name] || got == after[w.name], w.name + " is neither the old file nor the new");
+                break;
+              case Promise::NoCardLost: {
+                const std::multiset<std::string> kept = common(cards_of(before[w.name]), cards_of(after[w.name]));
+                const std::multiset<std::string> lost = minus(kept, cards_of(got));
+                expect(lost.empty(), std::to_string(lost.size()) + " cards lost from " + w.name);
+                break;
+              }
+              case Promise::WhateverIsLeft: break;
+            }
+          }
+          if (problems.empty()) {
+            ++tally.passed;
+          } else if (tally.runs - tally.passed <= 20) {
+            std::string all;
+            for (const std::string& p : problems) all += "\n  " + p;
+            ADD_FAILURE() << where << all;
+          }
+        }
+      }
+    }
+  }
+
+  std::ostringstream calls;
+  for (FileOp op : kOps) {
+    if (tally.calls[op]) calls << " " << kOpNames[static_cast<int>(op)] << " " << tally.calls[op];
+  }
+  std::cout << "[fault points] " << sc.name << ":" << calls.str() << " = " << tally.points << " points, "
+            << tally.runs << " runs, " << tally.passed << " passed (retry question " << tally.retried
+            << ", error box " << tally.checked << ", silent " << tally.silent << ", damage shown by the check "
+            << tally.damage_shown << ")\n";
+  EXPECT_EQ(tally.passed, tally.runs);
+}
+
+std::string scenario_name(const ::testing::TestParamInfo<Scenario>& info) {
+  std::string n;
+  for (char c : info.param.name) n += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+  return n;
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, IoFaults, ::testing::ValuesIn(scenarios()), scenario_name);
+
+}  // namespace

@@ -1,0 +1,336 @@
+// The desktop program driven through its windows, offscreen. Boxes are answered by the
+// host's answer hook; everything else goes through the widgets.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QTimer>
+
+#include <deque>
+#include <memory>
+
+#include "store/file_layer.h"
+#include "support/work_dir.h"
+#include "text/cp932.h"
+#include "ui/qt/desktop.h"
+#include "ui/qt/qt_text.h"
+
+namespace {
+
+using testing_support::file_exists;
+using testing_support::write_file;
+using ui::qt::QtHost;
+
+QString u(const char* utf8) { return QString::fromUtf8(utf8); }
+
+class Desktop : public testing_support::InWorkDir {
+ protected:
+  ~Desktop() override {
+    if (app) app->window.close();
+  }
+
+  void start() {
+    app = std::make_unique<ui::qt::Desktop>(store::posix_file_layer());
+    app->host.answer_hook = [this](const QtHost::Box& box) {
+      boxes.push_back(box);
+      if (answers.empty()) return host::Answer::Ok;
+      const host::Answer a = answers.front();
+      answers.pop_front();
+      return a;
+    };
+    app->start();
+  }
+  // Closes the window (FormClose) and starts again in the same folder.
+  void restart() {
+    app->window.close();
+    app.reset();
+    boxes.clear();
+    start();
+  }
+  // File > NewFile(&N), confirmed.
+  void new_data_file() {
+    answers.push_back(host::Answer::Ok);
+    choose(form().KO1);
+    boxes.clear();
+  }
+
+  const ui::qt::MainWindow::Controls& c() const { return app->window.controls(); }
+  ui::TForm1& form() { return app->forms.Form1; }
+  QAction* action(const ui::MenuItem& item) const { return app->window.action(item); }
+  void choose(const ui::MenuItem& item) { action(item)->trigger(); }
+  void click_row(QListWidget* list, int row) {
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(row)).center());
+  }
+  void click_grid(int row, int col = 0) {
+    QTableView* grid = c().StringGrid1;
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, grid->visualRect(c().grid_model->index(row, col)).center());
+  }
+  QString cell(int row, int col) const { return c().grid_model->index(row, col).data().toString(); }
+  // Typed key by key, each key giving one character.
+  static void type(QWidget* box, const QString& text) {
+    for (const QChar ch : text) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(box, &press);
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+      QApplication::sendEvent(box, &release);
+    }
+  }
+  // Text as an input method commits it (a whole composed string at once).
+  static void commit(QWidget* box, const QString& text) {
+    QInputMethodEvent event;
+    event.setCommitString(text);
+    QApplication::sendEvent(box, &event);
+  }
+
+  std::unique_ptr<ui::qt::Desktop> app;
+  std::vector<QtHost::Box> boxes;
+  std::deque<host::Answer> answers;
+};
+
+TEST_F(Desktop, StartsWithoutADataFileInShowModeWithANewClassList) {
+  start();
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_FALSE(app->splash);
+  EXPECT_EQ(app->window.windowTitle(), u("もぐら手帖"));
+  EXPECT_EQ(c().Label4->text(), u("count"));
+  EXPECT_EQ(c().Label3->text(), u("     0"));
+  EXPECT_TRUE(action(form().Show1)->isChecked());
+  EXPECT_FALSE(action(form().K1)->isChecked());
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(c().SpeedButtons[static_cast<std::size_t>(i)]->isChecked(), i == 6) << i;
+  EXPECT_EQ(c().SpeedButtons[3]->toolTip(), u("DeleteSet"));
+  EXPECT_TRUE(file_exists(dir.file("QA.CTL")));
+  ASSERT_EQ(c().ListBox1->count(), 10);
+  EXPECT_EQ(c().ListBox1->item(0)->text(), u("1."));
+  EXPECT_EQ(c().ListBox1->item(9)->text(), u("10."));
+  EXPECT_TRUE(c().ListBox1->isVisible());
+  EXPECT_FALSE(c().ListBox3->isVisible());
+  EXPECT_EQ(c().ListBox3->count(), 30);
+  EXPECT_EQ(c().grid_model->headerData(0, Qt::Horizontal, Qt::DisplayRole).toString(), u("Seqno"));
+  // Start widths 32, 1, 64, 1, 1, 1024: class, title and note hidden at one pixel.
+  QHeaderView* cols = c().StringGrid1->horizontalHeader();
+  const int widths[] = {32, 1, 64, 1, 1, 1024};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(cols->sectionSize(k), widths[k]) << k;
+  // "ＭＳ ゴシック" is not on Linux: the Japanese fallback font is taken.
+  EXPECT_EQ(QFontInfo(c().Label3->font()).family(), u("IPAGothic"));
+}
+
+TEST_F(Desktop, ClickingAClassListsItsCardsAndClickingARowShowsTheCard) {
+  start();
+  new_data_file();
+  EXPECT_EQ(c().Label3->text(), u("    10"));
+  click_row(c().ListBox1, 2);
+  EXPECT_EQ(form().listing.current_class, 3);
+  EXPECT_EQ(c().Label1->text(), u("3."));
+  ASSERT_EQ(c().grid_model->rowCount(), 1);
+  EXPECT_EQ(cell(0, 0), u("   1"));
+  EXPECT_EQ(cell(0, 5).trimmed(), u("ｽﾀｰﾄ"));
+  EXPECT_EQ(c().Label6->text(), u("found"));
+  EXPECT_EQ(c().Label7->text(), u("     1"));
+  EXPECT_TRUE(boxes.empty());
+
+  // The first table row is row 1 of the form's grid.
+  click_grid(0, 5);
+  EXPECT_EQ(form().StringGrid1.row, 1);
+  EXPECT_EQ(form().listing.selected_row, 1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].kind, QtHost::BoxKind::Message);
+}
+
+TEST_F(Desktop, ColumnWidthsSavedAtCloseComeBackAtTheNextStart) {
+  start();
+  new_data_file();
+  QHeaderView* cols = c().StringGrid1->horizontalHeader();
+  // What a drag of the column edges does.
+  cols->resizeSection(0, 50);
+  cols->resizeSection(4, 90);
+  cols->resizeSection(5, 300);
+  EXPECT_EQ(form().StringGrid1.col_widths[0], 50);
+  restart();
+  cols = c().StringGrid1->horizontalHeader();
+  const int widths[] = {50, 1, 64, 1, 90, 300};
+  for (int k = 0; k < 6; ++k) EXPECT_EQ(cols->sectionSize(k), widths[k]) << k;
+  EXPECT_TRUE(action(form().Noten1)->isChecked());
+  EXPECT_FALSE(action(form().ClassC1)->isChecked());
+  // A Select item shows its column at the width of the table, and hides it at 1.
+  choose(form().ClassC1);
+  EXPECT_EQ(cols->sectionSize(1), 160);
+  EXPECT_TRUE(action(form().ClassC1)->isChecked());
+  choose(form().SubjectS1);
+  EXPECT_EQ(cols->sectionSize(5), 1);
+}
+
+TEST_F(Desktop, SearchBoxesCountShiftJisBytesAndRefuseWhatCp932CannotStore) {
+  start();
+  QTest::keyClicks(c().Edit1, QString(25, QLatin1Char('a')));
+  EXPECT_EQ(form().Edit1.text, std::string(20, 'a'));
+  EXPECT_FALSE(c().Edit1->last_hint().isEmpty());
+
+  // Ten full-width characters fill the 20 bytes; the eleventh is refused.
+  type(c().Edit2, u("あいうえおかきくけこさ"));
+  EXPECT_EQ(form().Edit2.text, text::sj("あいうえおかきくけこ"));
+  EXPECT_EQ(c().Edit2->text(), u("あいうえおかきくけこ"));
+
+  // CP932's own characters are taken, one it cannot store is refused with a hint, and
+  // the JIS wave dash an input method types is stored as CP932's.
+  commit(c().Edit3, u("①髙"));
+  EXPECT_EQ(form().Edit3.text, text::sj("①髙"));
+  EXPECT_TRUE(c().Edit3->last_hint().isEmpty());
+  commit(c().Edit3, u("😀"));
+  EXPECT_EQ(form().Edit3.text, text::sj("①髙"));
+  EXPECT_EQ(c().Edit3->last_hint(), u("この文字は保存できません"));
+  commit(c().Edit3, u("〜"));
+  EXPECT_EQ(form().Edit3.text, text::sj("①髙") + "\x81\x60");
+  EXPECT_TRUE(c().Edit3->testAttribute(Qt::WA_InputMethodEnabled));
+}
+
+TEST_F(Desktop, AKeyInTheClassListListsTheCurrentClassBeforeTheListMoves) {
+  start();
+  new_data_file();
+  choose(form().KK1);  // Keyselect: a click lists nothing
+  click_row(c().ListBox1, 0);
+  EXPECT_EQ(form().listing.current_class, 0);
+  EXPECT_EQ(form().ListBox1.item_index, 0);
+  QTest::keyClick(c().ListBox1, '3');
+  EXPECT_EQ(form().listing.current_class, 1);
+  EXPECT_EQ(c().Label1->text(), u("1."));
+  EXPECT_EQ(c().Label7->text(), u("     1"));
+  // Then the list went on to the row the key names.
+  EXPECT_EQ(c().ListBox1->currentRow(), 2);
+  EXPECT_EQ(form().ListBox1.item_index, 2);
+}
+
+TEST_F(Desktop, ModeButtonsMenusAndListsMirrorTheForm) {
+  start();
+  QTest::mouseClick(c().SpeedButtons[5], Qt::LeftButton);
+  EXPECT_EQ(form().edit_mode, ui::kModify);
+  EXPECT_TRUE(action(form().K3)->isChecked());
+  EXPECT_FALSE(action(form().Show1)->isChecked());
+  EXPECT_TRUE(c().SpeedButtons[5]->isChecked());
+  EXPECT_FALSE(c().SpeedButtons[6]->isChecked());
+
+  // Add is refused with text in a search box: its button shows down, the mode stays.
+  QTest::keyClicks(c().Edit3, u("x"));
+  QTest::mouseClick(c().SpeedButtons[1], Qt::LeftButton);
+  EXPECT_EQ(form().edit_mode, ui::kModify);
+  EXPECT_TRUE(c().SpeedButtons[1]->isChecked());
+  EXPECT_TRUE(action(form().K3)->isChecked());
+  EXPECT_FALSE(action(form().K1)->isChecked());
+
+  choose(form().K2M1);
+  EXPECT_TRUE(c().ListBox3->isVisible());
+  EXPECT_FALSE(c().ListBox1->isVisible());
+  EXPECT_TRUE(action(form().K2M1)->isChecked());
+
+  QTest::mouseClick(c().radiobutton, Qt::LeftButton);
+  EXPECT_EQ(app->program.search.and_or_mode, 1);
+  EXPECT_TRUE(c().radiobutton->isChecked());
+  EXPECT_FALSE(c().RadioButton2->isChecked());
+  QTest::mouseClick(c().CheckBox2, Qt::LeftButton);
+  EXPECT_EQ(app->program.search.search_attr2, 0);
+  EXPECT_FALSE(c().CheckBox2->isChecked());
+  // Leaving the preset list resets the search controls.
+  choose(form().K2M1);
+  EXPECT_TRUE(c().RadioButton2->isChecked());
+  EXPECT_TRUE(c().CheckBox2->isChecked());
+}
+
+TEST_F(Desktop, ResizingTheWindowResizesTheGrid) {
+  start();
+  ASSERT_EQ(app->window.scale().factor, 1.0);  // the offscreen screen is 800 wide: 96 per inch
+  // The form's sizes are outer sizes: the frame around the window counts.
+  EXPECT_EQ(app->window.frameGeometry().size(), QSize(615, 410));
+  EXPECT_EQ(c().StringGrid1->size(), QSize(590, 210));
+  const QSize frame = app->window.frameGeometry().size() - app->window.size();
+  app->window.resize(QSize(600, 450) - frame);
+  EXPECT_EQ(form().width, 600);
+  EXPECT_EQ(form().height, 450);
+  EXPECT_EQ(c().StringGrid1->geometry(), QRect(8, 152, 575, 250));
+  EXPECT_EQ(form().StringGrid1.visible_row_count, c().StringGrid1->viewport()->height() / 15);
+}
+
+TEST_F(Desktop, AMissingStatusPictureFallsBackToItsBuiltInCopy) {
+  QImage own(12, 10, QImage::Format_RGB32);
+  own.fill(Qt::red);
+  ASSERT_TRUE(own.save(QString::fromStdString(dir.file("BM3.BMP")), "BMP"));
+  write_file(dir.file("BM4.BMP"), "not a picture");
+  start();
+  EXPECT_TRUE(boxes.empty());
+  const ui::qt::StatusPictures& pictures = app->window.pictures();
+  EXPECT_EQ(pictures.built_in().size(), 7u);
+  EXPECT_EQ(pictures.picture("BM3.BMP").size(), QSize(12, 10));
+  EXPECT_EQ(pictures.picture("BM4.BMP").size(), QSize(48, 48));
+  EXPECT_FALSE(pictures.picture("BM7.BMP").isNull());
+}
+
+TEST_F(Desktop, VersionBoxShowsAndItsOkButtonClosesIt) {
+  start();
+  QString title, label;
+  QSize size;
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr);
+    title = box->windowTitle();
+    size = box->size();
+    label = box->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+    QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+  });
+  choose(form().About1);
+  EXPECT_EQ(title, u("Version Information"));
+  EXPECT_EQ(size, QSize(307, 230));
+  EXPECT_EQ(label, u("もぐら手帖version1.03"));
+  EXPECT_TRUE(app->forms.Form4.closed());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(Desktop, HelpShowsTheHelpFileOrSaysItIsMissing) {
+  start();
+  choose(form().Help1);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, text::sj("ヘルプファイル fa7.HLP が見つかりません"));
+  write_file(dir.file("fa7.HLP"), "<html><body><h1>\xe3\x82\x82\xe3\x81\x90\xe3\x82\x89</h1></body></html>");
+  choose(form().Help1);
+  ASSERT_NE(app->host.help_window(), nullptr);
+  EXPECT_TRUE(app->host.help_window()->isVisible());
+  EXPECT_EQ(app->host.help_window()->toPlainText(), u("もぐら"));
+}
+
+TEST_F(Desktop, OpenDialogMovesTheWorkingDirectoryToTheChosenFile) {
+  start();
+  ASSERT_TRUE(QDir().mkdir(QStringLiteral("sub")));
+  QString filter;
+  app->host.file_hook = [&](const QString& f, const QString&) {
+    filter = f;
+    return QStringLiteral("sub/QA.QAF");
+  };
+  choose(form().Open1);
+  const QString sub = QFileInfo(QString::fromStdString(dir.file("sub"))).canonicalFilePath();
+  EXPECT_EQ(QFileInfo(QDir::currentPath()).canonicalFilePath(), sub);
+  const QFileInfo chosen(QString::fromStdString(app->program.file.data_file_name));
+  EXPECT_TRUE(chosen.isAbsolute());
+  EXPECT_EQ(chosen.fileName(), u("QA.QAF"));
+  EXPECT_EQ(QDir(chosen.absolutePath()).canonicalPath(), sub);
+  EXPECT_EQ(filter, QString());  // Open offers every file
+}
+
+TEST(DialogFilter, PatternsMatchInAnyCase) {
+  struct Case {
+    const char* filter;
+    const char* dialog;
+  } cases[] = {
+      {"CSV File |*.CSV;*.TXT", "CSV File (*.[cC][sS][vV] *.[tT][xX][tT])"},
+      {"Data|QA*.QAF|All|*", "Data ([qQ][aA]*.[qQ][aA][fF]);;All (*)"},
+      {"", ""},
+  };
+  for (const Case& k : cases) EXPECT_EQ(ui::qt::dialog_filter(k.filter), u(k.dialog)) << k.filter;
+}
+
+}  // namespace
