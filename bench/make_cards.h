@@ -9,7 +9,7 @@ namespace bench {
 
 struct CardFileSpec {
   std::int32_t cards = 1000000;
-  int classes = 10;       // cards spread evenly over classes 1..classes, in class order
+  int classes = 10;        // cards spread evenly over classes 1..classes, in class order
   int rare_every = 10000;  // every n-th card carries the rare words
   std::uint32_t seed = 1;
 };

@@ -179,20 +179,42 @@ for n in "${sizes[@]}"; do
     "$(peak_kb "" "${m[@]}" list --class 100)" "$qaf_bytes"
 
   # Export rewrites QA.CSV with the same bytes; import and compaction work on copies.
+  # All three write a temporary file, flush it to the disk and rename it over the old
+  # one, so cp is shown alone and with the same flush (sync FILE).
   t_cp_csv=$(measure "" cp "$dir/cards.CSV" "$work/copy.CSV")
-  row "export" "$n" "$(measure "" "${m[@]}" export --yes)" "cp QA.CSV" "$t_cp_csv" \
-    "$(peak_kb "" "${m[@]}" export --yes)" "$csv_bytes"
+  t_cps_csv=$(measure "" sh -c "cp '$dir/cards.CSV' '$work/copy.CSV' && sync '$work/copy.CSV'")
+  t=$(measure "" "${m[@]}" export --yes)
+  kb=$(peak_kb "" "${m[@]}" export --yes)
+  row "export" "$n" "$t" "cp QA.CSV" "$t_cp_csv" "$kb" "$csv_bytes"
+  row "export" "$n" "$t" "cp + sync QA.CSV" "$t_cps_csv" "$kb" "$csv_bytes"
   cmp -s "$dir/QA.CSV" "$dir/cards.CSV" || say "warning: export of N=$n differs from the generated QA.CSV"
 
   t_cp_qaf=$(measure "" cp "$dir/QA.QAF.orig" "$work/copy.QAF")
+  t_cps_qaf=$(measure "" sh -c "cp '$dir/QA.QAF.orig' '$work/copy.QAF' && sync '$work/copy.QAF'")
   clear_import="rm -f '$work/import/QA.QAF'"
-  row "import" "$n" "$(measure "$clear_import" "$mogura" -C "$work/import" import "$dir/cards.CSV" --yes)" \
-    "cp QA.QAF" "$t_cp_qaf" "$(peak_kb "$clear_import" "$mogura" -C "$work/import" import "$dir/cards.CSV" --yes)" \
-    "$qaf_bytes"
+  t=$(measure "$clear_import" "$mogura" -C "$work/import" import "$dir/cards.CSV" --yes)
+  kb=$(peak_kb "$clear_import" "$mogura" -C "$work/import" import "$dir/cards.CSV" --yes)
+  row "import" "$n" "$t" "cp QA.QAF" "$t_cp_qaf" "$kb" "$qaf_bytes"
+  row "import" "$n" "$t" "cp + sync QA.QAF" "$t_cps_qaf" "$kb" "$qaf_bytes"
 
   restore="cp '$dir/QA.QAF.orig' '$work/compact/QA.QAF'"
-  row "compact" "$n" "$(measure "$restore" "$mogura" -C "$work/compact" compact)" "cp QA.QAF" "$t_cp_qaf" \
-    "$(peak_kb "$restore" "$mogura" -C "$work/compact" compact)" "$qaf_bytes"
+  t=$(measure "$restore" "$mogura" -C "$work/compact" compact)
+  kb=$(peak_kb "$restore" "$mogura" -C "$work/compact" compact)
+  row "compact" "$n" "$t" "cp QA.QAF" "$t_cp_qaf" "$kb" "$qaf_bytes"
+  row "compact" "$n" "$t" "cp + sync QA.QAF" "$t_cps_qaf" "$kb" "$qaf_bytes"
+
+  # The same walks on a file whose every card was added later (physical order shuffled).
+  shuffled=$data/$n.shuffled
+  if [ ! -f "$shuffled/.ready" ] || [ "$gen" -nt "$shuffled/.ready" ]; then
+    rm -rf "$shuffled"
+    "$gen" "$n" "$shuffled" --inserted 100
+    "$mogura" -C "$shuffled" count >/dev/null
+    touch "$shuffled/.ready"
+  fi
+  for op in count check; do
+    row "$op (shuffled file)" "$n" "$(measure "" "$mogura" -C "$shuffled" "$op")" "cat QA.QAF" "$t_cat" \
+      "$(peak_kb "" "$mogura" -C "$shuffled" "$op")" "$qaf_bytes"
+  done
   rm -rf "$work"
 done
 

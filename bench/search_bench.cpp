@@ -1,7 +1,6 @@
 // The listing walk over a data file of 1,000,000 cards: keyword searches that find a
 // hundred cards, with and without folding, the bare walk, and a plain class listing.
 #include <benchmark/benchmark.h>
-
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -76,7 +75,8 @@ void run_listing(benchmark::State& st, const search::SearchTexts& texts, int aim
 // Whole walks: every card is read and asked.
 void walk(benchmark::State& st, const search::SearchTexts& texts, int aimai, int and_or_mode = 2) {
   run_listing(st, texts, aimai, 1, and_or_mode);
-  st.counters["cards/s"] = benchmark::Counter(static_cast<double>(kCards), benchmark::Counter::kIsIterationInvariantRate);
+  st.counters["cards/s"] =
+      benchmark::Counter(static_cast<double>(kCards), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 void BM_SearchLatin(benchmark::State& st) { walk(st, {bench::kRareLatin, "", ""}, 0); }

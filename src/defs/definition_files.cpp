@@ -8,6 +8,18 @@
 namespace defs {
 namespace {
 
+// exist() takes a file that cannot be opened for writing for a missing one. A file that
+// is there all the same must not lose its lines to the defaults after a passing fault:
+// it is tried once more, loaded when it opens now, and what keeps it shut is reported
+// (a write-protected file still ends with access denied, unchanged).
+bool missing(store::DataFile& file, const char* name, const std::string& path) {
+  if (file.exist(name)) return false;
+  store::FileId id;
+  if (file.fs().identity(path, id) != 0) return true;
+  store::check_writable_or_missing(file.fs(), path);
+  return false;
+}
+
 // The shared shape of the loaders: every entry to its start value; a missing file is
 // created with `defaults` (which then become the entries when `defaults_are_entries`);
 // otherwise lines are read into entries 1..count, each cut to `limit` bytes, at least
@@ -18,7 +30,7 @@ void load_list(store::DataFile& file, const char* name, std::array<std::string, 
                bool defaults_are_entries) {
   for (auto& e : list) e = start_value;
   const std::string path = store::full_path(file.fs(), name, &file.path_buf);
-  if (!file.exist(name)) {
+  if (missing(file, name, path)) {
     write_definition_file(file, name, defaults);
     if (defaults_are_entries) {
       for (std::size_t i = 0; i < defaults.size(); ++i) list[i + 1] = defaults[i];

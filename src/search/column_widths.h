@@ -8,7 +8,7 @@
 
 namespace search {
 
-constexpr std::array<int, 6> kStartWidths{32, 1, 64, 1, 1, 1024};      // before saved widths
+constexpr std::array<int, 6> kStartWidths{32, 1, 64, 1, 1, 1024};       // before saved widths
 constexpr std::array<int, 6> kShownWidths{32, 160, 64, 160, 80, 1024};  // width when a Select item shows it
 constexpr int kHiddenWidth = 1;
 

@@ -25,8 +25,7 @@ constexpr std::uint16_t code_of(unsigned char lead, unsigned char second) {
 template <typename FoldOf>
 void pair_table(FoldTables& t, const std::string& wide, FoldOf fold_of) {
   for (std::size_t i = 0, j = 0; i + 1 < wide.size(); i += 2, ++j) {
-    std::uint16_t& slot =
-        t.fold[code_of(static_cast<unsigned char>(wide[i]), static_cast<unsigned char>(wide[i + 1]))];
+    std::uint16_t& slot = t.fold[code_of(static_cast<unsigned char>(wide[i]), static_cast<unsigned char>(wide[i + 1]))];
     if (slot == 0) slot = fold_of(j);
   }
 }
@@ -38,7 +37,8 @@ std::uint16_t two_bytes(char a, char b) {
 
 constexpr std::array<unsigned char, 256> make_upper() {
   std::array<unsigned char, 256> u{};
-  for (int b = 0; b < 256; ++b) u[static_cast<std::size_t>(b)] = static_cast<unsigned char>(b >= 'a' && b <= 'z' ? b - 0x20 : b);
+  for (int b = 0; b < 256; ++b)
+    u[static_cast<std::size_t>(b)] = static_cast<unsigned char>(b >= 'a' && b <= 'z' ? b - 0x20 : b);
   return u;
 }
 constexpr std::array<unsigned char, 256> kUpper = make_upper();
@@ -61,11 +61,16 @@ constexpr std::array<int, 256> make_rarity() {
   std::array<int, 256> r{};
   for (int b = 0; b < 256; ++b) {
     int v = 5;
-    if (b == ' ') v = 1;
-    else if (b >= '0' && b <= '9') v = 4;
-    else if (b >= 'A' && b <= 'Z') v = 4;
-    else if (b >= 0x81 && b <= 0x83) v = 0;  // symbols, hiragana, katakana
-    else if ((b >= 0x88 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA)) v = 2;  // kanji
+    if (b == ' ')
+      v = 1;
+    else if (b >= '0' && b <= '9')
+      v = 4;
+    else if (b >= 'A' && b <= 'Z')
+      v = 4;
+    else if (b >= 0x81 && b <= 0x83)
+      v = 0;  // symbols, hiragana, katakana
+    else if ((b >= 0x88 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA))
+      v = 2;  // kanji
     r[static_cast<std::size_t>(b)] = v;
   }
   for (char c : std::string_view("etaoinshr")) r[static_cast<unsigned char>(c)] = 2;
@@ -109,7 +114,8 @@ void fill_fold_tables() {
       "　ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚ");
   t.narrow_letters = text::sj(" ABCDEFGHIJKLMNOPQRSTUVWXYZ");
   t.wide_kana = text::sj(
-      "ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワン");
+      "ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワ"
+      "ン");
   t.narrow_kana = text::sj("ｦｧｨｩｪｫｬｭｮｯｰｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜﾝ");
   t.wide_voiced = text::sj("ガギグゲゴザジズゼゾダヂヅデドバビブベボパピプペポ");
   t.narrow_voiced = text::sj("ｶﾞｷﾞｸﾞｹﾞｺﾞｻﾞｼﾞｽﾞｾﾞｿﾞﾀﾞﾁﾞﾂﾞﾃﾞﾄﾞﾊﾞﾋﾞﾌﾞﾍﾞﾎﾞﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟ");
@@ -290,24 +296,39 @@ bool CompareText::contains_unfolded(const Keyword& keyword) const {
 
 // With folding, a keyword of single-byte characters is found only when each of its
 // bytes has an origin in the text: the byte itself, its lower-case letter, or a
-// double-byte character that folds to it. Texts without them need no working copy.
-// The test looks at 16 bytes at a time; it may let a text through that lacks an origin
-// (a byte pair across two characters), never the other way round.
+// double-byte character that folds to it. For a keyword of two or more bytes the byte
+// itself counts only where it can be a character of its own: not right behind a lead
+// byte that starts a character (one that follows a byte that cannot be a lead byte).
+// Texts without the origins need no working copy. The test looks at 16 bytes at a time
+// and may let a text through that lacks them, never the other way round.
 bool CompareText::may_hold_folded(const Keyword& keyword) const {
   using Bytes16 = unsigned char __attribute__((vector_size(16)));
+  using Signed16 = signed char __attribute__((vector_size(16)));
   constexpr std::size_t kBlock = 16;
   const std::size_t len = text_.size();
   if (len > kCompareBytes) return true;  // longer than any record's text: no shortcut
-  // The text behind one zero byte, padded with zeros to whole blocks.
+  // The text behind zero bytes, padded with zeros to whole blocks.
   alignas(kBlock) unsigned char buf[kBlock + kCompareBytes + kBlock] = {};
   std::memcpy(buf + kBlock, text_.data(), len);
-  const std::size_t blocks = (len + kBlock - 1) / kBlock;
-  const FoldTables& tables = fold_tables();
+  const std::size_t end = kBlock + (len + kBlock - 1) / kBlock * kBlock;
   const auto all = [](unsigned char b) {
     Bytes16 v;
     std::memset(&v, b, sizeof v);
     return v;
   };
+  const auto load = [&](std::size_t at) {
+    Bytes16 v;
+    std::memcpy(&v, buf + at, kBlock);
+    return v;
+  };
+  // 0x80..0x9F and 0xE0..0xFF, compared as signed bytes: -128..-97 and -32..-1.
+  const auto lead_range = [](Bytes16 v) {
+    const auto s = reinterpret_cast<Signed16&>(v);
+    return (s < -96) | ((s > -33) & (s < 0));
+  };
+  const bool whole_characters = keyword.size_ > 1;
+
+  const FoldTables& tables = fold_tables();
   for (std::size_t i = 0; i < keyword.probe_count_; ++i) {
     const unsigned char b = keyword.probes_[i];
     const std::vector<std::uint16_t>& codes = tables.folded_from[b];
@@ -320,17 +341,18 @@ bool CompareText::may_hold_folded(const Keyword& keyword) const {
       leads[c] = all(static_cast<unsigned char>(codes[c] >> 8));
       seconds[c] = all(static_cast<unsigned char>(codes[c] & 0xFF));
     }
-    bool found = false;
-    for (std::size_t k = 0; k < blocks && !found; ++k) {
-      Bytes16 cur, prev;
-      std::memcpy(&cur, buf + kBlock * (k + 1), kBlock);
-      std::memcpy(&prev, buf + kBlock * (k + 1) - 1, kBlock);
+    Signed16 any{};
+    for (std::size_t at = kBlock; at < end; at += kBlock) {
+      const Bytes16 cur = load(at);
+      const Bytes16 prev = load(at - 1);
       auto hit = (cur == raw) | (cur == lower);
+      if (whole_characters) hit &= ~(lead_range(prev) & ~lead_range(load(at - 2)));
       for (std::size_t c = 0; c < codes.size(); ++c) hit |= (cur == seconds[c]) & (prev == leads[c]);
-      std::uint64_t halves[2];
-      std::memcpy(halves, &hit, sizeof halves);
-      found = (halves[0] | halves[1]) != 0;
+      any |= hit;
     }
+    std::uint64_t halves[2];
+    std::memcpy(halves, &any, sizeof halves);
+    const bool found = (halves[0] | halves[1]) != 0;
     if (!found) {
       std::rotate(keyword.probes_.begin(), keyword.probes_.begin() + static_cast<std::ptrdiff_t>(i),
                   keyword.probes_.begin() + static_cast<std::ptrdiff_t>(i) + 1);

@@ -33,8 +33,16 @@ std::array<std::string, 6> row_cells(const store::QuizRecord& rec, int row, cons
 std::vector<ListedRow> file_read_quiz(store::DataFile& file, const store::ChainIndex& index,
                                       const defs::Definitions& defs, SearchState& state, const SearchTexts& texts,
                                       int current_class) {
-  state.wide_key = compute_wide_key(state.aimai, texts.k1, texts.k2, texts.note);
   std::vector<ListedRow> rows;
+  file_read_quiz_into(rows, file, index, defs, state, texts, current_class);
+  return rows;
+}
+
+void file_read_quiz_into(std::vector<ListedRow>& rows, store::DataFile& file, const store::ChainIndex& index,
+                         const defs::Definitions& defs, SearchState& state, const SearchTexts& texts,
+                         int current_class) {
+  state.wide_key = compute_wide_key(state.aimai, texts.k1, texts.k2, texts.note);
+  rows.clear();
   const std::int32_t total = file.file_records();
   file.read_record(0);
   const RecordFilter filter(state, texts, current_class);
@@ -72,7 +80,6 @@ std::vector<ListedRow> file_read_quiz(store::DataFile& file, const store::ChainI
     }
     if (rec.kind == store::kEndMarker || n + 1 >= total || static_cast<int>(rows.size()) >= kMaxRows) break;
   }
-  return rows;
 }
 
 }  // namespace search

@@ -31,6 +31,12 @@ std::vector<ListedRow> file_read_quiz(store::DataFile& file, const store::ChainI
                                       const defs::Definitions& defs, SearchState& state, const SearchTexts& texts,
                                       int current_class);
 
+// The same walk, appending to `rows` as it goes: when it throws, `rows` holds what was
+// listed until then.
+void file_read_quiz_into(std::vector<ListedRow>& rows, store::DataFile& file, const store::ChainIndex& index,
+                         const defs::Definitions& defs, SearchState& state, const SearchTexts& texts,
+                         int current_class);
+
 // The six cells of one record on grid row `row`: row number right-aligned in 4, class
 // name, attribute name, title with the rest of the title key (26 bytes), note, subject.
 std::array<std::string, 6> row_cells(const store::QuizRecord& rec, int row, const defs::Definitions& defs);

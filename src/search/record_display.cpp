@@ -15,8 +15,8 @@ void append_within(std::string& caption, std::string_view piece) {
 
 const std::array<std::string, 13>& continuation_labels() {
   static const std::array<std::string, 13> labels{
-      text::sj("その1"), text::sj("その2"), text::sj("その3"),  text::sj("その4"), text::sj("その5"),
-      text::sj("その6"), text::sj("その7"), text::sj("その8"),  text::sj("その9"), text::sj("その10"),
+      text::sj("その1"), text::sj("その2"), text::sj("その3"), text::sj("その4"), text::sj("その5"),
+      text::sj("その6"), text::sj("その7"), text::sj("その8"), text::sj("その9"), text::sj("その10"),
       text::sj("そのA"), text::sj("そのB"), text::sj("(その")};
   return labels;
 }

@@ -59,8 +59,9 @@ CompactResult del_record(DataFile& file) {
       s = rec.next;
     }
     if (!damage_at) {
-      file.close_checked();
+      // The old file stays open, and so locked, until the copy has taken its name.
       target.commit();
+      file.close_checked();
     }
   }
   reopen(file);

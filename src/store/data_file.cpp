@@ -1,5 +1,7 @@
 #include "store/data_file.h"
 
+#include <sys/mman.h>
+
 #include <bit>
 #include <cerrno>
 #include <cstddef>
@@ -39,6 +41,7 @@ void give_record(const QuizRecord& from, std::uint8_t* bytes) {
 
 DataFile::~DataFile() {
   if (handle_ >= 0) fs_.close(handle_);
+  release_kept();
 }
 
 bool DataFile::exist(std::string_view name) {
@@ -53,7 +56,11 @@ bool DataFile::exist(std::string_view name) {
     FileId id;
     usable = own && fs_.identity(h, id) == 0 && id == *own;
   }
-  return fs_.close(h) == 0 && usable;
+  if (fs_.close(h) == 0) return usable;
+  // The probe holds a lock while it is open: a close that failed is tried once more so
+  // that the file is not left locked against this program itself.
+  fs_.close(h);
+  return false;
 }
 
 std::optional<FileId> DataFile::open_identity() {
@@ -143,50 +150,76 @@ void DataFile::retry(Op op) {
 void DataFile::drop_cache() {
   run_block_ = -1;
   last_block_ = -1;
-  kept_.clear();
+  release_kept();
+}
+
+void DataFile::release_kept() {
+  if (kept_area_) munmap(kept_area_, kept_area_bytes_);
+  kept_area_ = nullptr;
+  kept_area_bytes_ = 0;
+  kept_count_.clear();
   kept_bytes_ = 0;
 }
 
-DataFile::Block* DataFile::cached_block(std::int32_t b) {
-  if (b == run_block_) return &run_;
-  if (static_cast<std::size_t>(b) < kept_.size()) return kept_[static_cast<std::size_t>(b)].get();
-  return nullptr;
+bool DataFile::make_kept_room(std::int32_t b) {
+  if (kept_area_ && kept_bytes_ + kBlockBytes > kKeptBytesMax) release_kept();
+  if (!kept_area_) {
+    const std::int64_t blocks = (size_bytes_ / kRecordSize + kBlockRecords - 1) / kBlockRecords;
+    if (blocks <= 0) return false;
+    constexpr std::size_t kHugePage = std::size_t{2} << 20;
+    const std::size_t bytes = (static_cast<std::size_t>(blocks) * kBlockBytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* area = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (area == MAP_FAILED) return false;
+#ifdef MADV_HUGEPAGE
+    madvise(area, bytes, MADV_HUGEPAGE);
+#endif
+    kept_area_ = static_cast<std::uint8_t*>(area);
+    kept_area_bytes_ = bytes;
+    kept_count_.assign(static_cast<std::size_t>(blocks), -1);
+  }
+  return static_cast<std::size_t>(b) < kept_count_.size();  // a block the file grew by is not kept
 }
 
 int DataFile::try_read() {
   if (handle_ < 0) return kFileNotOpen;
   const std::int32_t b = pos_ / kBlockRecords;
   const std::int32_t at = pos_ % kBlockRecords;
-  Block* block = cached_block(b);
-  if (!block) {
+  const std::uint8_t* bytes = nullptr;
+  std::int32_t count = 0;
+  if (b == run_block_) {
+    bytes = run_.data();
+    count = run_count_;
+  } else if (static_cast<std::size_t>(b) < kept_count_.size() && kept_count_[static_cast<std::size_t>(b)] >= 0) {
+    bytes = kept_area_ + static_cast<std::size_t>(b) * kBlockBytes;
+    count = kept_count_[static_cast<std::size_t>(b)];
+  } else {
     const bool in_order = run_block_ < 0 || b == run_block_ + 1 || b == last_block_ + 1;
-    const std::size_t block_bytes = static_cast<std::size_t>(kBlockRecords) * kRecordSize;
-    if (in_order) {
+    const bool keep = !in_order && make_kept_room(b);
+    std::uint8_t* into;
+    if (keep) {
+      into = kept_area_ + static_cast<std::size_t>(b) * kBlockBytes;
+    } else {
       run_block_ = -1;
-      block = &run_;
-    } else {
-      if (kept_bytes_ + block_bytes > kKeptBytesMax) drop_cache();
-      if (static_cast<std::size_t>(b) >= kept_.size()) kept_.resize(static_cast<std::size_t>(b) + 1);
-      kept_[static_cast<std::size_t>(b)] = std::make_unique<Block>();
-      block = kept_[static_cast<std::size_t>(b)].get();
+      run_.resize(kBlockBytes);
+      into = run_.data();
     }
-    block->bytes.resize(block_bytes);
     std::size_t got = 0;
-    if (int rc = fs_.read_at(handle_, static_cast<std::int64_t>(b) * kBlockRecords * kRecordSize, block->bytes.data(),
-                             block_bytes, got)) {
-      if (!in_order) kept_[static_cast<std::size_t>(b)].reset();
+    if (int rc = fs_.read_at(handle_, static_cast<std::int64_t>(b) * kBlockRecords * kRecordSize, into, kBlockBytes,
+                             got))
       return rc;
-    }
-    block->count = static_cast<std::int32_t>(got / kRecordSize);
-    if (in_order) {
-      run_block_ = b;
+    count = static_cast<std::int32_t>(got / kRecordSize);
+    if (keep) {
+      kept_count_[static_cast<std::size_t>(b)] = count;
+      kept_bytes_ += kBlockBytes;
     } else {
-      kept_bytes_ += block_bytes;
+      run_count_ = count;
+      run_block_ = b;
     }
+    bytes = into;
   }
   last_block_ = b;
-  if (at >= block->count) return kReadPastEnd;
-  take_record(block->bytes.data() + static_cast<std::size_t>(at) * kRecordSize, record_buffer);
+  if (at >= count) return kReadPastEnd;
+  take_record(bytes + static_cast<std::size_t>(at) * kRecordSize, record_buffer);
   ++pos_;
   return 0;
 }
@@ -202,15 +235,23 @@ int DataFile::try_write() {
   }
   const std::int32_t b = pos_ / kBlockRecords;
   const std::int32_t at = pos_ % kBlockRecords;
-  if (Block* block = cached_block(b)) {
-    if (at <= block->count) {  // a record of the copy, or the one right behind it
-      std::memcpy(block->bytes.data() + static_cast<std::size_t>(at) * kRecordSize, bytes.data(), bytes.size());
-      if (at == block->count) ++block->count;
-    } else if (block == &run_) {
+  std::uint8_t* copy = nullptr;
+  std::int32_t* count = nullptr;
+  if (b == run_block_) {
+    copy = run_.data();
+    count = &run_count_;
+  } else if (static_cast<std::size_t>(b) < kept_count_.size() && kept_count_[static_cast<std::size_t>(b)] >= 0) {
+    copy = kept_area_ + static_cast<std::size_t>(b) * kBlockBytes;
+    count = &kept_count_[static_cast<std::size_t>(b)];
+  }
+  if (copy) {
+    if (at <= *count) {  // a record of the copy, or the one right behind it
+      std::memcpy(copy + static_cast<std::size_t>(at) * kRecordSize, bytes.data(), bytes.size());
+      if (at == *count) ++*count;
+    } else if (b == run_block_) {
       run_block_ = -1;
     } else {
-      kept_[static_cast<std::size_t>(b)].reset();
-      kept_bytes_ -= static_cast<std::size_t>(kBlockRecords) * kRecordSize;
+      *count = -1;
     }
   }
   if (offset + kRecordSize > size_bytes_) size_bytes_ = offset + kRecordSize;

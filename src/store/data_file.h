@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,9 +76,9 @@ class DataFile {
   template <typename Op>
   void retry(Op op);
   void drop_cache();
-  struct Block;
-  // The cached copy of block b (records b * kBlockRecords onwards), or nullptr.
-  Block* cached_block(std::int32_t b);
+  void release_kept();
+  // Makes room to keep block b; false when it cannot be kept (it is then read into run_).
+  bool make_kept_room(std::int32_t b);
 
   FileLayer& fs_;
   host::Host& host_;
@@ -92,18 +91,21 @@ class DataFile {
   // block at a time (run_). A block reached by a jump, as to a card that was added later
   // and linked in from elsewhere, is kept until the file is closed: a chain whose
   // physical order differs from its order then reads each block once, not once per
-  // jump. The kept blocks never hold more than the file; past kKeptBytesMax they are let
-  // go and gathered anew. A write updates the copies it touches.
+  // jump. Kept block b lies at b * kBlockBytes of one stretch of memory reserved for the
+  // whole file and backed only where blocks were read, in huge pages where the system
+  // offers them: jumps about a large file would otherwise miss the page tables nearly
+  // every time. Past kKeptBytesMax the kept blocks are let go and gathered anew. A
+  // write updates the copies it touches.
   static constexpr std::int32_t kBlockRecords = 1024;
+  static constexpr std::size_t kBlockBytes = static_cast<std::size_t>(kBlockRecords) * kRecordSize;
   static constexpr std::size_t kKeptBytesMax = std::size_t{1} << 30;
-  struct Block {
-    std::int32_t count = 0;  // records read into `bytes`
-    std::vector<std::uint8_t> bytes;
-  };
-  Block run_;
+  std::vector<std::uint8_t> run_;
+  std::int32_t run_count_ = 0;    // records read into run_
   std::int32_t run_block_ = -1;   // the block number run_ holds, -1 for none
   std::int32_t last_block_ = -1;  // the block of the last read
-  std::vector<std::unique_ptr<Block>> kept_;  // by block number
+  std::uint8_t* kept_area_ = nullptr;
+  std::size_t kept_area_bytes_ = 0;
+  std::vector<std::int32_t> kept_count_;  // records read into kept block b, -1 for none
   std::size_t kept_bytes_ = 0;
 };
 

@@ -33,33 +33,55 @@ void TextFileIn::close() {
 
 std::string temp_name_for(const std::string& target) { return target + ".tmp"; }
 
-void check_writable_or_missing(FileLayer& fs, const std::string& path, std::optional<FileId> own) {
+namespace {
+
+// Opens an existing `path` and takes its lock, refusing (with the code) a file that cannot
+// be written or that another program holds. Answers the handle that holds the lock, or -1
+// for a missing file and for one held by `own`, this program's open data file.
+int hold_target(FileLayer& fs, const std::string& path, const std::optional<FileId>& own) {
   int h = -1;
   const int rc = fs.open(path, OpenMode::ReadWrite, h);
-  if (rc == 0) {
-    int locked = fs.lock(h);
+  if (rc == kFileNotFound) return -1;
+  if (rc) throw IoError(rc);
+  if (const int locked = fs.lock(h)) {
     FileId id;
-    if (locked && own && fs.identity(h, id) == 0 && id == *own) locked = 0;
+    const bool ours = own && fs.identity(h, id) == 0 && id == *own;
     fs.close(h);
-    if (locked) throw IoError(locked);
-    return;
+    if (!ours) throw IoError(locked);
+    return -1;
   }
-  if (rc != kFileNotFound) throw IoError(rc);
+  return h;
+}
+
+}  // namespace
+
+void check_writable_or_missing(FileLayer& fs, const std::string& path, std::optional<FileId> own) {
+  const int h = hold_target(fs, path, own);
+  if (h >= 0) fs.close(h);
 }
 
 ReplacingFile::ReplacingFile(FileLayer& fs, std::string target, std::string temp, std::optional<FileId> own)
     : fs_(fs), target_(std::move(target)), temp_(std::move(temp)) {
-  check_writable_or_missing(fs_, target_, own);
+  // The target stays locked until it has been replaced, so that no other program opens
+  // the old file meanwhile and writes where nobody will look again.
+  guard_ = hold_target(fs_, target_, own);
   if (int rc = fs_.open(temp_, OpenMode::Create, handle_)) {
     handle_ = -1;
+    release_guard();
     throw IoError(rc);
   }
 }
 
 ReplacingFile::~ReplacingFile() {
+  release_guard();
   if (committed_) return;
   if (handle_ >= 0) fs_.close(handle_);
   fs_.remove(temp_);
+}
+
+void ReplacingFile::release_guard() {
+  if (guard_ >= 0) fs_.close(guard_);
+  guard_ = -1;
 }
 
 void ReplacingFile::flush() {
@@ -89,6 +111,7 @@ void ReplacingFile::commit() {
   if (int rc = fs_.close(h)) throw IoError(rc);
   if (int rc = fs_.rename(temp_, target_)) throw IoError(rc);
   committed_ = true;
+  release_guard();
   if (int rc = fs_.sync_dir(folder_of(target_))) throw IoError(rc);
 }
 

@@ -34,6 +34,7 @@ class TextFileIn {
 
 // A file written under a temporary name in the same folder and renamed over the target
 // only by commit(), so that the target is always either the old file or the new one.
+// The target is held locked from the start until it has been replaced.
 // A target that exists but cannot be written is refused with its code, as before, and
 // so is one locked by another program (a data file open there); `own` names the file
 // this program itself holds open, which is no obstacle.
@@ -52,10 +53,12 @@ class ReplacingFile {
 
  private:
   void flush();
+  void release_guard();
 
   FileLayer& fs_;
   std::string target_;
   std::string temp_;
+  int guard_ = -1;  // the old target, open and locked
   int handle_ = -1;
   std::int64_t written_ = 0;  // bytes handed to the file layer
   std::string pending_;

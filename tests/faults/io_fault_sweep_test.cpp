@@ -102,16 +102,17 @@ struct Scenario {
   std::function<void(Rig&)> command;  // the command, with its answers and dialog actions
 };
 
+std::optional<std::string> read_if_there(const std::string& name) {
+  if (!file_exists(name)) return std::nullopt;
+  return read_file(name);
+}
+
 using Snapshot = std::map<std::string, std::optional<std::string>>;
 
 Snapshot snapshot(const std::vector<Watched>& files) {
   Snapshot s;
   for (const Watched& w : files) {
-    if (file_exists(w.name)) {
-      s[w.name] = read_file(w.name);
-    } else {
-      s[w.name] = std::nullopt;
-    }
+    s[w.name] = read_if_there(w.name);
   }
   return s;
 }
@@ -300,7 +301,24 @@ std::vector<Scenario> scenarios() {
     d.Memo4.set_text("one\r\ntwo\r\nthree");
     d.BitBtn5Click();
   });
-  definition_save("save presets", "QA_fld4.CTL", [](ui::TForm3& d) { d.BitBtn6Click(); });
+  s.push_back({"save presets",
+               {{"QA_fld4.CTL", Promise::OldOrNew}},
+               [](Rig& r) {
+                 sample_folder(r);
+                 r.main().K3Click();
+               },
+               [](Rig& r) {
+                 // Preset 2 edited in the preset editor, then the Class2 page saved.
+                 r.host.on_modal["TForm8"].push_back([&r](host::ModalForm&) {
+                   r.forms->Form8.Edit1.text = "key";
+                   r.forms->Form8.BitBtn1Click();
+                 });
+                 define(r, [](ui::TForm3& d) {
+                   d.ListBox1.item_index = 1;
+                   d.ListBox1Click();
+                   d.BitBtn6Click();
+                 });
+               }});
   return s;
 }
 
@@ -370,11 +388,17 @@ TEST_P(IoFaults, EveryFaultEndsWithItsMessageAndLosesNothing) {
             r.faults.clear();
             expect(r.faults.failures() > 0, "the fault was never reached");
             for (const std::string& t : r.host.retry_texts) {
-              expect(t == store::err_msg_text(code), "a retry question with another text");
+              expect(t == store::err_msg_text(code), "a retry question with another text: " + text::to_utf8(t));
               retried = true;
             }
+            // A close that fails for good leaves its handle open here, and with it the lock of
+            // an existence probe: a later open of that file is then denied. (The POSIX layer
+            // lets go of a handle even when its close reports an error.)
+            const bool held_open = op == FileOp::Close && persistent;
             for (const std::string& t : r.host.io_errors) {
-              expect(t == store::standard_error_text(code), "an error box with another text");
+              expect(t == store::standard_error_text(code) ||
+                         (held_open && t == store::standard_error_text(store::kAccessDenied)),
+                     "an error box with another text: " + text::to_utf8(t));
               checked = true;
             }
             expect(r.host.retry_texts.size() <= 3, "asked to retry more often than answered");
@@ -385,7 +409,7 @@ TEST_P(IoFaults, EveryFaultEndsWithItsMessageAndLosesNothing) {
             expect(leftovers().empty(), "a temporary file was left behind");
 
             // Cards off the chain: the check of the data file must say so.
-            const std::optional<std::string>& qaf = outcome["QA.QAF"];
+            const std::optional<std::string> qaf = read_if_there("QA.QAF");
             if (qaf && qaf->size() >= 340 && physical_cards(*qaf) != chain_cards(*qaf)) {
               host::ScriptedHost h;
               store::DataFile plain(store::posix_file_layer(), h);
@@ -409,7 +433,9 @@ TEST_P(IoFaults, EveryFaultEndsWithItsMessageAndLosesNothing) {
             const std::optional<std::string>& got = outcome[w.name];
             switch (w.promise) {
               case Promise::OldOrNew:
-                expect(got == before[w.name] || got == after[w.name], w.name + " is neither the old file nor the new");
+                expect(got == before[w.name] || got == after[w.name],
+                       w.name + " is neither the old file nor the new: " + std::to_string(got ? got->size() : 0) +
+                           " bytes" + (got ? text::to_utf8(got->substr(0, 80)) : ""));
                 break;
               case Promise::NoCardLost: {
                 const std::multiset<std::string> kept = common(cards_of(before[w.name]), cards_of(after[w.name]));
@@ -442,6 +468,8 @@ TEST_P(IoFaults, EveryFaultEndsWithItsMessageAndLosesNothing) {
             << tally.damage_shown << ")\n";
   EXPECT_EQ(tally.passed, tally.runs);
 }
+
+void PrintTo(const Scenario& s, std::ostream* os) { *os << s.name; }
 
 std::string scenario_name(const ::testing::TestParamInfo<Scenario>& info) {
   std::string n;

@@ -18,7 +18,9 @@
 #include <deque>
 #include <memory>
 
+#include "store/fault_file_layer.h"
 #include "store/file_layer.h"
+#include "store/io_result.h"
 #include "support/work_dir.h"
 #include "text/cp932.h"
 #include "ui/qt/desktop.h"
@@ -38,8 +40,8 @@ class Desktop : public testing_support::InWorkDir {
     if (app) app->window.close();
   }
 
-  void start() {
-    app = std::make_unique<ui::qt::Desktop>(store::posix_file_layer());
+  void start(store::FileLayer& fs = store::posix_file_layer()) {
+    app = std::make_unique<ui::qt::Desktop>(fs);
     app->host.answer_hook = [this](const QtHost::Box& box) {
       boxes.push_back(box);
       if (answers.empty()) return host::Answer::Ok;
@@ -123,6 +125,22 @@ TEST_F(Desktop, StartsWithoutADataFileInShowModeWithANewClassList) {
   EXPECT_EQ(QFontInfo(c().Label3->font()).family(), u("IPAGothic"));
 }
 
+TEST_F(Desktop, AFailureDuringStartUpShowsTheStandardErrorBoxAndLeavesTheSplash) {
+  store::FaultFileLayer fs(store::posix_file_layer());
+  fs.fail(store::FileOp::Open, 1, store::kAccessDenied, true);  // QA.CTL cannot be created
+  start(fs);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].kind, QtHost::BoxKind::IoError);
+  EXPECT_EQ(boxes[0].caption, text::sj("もぐら手帖"));
+  EXPECT_EQ(boxes[0].text, store::standard_error_text(store::kAccessDenied));
+  ASSERT_TRUE(app->splash);
+  EXPECT_TRUE(app->splash->isVisible());
+  EXPECT_TRUE(app->window.isVisible());
+  EXPECT_EQ(c().ListBox1->count(), 0);
+  app->window.close();
+  app.reset();
+}
+
 TEST_F(Desktop, ClickingAClassListsItsCardsAndClickingARowShowsTheCard) {
   start();
   new_data_file();
@@ -166,6 +184,35 @@ TEST_F(Desktop, ColumnWidthsSavedAtCloseComeBackAtTheNextStart) {
   EXPECT_TRUE(action(form().ClassC1)->isChecked());
   choose(form().SubjectS1);
   EXPECT_EQ(cols->sectionSize(5), 1);
+}
+
+TEST_F(Desktop, TheGridsTopRowCurrentRowAndVisibleRowsFollowTheScreenAndTheForm) {
+  std::string csv;
+  for (int i = 1; i <= 30; ++i) csv += "2, 1,1,,a1,card " + std::to_string(i) + ",body\r\n";
+  write_file(dir.file("cards.csv"), csv);
+  start();
+  app->host.file_hook = [](const QString&, const QString&) { return QStringLiteral("cards.csv"); };
+  choose(form().I1);
+  click_row(c().ListBox1, 0);
+  ASSERT_EQ(c().grid_model->rowCount(), 30);
+  const int visible = c().StringGrid1->viewport()->height() / 15;
+  ASSERT_GT(visible, 3);
+  EXPECT_EQ(form().StringGrid1.visible_row_count, visible);
+
+  // Scrolling the screen moves the form's top row; row 1 of the form is the first card.
+  c().StringGrid1->verticalScrollBar()->setValue(5);
+  EXPECT_EQ(form().StringGrid1.top_row, 6);
+  click_grid(7, 5);  // the third row on the screen
+  EXPECT_EQ(form().StringGrid1.row, 8);
+  EXPECT_EQ(form().listing.selected_row, 8);
+
+  // The form's top row goes on the screen, as far as the screen can scroll.
+  form().StringGrid1.top_row = 3;
+  app->window.refresh();
+  EXPECT_EQ(c().StringGrid1->verticalScrollBar()->value(), 2);
+  form().StringGrid1.top_row = 30;
+  app->window.refresh();
+  EXPECT_EQ(form().StringGrid1.top_row, 30 - visible + 1);
 }
 
 TEST_F(Desktop, SearchBoxesCountShiftJisBytesAndRefuseWhatCp932CannotStore) {
@@ -224,6 +271,10 @@ TEST_F(Desktop, ModeButtonsMenusAndListsMirrorTheForm) {
   EXPECT_TRUE(c().SpeedButtons[1]->isChecked());
   EXPECT_TRUE(action(form().K3)->isChecked());
   EXPECT_FALSE(action(form().K1)->isChecked());
+  // Delete is a command: the button of the mode in force goes down again.
+  QTest::mouseClick(c().SpeedButtons[4], Qt::LeftButton);
+  EXPECT_FALSE(c().SpeedButtons[4]->isChecked());
+  EXPECT_TRUE(c().SpeedButtons[5]->isChecked());
 
   choose(form().K2M1);
   EXPECT_TRUE(c().ListBox3->isVisible());
@@ -267,7 +318,11 @@ TEST_F(Desktop, AMissingStatusPictureFallsBackToItsBuiltInCopy) {
   const ui::qt::StatusPictures& pictures = app->window.pictures();
   EXPECT_EQ(pictures.built_in().size(), 7u);
   EXPECT_EQ(pictures.picture("BM3.BMP").size(), QSize(12, 10));
-  EXPECT_EQ(pictures.picture("BM4.BMP").size(), QSize(48, 48));
+  // The copies come from assets/, built into the program.
+  const QImage copy(QStringLiteral(":/pictures/BM4.BMP"));
+  ASSERT_FALSE(copy.isNull());
+  EXPECT_EQ(pictures.picture("BM4.BMP").toImage().convertToFormat(QImage::Format_RGB32),
+            copy.convertToFormat(QImage::Format_RGB32));
   EXPECT_FALSE(pictures.picture("BM7.BMP").isNull());
 }
 

@@ -77,13 +77,14 @@ class Dialogs : public testing_support::InWorkDir {
     };
     app->start();
   }
-  // A new data file (ten classes of one card each), then Modify mode and class 3 listed.
-  void start_listing_class3(QToolButton* mode) {
+  // A new data file (ten classes of one card each), class 3 listed, then the mode of speed
+  // button `mode`.
+  void start_listing_class3(int mode) {
     start();
     app->window.action(form().KO1)->trigger();
     boxes.clear();
-    QTest::mouseClick(mode, Qt::LeftButton);
     click_row(c().ListBox1, 2);
+    QTest::mouseClick(mode_button(mode), Qt::LeftButton);
   }
 
   const ui::qt::MainWindow::Controls& c() const { return app->window.controls(); }
@@ -153,7 +154,7 @@ TEST_F(Dialogs, ModifyFillsTheEntryDialogFromTheCardAndOkWritesWhatWasTyped) {
   std::vector<std::string> titles;
   for (char c = 'a'; c <= 'z'; ++c) titles.push_back(std::string("title ") + c);
   write_file(dir.file("QA_fld2.CTL"), lines_file(titles));
-  start_listing_class3(mode_button(5));
+  start_listing_class3(5);
   ASSERT_EQ(form().edit_mode, ui::kModify);
   ASSERT_EQ(form().listing.row_records[1], 3);
 
@@ -182,7 +183,7 @@ TEST_F(Dialogs, ModifyFillsTheEntryDialogFromTheCardAndOkWritesWhatWasTyped) {
     EXPECT_EQ(combo2->currentText(), u("基本"));
     EXPECT_EQ(combo3->count(), 26);
     EXPECT_EQ(combo3->currentText(), QString());
-    EXPECT_EQ(memo1->toPlainText(), u("ｽﾀｰﾄ") + QString(124, QLatin1Char(' ')));
+    EXPECT_EQ(memo1->toPlainText(), u("ｽﾀｰﾄ"));
     EXPECT_FALSE(edit4->testAttribute(Qt::WA_InputMethodEnabled));
     EXPECT_TRUE(memo2->testAttribute(Qt::WA_InputMethodEnabled));
 
@@ -207,7 +208,7 @@ TEST_F(Dialogs, ModifyFillsTheEntryDialogFromTheCardAndOkWritesWhatWasTyped) {
     EXPECT_EQ(memo1->toPlainText(), QString(128, QLatin1Char('a')));
     EXPECT_FALSE(memo1->last_hint().isEmpty());
     select_all(memo1);
-    QTest::keyClicks(memo1, u("(その1)"));
+    commit(memo1, u("(その1)"));
     QTest::keyClick(memo1, Qt::Key_Return);
     QTest::keyClicks(memo1, QStringLiteral("x"));
     EXPECT_TRUE(memo1->last_hint().isEmpty());
@@ -216,6 +217,8 @@ TEST_F(Dialogs, ModifyFillsTheEntryDialogFromTheCardAndOkWritesWhatWasTyped) {
     commit(memo2, u("😀"));
     EXPECT_EQ(memo2->last_hint(), u("この文字は保存できません"));
     EXPECT_EQ(memo2->toPlainText(), u("答えです"));
+    QTest::keyClick(memo2, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(memo2, QStringLiteral("!"));
     click(d, "BitBtn1");
   });
   EXPECT_TRUE(app->forms.Form2.closed());
@@ -226,12 +229,12 @@ TEST_F(Dialogs, ModifyFillsTheEntryDialogFromTheCardAndOkWritesWhatWasTyped) {
   EXPECT_EQ(r.note.str(), "n1");
   EXPECT_EQ(r.title_key.str(), "d123");
   EXPECT_EQ(r.subject.str(), text::sj("(その1)") + "\r\nx");
-  EXPECT_EQ(r.body.str(), text::sj("答えです"));
+  EXPECT_EQ(r.body.str(), text::sj("答えです") + "\r\n!");
   EXPECT_EQ(r.next, 4);
 }
 
 TEST_F(Dialogs, AddThenTheCloseBoxLeavesABlankCardListedInTheClass) {
-  start_listing_class3(mode_button(1));
+  start_listing_class3(1);
   ASSERT_EQ(form().edit_mode, ui::kAdd);
   with_dialog([&] { click_grid(0); }, [&](QWidget* d) {
     EXPECT_EQ(find<QLabel>(d, "Label7")->text(), u("このクラスの最後に追加されます:3."));
@@ -250,6 +253,20 @@ TEST_F(Dialogs, AddThenTheCloseBoxLeavesABlankCardListedInTheClass) {
   EXPECT_EQ(r.code, 31);
   EXPECT_EQ(r.subject.str(), std::string(128, ' '));
   EXPECT_EQ(record(12).kind, store::kEndMarker);
+}
+
+TEST_F(Dialogs, DialogsTakeTheScaleOfTheMainFormsPixelsPerInch) {
+  start_listing_class3(5);
+  // 80 pixels per inch: everything 1.2 times its design size.
+  form().scaled = true;
+  form().pixels_per_inch = 80;
+  with_dialog([&] { click_grid(0); }, [&](QWidget* d) {
+    EXPECT_EQ(d->size(), QSize(529, 486));
+    auto* memo1 = find<MemoBox>(d, "memo1");
+    EXPECT_EQ(memo1->geometry(), QRect(77, 192, 308, 88));
+    EXPECT_EQ(QFontInfo(memo1->font()).pixelSize(), 19);
+    d->close();
+  });
 }
 
 TEST_F(Dialogs, DefineShowsTheDefinitionDialogAndOkOnTheClassPageSavesTheDisplayedLines) {
@@ -273,7 +290,7 @@ TEST_F(Dialogs, DefineShowsTheDefinitionDialogAndOkOnTheClassPageSavesTheDisplay
     select_all(memo);
     QTest::keyClicks(memo, QStringLiteral("abc"));
     QTest::keyClick(memo, Qt::Key_Return);
-    QTest::keyClicks(memo, u("あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほ"));
+    commit(memo, u("あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほ"));
     shown = memo->displayed_lines();
     click(d, "BitBtn1");
   });
@@ -303,6 +320,26 @@ TEST_F(Dialogs, DefineShowsTheDefinitionDialogAndOkOnTheClassPageSavesTheDisplay
     EXPECT_EQ(find<MemoBox>(d, "Memo3")->toPlainText(), QString(25, QLatin1Char('\n')));
     d->close();
   });
+}
+
+TEST_F(Dialogs, ALineCutInsideACharacterIsSavedWithItsOwnBytes) {
+  // Read back cut to 20 bytes, the class name ends in the first byte of "あ" (shown as U+FFFD).
+  write_file(dir.file("QA.CTL"), "abcdefghijklmnopqrs" + text::sj("あ") + "\r\nx\r\n");
+  start();
+  QTest::mouseClick(mode_button(5), Qt::LeftButton);
+  const std::string cut = "abcdefghijklmnopqrs" + text::sj("あ").substr(0, 1);
+  ASSERT_EQ(app->program.defs.class_names[1], cut);
+  with_dialog([&] { app->window.action(form().KS1)->trigger(); }, [&](QWidget* d) {
+    auto* memo = find<MemoBox>(d, "Memo1");
+    EXPECT_TRUE(memo->toPlainText().startsWith(u("abcdefghijklmnopqrs\uFFFD\n")));
+    QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(memo, QStringLiteral("y"));
+    click(d, "BitBtn1");
+  });
+  const std::vector<std::string> saved = file_lines(read_file(dir.file("QA.CTL")));
+  ASSERT_EQ(saved.size(), 100u);
+  EXPECT_EQ(saved[0], cut);
+  EXPECT_EQ(saved[1], "xy");
 }
 
 TEST_F(Dialogs, ThePresetEditorOpensFromTheClass2PageAndTypedClassesStay) {
@@ -343,7 +380,7 @@ TEST_F(Dialogs, ThePresetEditorOpensFromTheClass2PageAndTypedClassesStay) {
 }
 
 TEST_F(Dialogs, PrintPutsTheEntryDialogIntoThePdfTheHookNamesAndChangesNothing) {
-  start_listing_class3(mode_button(5));
+  start_listing_class3(5);
   const std::string before = read_file(dir.file("QA.QAF"));
   const QString pdf = QDir::current().absoluteFilePath(QStringLiteral("form.pdf"));
   int asked = 0;

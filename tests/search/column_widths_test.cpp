@@ -20,8 +20,10 @@ TEST(SavedWidths, RoundTripThroughTheHeaderSubject) {
 TEST(SavedWidths, PiecesThatAreNoWidth) {
   EXPECT_EQ(search::read_saved_widths(text::spaces(128)), Widths{});
   EXPECT_EQ(search::read_saved_widths(""), Widths{});
-  EXPECT_EQ(search::read_saved_widths("   0abcd10251024 12x 7 9"), (Widths{std::nullopt, std::nullopt, std::nullopt, 1024, 12, 7}));
-  EXPECT_EQ(search::read_saved_widths("  50   1"), (Widths{50, 1, std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
+  EXPECT_EQ(search::read_saved_widths("   0abcd10251024 12x 7 9"),
+            (Widths{std::nullopt, std::nullopt, std::nullopt, 1024, 12, 7}));
+  EXPECT_EQ(search::read_saved_widths("  50   1"),
+            (Widths{50, 1, std::nullopt, std::nullopt, std::nullopt, std::nullopt}));
 }
 
 }  // namespace

@@ -49,7 +49,8 @@ TEST(FuzzyContains, CaseAndFolding) {
       {"abc", "abcd", 0, false},
       {"", "a", 1, false},
   };
-  for (const auto& c : cases) EXPECT_EQ(search_with(c), c.found) << c.text << " / " << c.keyword << " aimai " << c.aimai;
+  for (const auto& c : cases)
+    EXPECT_EQ(search_with(c), c.found) << c.text << " / " << c.keyword << " aimai " << c.aimai;
 }
 
 TEST(FuzzyContains, OneByteKeywordMatchesSecondBytesLongerOnlyAtCharacterStarts) {
@@ -89,8 +90,8 @@ TEST(FoldTables, PairTheLiteralsByPosition) {
   EXPECT_EQ(t.narrow_voiced.size(), 50u);
   const auto fold_of = [&](const char* wide) {
     const std::string w = sj(wide);
-    const std::uint16_t f = t.fold[static_cast<std::uint16_t>(static_cast<unsigned char>(w[0]) << 8 |
-                                                             static_cast<unsigned char>(w[1]))];
+    const std::uint16_t f =
+        t.fold[static_cast<std::uint16_t>(static_cast<unsigned char>(w[0]) << 8 | static_cast<unsigned char>(w[1]))];
     std::string out;
     if (f & 0xFF) out += static_cast<char>(f & 0xFF);
     if (f >> 8) out += static_cast<char>(f >> 8);
@@ -168,10 +169,46 @@ bool slow_contains(std::string_view text, std::string_view keyword, int aimai, i
 
 TEST(FuzzyContains, AgreesWithTheLiteralWalkOnMixedText) {
   const std::vector<std::string> pieces = {
-      "a",      "A",      "t",      "o",      "T",       " ",       "1",       "@",       "xyz abc def ",
-      sj("ｱ"),  sj("ｶ"),  sj("ﾞ"),  sj("ﾟ"),  sj("ア"),  sj("カ"),  sj("ガ"),  sj("ヂ"),  sj("ａ"),
-      sj("Ａ"), sj("　"), sj("ー"), sj("漢"), sj("か"),  sj("ポ"),  sj("ﾎ"),   sj("ヲ"),  sj("Ｔ"),
-      sj("ｔ"), sj("字"), sj("ｶﾒﾗ"), sj("カメラ"), "tokyo TOKYO ",
+      "a",
+      "A",
+      "t",
+      "o",
+      "T",
+      " ",
+      "1",
+      "@",
+      "xyz abc def ",
+      sj("ｱ"),
+      sj("ｶ"),
+      sj("ﾞ"),
+      sj("ﾟ"),
+      sj("ア"),
+      sj("カ"),
+      sj("ガ"),
+      sj("ヂ"),
+      sj("ａ"),
+      sj("Ａ"),
+      sj("　"),
+      sj("ー"),
+      sj("漢"),
+      sj("か"),
+      sj("ポ"),
+      sj("ﾎ"),
+      sj("ヲ"),
+      sj("Ｔ"),
+      sj("ｔ"),
+      sj("字"),
+      sj("ｶﾒﾗ"),
+      sj("カメラ"),
+      "tokyo TOKYO ",
+      // Second bytes that are letters (三 8E 4F, 不 95 73) or lead bytes (メ 83 81).
+      sj("三"),
+      sj("不"),
+      sj("メ"),
+      sj("ｚ"),
+      sj("Ｚ"),
+      "Zz",
+      sj("ｵ"),
   };
   std::mt19937 rng(20240611);
   const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };

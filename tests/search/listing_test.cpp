@@ -177,4 +177,24 @@ TEST_F(Listing, FileErrorsEndTheListing) {
   EXPECT_EQ(host.retry_texts.size(), 1u);  // the read was offered once more and given up
 }
 
+TEST_F(Listing, RowsFoundBeforeAFailedReadAreKept) {
+  // Records are read in blocks: the second read of the file is well inside the walk.
+  write_cards(std::vector<Card>(12000, Card(11, "x")));
+  file.f_close();
+  store::FaultFileLayer faults(store::posix_file_layer());
+  store::DataFile faulty(faults, host);
+  faulty.quiz_open();
+  faults.fail(store::FileOp::Read, 2, 1005);
+  std::vector<ListedRow> rows;
+  try {
+    search::file_read_quiz_into(rows, faulty, index, defs, state, {}, 1);
+    FAIL() << "no error";
+  } catch (const store::IoError& e) {
+    EXPECT_EQ(e.code(), 1005);
+  }
+  ASSERT_FALSE(rows.empty());
+  EXPECT_LT(rows.size(), 12000u);
+  EXPECT_EQ(rows.back().record, static_cast<std::int32_t>(rows.size()));
+}
+
 }  // namespace

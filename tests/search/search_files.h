@@ -19,7 +19,10 @@ namespace search_test {
 // Texts in UTF-8; written as Shift-JIS. Empty texts are written as their blank values.
 struct Card {
   Card(int code, std::string subject, std::string body = {}, std::string note = {}, std::string title_key = {})
-      : code(code), subject(std::move(subject)), body(std::move(body)), note(std::move(note)),
+      : code(code),
+        subject(std::move(subject)),
+        body(std::move(body)),
+        note(std::move(note)),
         title_key(std::move(title_key)) {}
   Card deleted() const {
     Card c = *this;

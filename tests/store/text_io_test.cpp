@@ -99,7 +99,7 @@ TEST_F(TextIoTest, AFailureBeforeTheRenameLeavesTheOldFileAndNoTemporary) {
   const Case cases[] = {
       {"write", FileOp::Write, 1, store::kDiskFull},
       {"flush", FileOp::Sync, 1, 1000 + EIO},
-      {"close", FileOp::Close, 2, 1000 + EIO},  // the first closes the writability probe
+      {"close", FileOp::Close, 1, 1000 + EIO},  // the old file stays open until the rename
       {"rename", FileOp::Rename, 1, store::kAccessDenied},
   };
   for (const Case& c : cases) {

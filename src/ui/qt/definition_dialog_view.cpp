@@ -88,6 +88,7 @@ DefinitionDialogView::DefinitionDialogView(TForm3& form, TForm1& main, QWidget* 
 
 void DefinitionDialogView::refresh() {
   updating_ = true;
+  setWindowTitle(qs(dialog_.caption));
   for (int i = 0; i < pages_->count() && i < static_cast<int>(dialog_.page_captions.size()); ++i) {
     pages_->setTabText(i, qs(dialog_.page_captions[static_cast<std::size_t>(i)]));
   }

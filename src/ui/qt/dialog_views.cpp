@@ -1,6 +1,8 @@
 #include "ui/qt/dialog_views.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QTextBlock>
@@ -65,6 +67,17 @@ MemoBox::MemoBox(std::size_t max_bytes, QWidget* parent) : QPlainTextEdit(parent
   connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
     if (!updating_ && toPlainText() == accepted_) accepted_cursor_ = textCursor().position();
   });
+}
+
+void MemoBox::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::InsertLineSeparator) && !isReadOnly()) {
+    QTextCursor cursor = textCursor();
+    cursor.insertBlock();
+    setTextCursor(cursor);
+    event->accept();
+    return;
+  }
+  QPlainTextEdit::keyPressEvent(event);
 }
 
 void MemoBox::show_lines(const std::vector<std::string>& lines) {
@@ -158,9 +171,8 @@ void MemoBox::check_edit() {
   std::vector<std::string> lines;
   bool storable = true;
   for (std::size_t i = 0; i < paras.size(); ++i) {
-    const std::size_t b = i;
-    if (b < shown_.size() && paras[i] == qs(shown_[b])) {
-      lines.push_back(shown_[b]);
+    if (i < shown_.size() && paras[i] == qs(shown_[i])) {
+      lines.push_back(shown_[i]);
     } else if (std::optional<std::string> bytes = typed_bytes(paras[i])) {
       lines.push_back(std::move(*bytes));
     } else {

@@ -18,6 +18,8 @@
 #include "ui/qt/form_scale.h"
 #include "ui/qt/qt_host.h"
 
+class QKeyEvent;
+
 namespace ui::qt {
 
 // Registers the views of TForm2, TForm3 and TForm8 with the host.
@@ -45,6 +47,11 @@ class MemoBox : public QPlainTextEdit {
 
   // Called after each edit by the user that passed.
   std::function<void()> on_edited;
+
+ protected:
+  // Shift+Enter breaks the line like Enter: a line separator within a line has no place in
+  // Shift-JIS text.
+  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   void check_edit();

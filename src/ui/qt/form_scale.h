@@ -9,6 +9,7 @@
 // form. A column hidden at 1 pixel stays 1 pixel at any scale.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace ui::qt {

@@ -37,6 +37,7 @@ QFont main_window_font(int pixels) {
 
 MainWindow::MainWindow(Forms& forms, QtHost& host) : form_(forms.Form1), host_(host) {
   setObjectName(QStringLiteral("Form1"));
+  setWindowIcon(QIcon(program_icon_picture()));
   auto* central = new QWidget(this);
   central->setObjectName(QStringLiteral("client"));
   setCentralWidget(central);
@@ -311,12 +312,15 @@ void MainWindow::apply_layout() {
       p.widget->adjustSize();
     }
   }
-  const int button_w = scale_.px(kSpeedButtonWidth);
-  const int button_h = scale_.px(kSpeedButtonHeight);
+  // Pictures keep their own size while they fit the button, else shrink with it.
+  const QSize inner(scale_.px(kSpeedButtonWidth) - 6, scale_.px(kSpeedButtonHeight) - 5);
   for (int i = 1; i <= 6; ++i) {
     QToolButton* b = c_.SpeedButtons[static_cast<std::size_t>(i)];
-    b->setIcon(QIcon(speed_button_picture(i, button_w - 8, button_h - 6)));
-    b->setIconSize(QSize(button_w - 8, button_h - 6));
+    const QPixmap picture = speed_button_picture(i, inner.width(), inner.height());
+    b->setIcon(QIcon(picture));
+    QSize size = picture.size();
+    if (size.width() > inner.width() || size.height() > inner.height()) size.scale(inner, Qt::KeepAspectRatio);
+    b->setIconSize(size);
   }
   const int row_h = scale_.px(kRowHeight);
   c_.ListBox1->set_row_height(row_h);

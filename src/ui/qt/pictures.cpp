@@ -158,6 +158,8 @@ const QPixmap& StatusPictures::picture(const std::string& name) const {
 }
 
 QPixmap built_in_status_picture(int n) {
+  const QPixmap copy(QStringLiteral(":/pictures/BM%1.BMP").arg(n));
+  if (!copy.isNull()) return copy;
   // The pairs: 1, 2 a card is shown; 3, 4 idle; 5, 6 nothing found; 7, 8 found.
   const Pose poses[] = {Pose::Reading, Pose::Idle, Pose::Puzzled, Pose::Happy};
   const int pair = (n - 1) / 2;
@@ -168,6 +170,9 @@ QPixmap built_in_status_picture(int n) {
 }
 
 QPixmap speed_button_picture(int button, int width, int height) {
+  const char* names[] = {"show", "add", "insert", "delset", "delete", "modify", "show"};
+  const QPixmap copy(QStringLiteral(":/pictures/buttons/%1.png").arg(QLatin1String(names[button >= 1 && button <= 6 ? button : 0])));
+  if (!copy.isNull()) return copy;
   QPixmap pm(width, height);
   pm.fill(Qt::transparent);
   QPainter p(&pm);

@@ -1,6 +1,7 @@
 // The pictures of the desktop program: the eight status pictures with their built-in
-// copies, and the pictures of the speed buttons, the version box and the splash window,
-// all drawn here so that the program needs no picture file to start.
+// copies, and the pictures of the speed buttons, the version box and the splash window.
+// The copies of assets/ built into the program are used where they were found at build
+// time; the rest are drawn here, so that the program needs no picture file to start.
 #pragma once
 
 #include <QPixmap>
@@ -27,10 +28,11 @@ class StatusPictures {
   std::vector<std::string> built_in_;
 };
 
-// Built-in status picture n (1..8) of BMn.BMP: the mole in the pose of its pair.
+// The built-in copy of BMn.BMP (n 1..8): the mole in the pose of its pair.
 QPixmap built_in_status_picture(int n);
 
-// The picture of speed button 1..6 (Add, Insert, DelSet, Delete, Modify, Show).
+// The picture of speed button 1..6 (Add, Insert, DelSet, Delete, Modify, Show); one
+// drawn here is drawn at the size given.
 QPixmap speed_button_picture(int button, int width, int height);
 
 // The program's icon (41 x 41), the version box picture (113 x 105), the splash picture

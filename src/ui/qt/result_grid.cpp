@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QProxyStyle>
 #include <QScrollBar>
 
 #include "ui/qt/qt_text.h"
@@ -43,7 +44,24 @@ bool GridModel::sync() {
   return true;
 }
 
-GridView::GridView(QWidget* parent) : QTableView(parent) {}
+namespace {
+
+// Column titles with the narrow margins of the form's grid: "Seqno" fits its 32 pixels.
+class TitleStyle : public QProxyStyle {
+ public:
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    if (metric == PM_HeaderMargin) return 1;
+    return QProxyStyle::pixelMetric(metric, option, widget);
+  }
+};
+
+}  // namespace
+
+GridView::GridView(QWidget* parent) : QTableView(parent) {
+  auto* style = new TitleStyle;
+  style->setParent(this);
+  horizontalHeader()->setStyle(style);
+}
 
 void GridView::settle() {
   doItemsLayout();

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 
 #include "ui/qt/pictures.h"
@@ -97,6 +98,10 @@ SplashWindow::SplashWindow(const TForm5& form) : QWidget(nullptr, Qt::Dialog) {
 }
 
 void SplashWindow::show_now() {
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect avail = screen->availableGeometry();
+    move(avail.x() + (avail.width() - width()) / 2, avail.y() + (avail.height() - height()) / 2);
+  }
   show();
   raise();
   repaint();

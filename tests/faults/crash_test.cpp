@@ -1,0 +1,174 @@
+// The real tool killed with SIGKILL in the middle of compaction, import and export of a
+// large file: the file it rewrites is always the complete old file or the complete new
+// one, never a mix, so no card is ever missing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "faults/fault_support.h"
+#include "support/work_dir.h"
+
+namespace {
+
+using faults_test::data_file_bytes;
+using testing_support::file_exists;
+using testing_support::read_file;
+using testing_support::write_file;
+
+constexpr int kCards = 20000;
+constexpr int kKillPoints = 24;  // per command: half by time, half by the size of the file written aside
+
+// 20,000 cards in 20 classes; every seventh is marked for deletion, so that compaction
+// has work to do.
+std::string large_data_file() {
+  std::vector<store::QuizRecord> cards;
+  cards.reserve(kCards);
+  for (int i = 0; i < kCards; ++i) {
+    const std::string n = std::to_string(i);
+    cards.push_back(faults_test::card(1 + i / (kCards / 20), "subject of card " + n, "body of card " + n));
+    if (i % 7 == 3) cards.back().kind = store::kDeleted;
+  }
+  return data_file_bytes(cards);
+}
+
+// A text for import, one card a line.
+std::string large_csv() {
+  std::string csv;
+  for (int i = 0; i < kCards; ++i) {
+    csv += "2," + std::to_string(1 + i / 1000) + ",1,note,a1,imported subject " + std::to_string(i) +
+           ",imported body " + std::to_string(i) + "\r\n";
+  }
+  return csv;
+}
+
+pid_t start_tool(const std::vector<std::string>& args) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    dup2(null, 1);
+    dup2(null, 2);
+    std::vector<char*> argv{const_cast<char*>("mogura")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(MOGURA_EXE, argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int wait_tool(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
+
+std::int64_t size_of(const std::string& name) {
+  struct stat st {};
+  return stat(name.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+void sleep_us(long us) {
+  timespec t{us / 1000000, (us % 1000000) * 1000};
+  nanosleep(&t, nullptr);
+}
+
+struct Outcomes {
+  int tried = 0;
+  int old_file = 0;
+  int new_file = 0;
+  int mixed = 0;
+};
+
+// Runs the tool once to the end for the new state and its duration, then kills it at
+// kKillPoints moments; before each run `reset` puts the old state back.
+Outcomes kill_at_many_points(const std::vector<std::string>& args, const std::string& target,
+                             const std::string& aside, const std::function<void()>& reset) {
+  reset();
+  const std::string old_bytes = read_file(target);
+  const auto t0 = std::chrono::steady_clock::now();
+  const int status = wait_tool(start_tool(args));
+  const long full_us =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args[0] << " did not finish";
+  const std::string new_bytes = read_file(target);
+  EXPECT_NE(old_bytes, new_bytes);
+  const std::int64_t full_size = static_cast<std::int64_t>(new_bytes.size());
+
+  std::mt19937 random(20240611);
+  Outcomes o;
+  for (int k = 0; k < kKillPoints; ++k) {
+    reset();
+    const pid_t pid = start_tool(args);
+    if (k % 2 == 0) {
+      // A moment spread over the whole run, start-up included.
+      sleep_us(static_cast<long>(std::uniform_int_distribution<long>(0, full_us)(random)));
+    } else {
+      // The moment the file written aside has reached a share of its full size.
+      const std::int64_t at = full_size * (k / 2 + 1) / (kKillPoints / 2 + 1);
+      for (int polls = 0; polls < 200000 && size_of(aside) < at; ++polls) {
+        int st = 0;
+        if (waitpid(pid, &st, WNOHANG) == pid) break;
+        sleep_us(20);
+      }
+    }
+    kill(pid, SIGKILL);
+    wait_tool(pid);
+    ++o.tried;
+    const std::string now = file_exists(target) ? read_file(target) : std::string();
+    if (now == old_bytes) {
+      ++o.old_file;
+    } else if (now == new_bytes) {
+      ++o.new_file;
+    } else {
+      ++o.mixed;
+      ADD_FAILURE() << args[0] << " killed at point " << k << ": " << target << " is neither old nor new ("
+                    << now.size() << " bytes)";
+    }
+  }
+  std::cout << "[kill points] " << args[0] << ": " << o.tried << " tried, " << o.old_file << " left the old "
+            << target << ", " << o.new_file << " the new one, " << o.mixed << " a mix (a run takes " << full_us / 1000
+            << " ms)\n";
+  return o;
+}
+
+class KilledMidway : public testing_support::InWorkDir {
+ protected:
+  void SetUp() override {
+    // Definition files in place, so that start-up writes nothing.
+    ASSERT_EQ(faults_test::mogura("new").code, 0);
+    data = large_data_file();
+  }
+  std::string data;
+};
+
+TEST_F(KilledMidway, CompactionLeavesTheOldOrTheNewDataFile) {
+  const Outcomes o = kill_at_many_points({"compact"}, "QA.QAF", "QA.123", [&] { write_file("QA.QAF", data); });
+  EXPECT_EQ(o.mixed, 0);
+}
+
+TEST_F(KilledMidway, ImportLeavesTheOldOrTheNewDataFile) {
+  write_file("big.csv", large_csv());
+  const Outcomes o =
+      kill_at_many_points({"import", "big.csv", "--yes"}, "QA.QAF", "QA.QAF.tmp", [&] { write_file("QA.QAF", data); });
+  EXPECT_EQ(o.mixed, 0);
+}
+
+TEST_F(KilledMidway, ExportLeavesTheOldOrTheNewCsvFile) {
+  write_file("QA.QAF", data);
+  const Outcomes o = kill_at_many_points({"export", "--yes"}, "QA.CSV", "QA.CSV.tmp",
+                                         [&] { write_file("QA.CSV", "an older export\r\n"); });
+  EXPECT_EQ(o.mixed, 0);
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// Faults found by the fault sweep and the fuzz targets, each with the case that showed it.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "defs/definition_files.h"
+#include "faults/fault_support.h"
+#include "host/scripted_host.h"
+#include "store/data_file.h"
+#include "store/fault_file_layer.h"
+#include "store/io_result.h"
+#include "store/path_rule.h"
+#include "store/text_io.h"
+#include "support/work_dir.h"
+
+namespace {
+
+using store::FileOp;
+using testing_support::read_file;
+using testing_support::write_file;
+
+int code_of(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const store::IoError& e) {
+    return e.code();
+  }
+  return 0;
+}
+
+class Mends : public testing_support::InWorkDir {
+ protected:
+  host::ScriptedHost host;
+  store::FaultFileLayer faults{store::posix_file_layer()};
+  store::DataFile file{faults, host};
+};
+
+// The existence test takes a file it cannot open for a missing one, and the loaders
+// then wrote the defaults over it: a passing fault cost the user the class list.
+TEST_F(Mends, APassingFaultNeverReplacesADefinitionFileWithTheDefaults) {
+  for (FileOp op : {FileOp::Open, FileOp::Lock}) {
+    write_file("QA.CTL", "1.Kept\r\n2.Too\r\n");
+    faults.clear();
+    faults.fail(op, 1, 1005);
+    defs::Definitions d;
+    defs::load_class_list(file, d);
+    EXPECT_EQ(read_file("QA.CTL"), "1.Kept\r\n2.Too\r\n");
+    EXPECT_EQ(d.class_names[1], "1.Kept");
+    EXPECT_EQ(d.class_names[2], "2.Too");
+  }
+  // A fault that stays is reported with its own code, and the file is kept.
+  defs::Definitions d;
+  faults.clear();
+  write_file("QA_fld1.CTL", "label\r\n");
+  faults.fail(FileOp::Open, 1, 1005, /*persistent=*/true);
+  EXPECT_EQ(code_of([&] { defs::fld_file_open(file, d); }), 1005);
+  faults.clear();
+  EXPECT_EQ(read_file("QA_fld1.CTL"), "label\r\n");
+}
+
+// An existence probe holds a lock while it is open; one whose close failed kept the
+// file locked against the program itself, and the next command was refused access.
+TEST_F(Mends, AProbeWhoseCloseFailedOnceLeavesTheFileFree) {
+  write_file("QA.QAF", faults_test::data_file_bytes(faults_test::sample_cards(1, 1)));
+  faults.fail(FileOp::Close, 1, 1005);
+  EXPECT_FALSE(file.exist("QA.QAF"));  // a failed close answers false, as before
+  host::ScriptedHost h;
+  store::DataFile other(store::posix_file_layer(), h);
+  other.quiz_open();
+  EXPECT_TRUE(other.data_file_open);
+}
+
+// A whole-file rewrite holds the old file until the new one has its name: no other
+// program opens the old data file during an import and writes where nobody looks again.
+TEST_F(Mends, TheOldFileIsHeldUntilItIsReplaced) {
+  write_file("QA.QAF", faults_test::data_file_bytes(faults_test::sample_cards(1, 1)));
+  const std::string path = store::full_path(store::posix_file_layer(), "QA.QAF");
+  host::ScriptedHost h;
+  store::DataFile other(store::posix_file_layer(), h);
+  {
+    store::ReplacingFile out(store::posix_file_layer(), path, store::temp_name_for(path));
+    EXPECT_FALSE(other.exist("QA.QAF"));
+    out.append(faults_test::data_file_bytes(faults_test::sample_cards(2, 1)));
+    out.commit();
+    EXPECT_TRUE(other.exist("QA.QAF"));
+  }
+  {
+    // Given up without commit, the old file is free again.
+    store::ReplacingFile out(store::posix_file_layer(), path, store::temp_name_for(path));
+    EXPECT_FALSE(other.exist("QA.QAF"));
+  }
+  EXPECT_TRUE(other.exist("QA.QAF"));
+  EXPECT_EQ(read_file("QA.QAF").size(), 4u * store::kRecordSize);
+}
+
+}  // namespace
