@@ -4,10 +4,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "defs/definitions.h"
 #include "host/scripted_host.h"
@@ -91,13 +93,16 @@ void BM_WalkOnly(benchmark::State& st) { walk(st, {"", "", "#"}, 0); }
 // A class listing ends at the 5000th row.
 void BM_ClassListing(benchmark::State& st) { run_listing(st, {}, 0, 5); }
 
-BENCHMARK(BM_SearchLatin)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchLatinFolded)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchKana)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchNarrowKanaFolded)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SearchTwoKeywordsAndFolded)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_WalkOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ClassListing)->Unit(benchmark::kMillisecond);
+// With repetitions, the fastest run shows the cost best on a busy machine.
+double fastest(const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); }
+
+BENCHMARK(BM_SearchLatin)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_SearchLatinFolded)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_SearchKana)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_SearchNarrowKanaFolded)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_SearchTwoKeywordsAndFolded)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_WalkOnly)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
+BENCHMARK(BM_ClassListing)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 }  // namespace
 

@@ -11,16 +11,20 @@ if [ "$1" = "--build-only" ]; then
   shift
 fi
 dir="${1:-build-asan}"
-flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
+# -O1 with line tables only: quick to build, fast enough to run, and reports that name
+# the source lines.
+flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1"
 if command -v clang++ >/dev/null 2>&1; then
   compilers="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++"
+  flags="$flags -gline-tables-only"
   fuzz=ON
 else
   compilers=""
+  flags="$flags -g1"
   fuzz=OFF
 fi
 # shellcheck disable=SC2086
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo $compilers -DCMAKE_CXX_FLAGS="$flags" \
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Sanitize $compilers -DCMAKE_CXX_FLAGS="$flags" \
   -DMOGURA_WITH_QT=OFF -DMOGURA_WITH_BENCH=OFF -DMOGURA_WITH_TESTS=ON -DMOGURA_WITH_FUZZ=$fuzz >/dev/null
 cmake --build "$dir" -j "$(nproc)"
 [ "$build_only" -eq 1 ] && exit 0

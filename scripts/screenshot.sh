@@ -15,7 +15,7 @@ build="${1:-build}"
 class="${SHOT_CLASS:-1}"
 keyword="${SHOT_KEYWORD:-日本}"
 
-command -v xvfb-run >/dev/null || { echo "xvfb-run is missing (Debian package xvfb)" >&2; exit 1; }
+scripts/install-deps.sh xvfb
 [ -e "$build/CMakeCache.txt" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j "$(nproc)" --target mogura mogura-techo
 exe="$(pwd)/$build/src/ui/qt/mogura-techo"

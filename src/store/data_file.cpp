@@ -149,7 +149,7 @@ void DataFile::retry(Op op) {
 
 void DataFile::drop_cache() {
   run_block_ = -1;
-  last_block_ = -1;
+  read_on_ = -1;
   release_kept();
 }
 
@@ -193,7 +193,9 @@ int DataFile::try_read() {
     bytes = kept_area_ + static_cast<std::size_t>(b) * kBlockBytes;
     count = kept_count_[static_cast<std::size_t>(b)];
   } else {
-    const bool in_order = run_block_ < 0 || b == run_block_ + 1 || b == last_block_ + 1;
+    // In file order: the first read, the block after the run's, or the record right after
+    // the last one read.
+    const bool in_order = run_block_ < 0 || b == run_block_ + 1 || pos_ == read_on_;
     const bool keep = !in_order && make_kept_room(b);
     std::uint8_t* into;
     if (keep) {
@@ -217,10 +219,9 @@ int DataFile::try_read() {
     }
     bytes = into;
   }
-  last_block_ = b;
   if (at >= count) return kReadPastEnd;
   take_record(bytes + static_cast<std::size_t>(at) * kRecordSize, record_buffer);
-  ++pos_;
+  read_on_ = ++pos_;
   return 0;
 }
 

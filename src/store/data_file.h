@@ -102,7 +102,7 @@ class DataFile {
   std::vector<std::uint8_t> run_;
   std::int32_t run_count_ = 0;    // records read into run_
   std::int32_t run_block_ = -1;   // the block number run_ holds, -1 for none
-  std::int32_t last_block_ = -1;  // the block of the last read
+  std::int32_t read_on_ = -1;     // the record after the last one read
   std::uint8_t* kept_area_ = nullptr;
   std::size_t kept_area_bytes_ = 0;
   std::vector<std::int32_t> kept_count_;  // records read into kept block b, -1 for none

@@ -97,13 +97,17 @@ void TForm1::FormCreate(int screen_width) {
   status.status_picture = app::kIdle;
   status.status_frame = 1;
   // 8. Definition files, with the captions taken from them.
+  // A loader that fails ends start-up there (the standard error box, through event()),
+  // so each caption is set right after the list it comes from.
   qo_file_open();
-  prog.load_field_lists();  // QA_fld1.CTL, QA_fld2.CTL, QA_fld3.CTL in turn
+  defs::fld_file_open(prog.file, prog.defs);
   Label2.caption = prog.defs.field_names[3];
+  defs::fld2_file_open(prog.file, prog.defs);
+  defs::fld3_file_open(prog.file, prog.defs);
   CheckBox1.caption = prog.defs.attr_names[1];
   CheckBox2.caption = prog.defs.attr_names[2];
   CheckBox3.caption = prog.defs.attr_names[3];
-  prog.load_presets();
+  defs::fld4_file_open(prog.file, prog.defs);
   rebuild_preset_menu();
   preset_mode = 0;
   prog.search.and_or_mode = 2;
@@ -160,9 +164,13 @@ void TForm1::file_read_all() {
 }
 
 void TForm1::relist() {
+  const int current = ListBox1.item_index;
   const std::vector<std::string> rows = defs::relist_classes(prog.defs);
   ListBox1.clear();
   for (const std::string& row : rows) ListBox1.add(row);
+  // The current item stays on its row, so that the relisting after a class change lists
+  // the class at the place the user chose, not class 0.
+  if (current < ListBox1.count()) ListBox1.item_index = current;
 }
 
 void TForm1::qo_file_open() {
@@ -180,6 +188,7 @@ void TForm1::rebuild_preset_menu() {
 
 void TForm1::KO1Click() {
   if (prog.Filenew()) {
+    forget_listing();
     relist();
     ListBox1.visible = true;
     ListBox3.visible = false;
@@ -192,10 +201,18 @@ void TForm1::KO1Click() {
 
 void TForm1::Open1Click() {
   if (prog.Fileopn()) {
+    forget_listing();
     ListBox1.visible = true;
     ListBox3.visible = false;
   }
   file_read_all();
+}
+
+// The rows of the grid name records of the file they were listed from. Once another file
+// (or a new one) is the data file, no click may read, change or delete through them.
+void TForm1::forget_listing() {
+  delset_first = delset_last = 0;
+  empty_grid();
 }
 
 void TForm1::DatabaseD1Click() {

@@ -158,6 +158,7 @@ class TForm1 {
   void restore_row_numbers();
   void after_new_card_dialog();
   void empty_grid();
+  void forget_listing();
   void show_count();
   std::array<int*, 6> column_flags();
   std::array<MenuItem*, 6> column_items();

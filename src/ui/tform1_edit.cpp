@@ -218,9 +218,7 @@ void TForm1::delclick() {
     prog.host.message_box(text::sj("クラスが削除されました"), text::sj("クラスの削除"), host::Buttons::Ok);
     // Compaction renumbered every record: the marked rows and the listed rows describe
     // the file as it was, so neither may be used again.
-    restore_row_numbers();
-    delset_first = delset_last = 0;
-    empty_grid();
+    forget_listing();
     show_count();
   }
   prog.host.set_cursor(host::Cursor::Busy);
