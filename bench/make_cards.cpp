@@ -42,11 +42,11 @@ std::string sentence(std::mt19937& rng, const std::vector<std::string>& words, s
 
 }  // namespace
 
-void make_card_file(const std::string& path, const CardFileSpec& spec) {
+void make_card_file(const std::string& path, const CardFileShape& shape) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) throw std::runtime_error("cannot create " + path);
   const std::vector<std::string> words = vocabulary();
-  std::mt19937 rng(spec.seed);
+  std::mt19937 rng(shape.seed);
   std::uniform_int_distribution<std::size_t> subject_len(20, 128);
   std::uniform_int_distribution<std::size_t> body_len(60, 175);
   const std::string rare_subject = text::sj("ＺＥＢＲＡ");
@@ -68,15 +68,15 @@ void make_card_file(const std::string& path, const CardFileSpec& spec) {
   r.kind = store::kHeader;
   r.next = r.spare_link = 1;
   put(r);
-  const std::int32_t per_class = (spec.cards + spec.classes - 1) / spec.classes;
-  for (std::int32_t n = 1; n <= spec.cards; ++n) {
+  const std::int32_t per_class = (shape.cards + shape.classes - 1) / shape.classes;
+  for (std::int32_t n = 1; n <= shape.cards; ++n) {
     r = store::QuizRecord{};
     r.blank_texts();
     r.kind = store::kCard;
     r.next = r.spare_link = n + 1;
     const int cls = 1 + (n - 1) / per_class;
     r.code = static_cast<std::int16_t>(cls * 10 + 1 + static_cast<int>(rng() % 3));
-    const bool rare = spec.rare_every > 0 && n % spec.rare_every == 0;
+    const bool rare = shape.rare_every > 0 && n % shape.rare_every == 0;
     std::string subject = sentence(rng, words, subject_len(rng) - (rare ? rare_subject.size() : 0));
     std::string body = sentence(rng, words, body_len(rng) - (rare ? rare_body.size() : 0));
     if (rare) {
@@ -92,7 +92,7 @@ void make_card_file(const std::string& path, const CardFileSpec& spec) {
   r.blank_texts();
   r.kind = store::kEndMarker;
   r.code = 0;
-  r.next = r.spare_link = spec.cards + 2;
+  r.next = r.spare_link = shape.cards + 2;
   put(r);
   out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
   if (!out.flush()) throw std::runtime_error("cannot write " + path);

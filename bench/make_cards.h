@@ -7,7 +7,7 @@
 
 namespace bench {
 
-struct CardFileSpec {
+struct CardFileShape {
   std::int32_t cards = 1000000;
   int classes = 10;        // cards spread evenly over classes 1..classes, in class order
   int rare_every = 10000;  // every n-th card carries the rare words
@@ -21,6 +21,6 @@ inline constexpr const char* kRareKana = "カメラ";
 inline constexpr const char* kRareNarrowKana = "ｶﾒﾗ";
 
 // Writes the data file at `path`: header, the cards, end marker, record n linked to n + 1.
-void make_card_file(const std::string& path, const CardFileSpec& spec);
+void make_card_file(const std::string& path, const CardFileShape& shape);
 
 }  // namespace bench

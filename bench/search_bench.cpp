@@ -38,9 +38,9 @@ struct CardFile {
     if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
     folder = tmpl;
     const std::string path = folder + "/QA.QAF";
-    bench::CardFileSpec spec;
-    spec.cards = kCards;
-    bench::make_card_file(path, spec);
+    bench::CardFileShape shape;
+    shape.cards = kCards;
+    bench::make_card_file(path, shape);
     file.open_file(path, store::OpenMode::ReadWrite);
     file.data_file_open = true;
     if (store::file_read_all(file, index) != store::WalkResult::Loaded) throw std::runtime_error("bad card file");

@@ -91,9 +91,14 @@ bool insert_step(store::DataFile& file, store::ChainIndex& index, ListingState& 
     before = index.class_last[static_cast<std::size_t>(class_item)];
   }
   file.read_record(before);
+  // The new card goes where the predecessor's link went. That is the card of row r in a
+  // listing of every card of the class; a listing that hides cards (an unchecked
+  // attribute, a note search) or a listing of another class than the current item can
+  // leave cards between the two, which a link straight to row r would cut out of the chain.
+  const std::int32_t after = file.record_buffer.next;
   file.record_buffer.next = end;
   file.write_record(before);
-  write_blank_card(file, end, st.current_class, st.row_records[static_cast<std::size_t>(r)]);
+  write_blank_card(file, end, st.current_class, after);
   follow_end_marker(file, index.last_chain_record);
   st.row_records[static_cast<std::size_t>(r)] = end;
   write_end_marker(file, end + 1);

@@ -9,6 +9,7 @@
 #include "app/program.h"
 #include "app/status_animation.h"
 #include "edit/listing_state.h"
+#include "search/listing.h"
 #include "search/record_display.h"
 #include "ui/controls.h"
 
@@ -157,6 +158,7 @@ class TForm1 {
   void mark_row_range(int r);
   void restore_row_numbers();
   void after_new_card_dialog();
+  void put_rows(const std::vector<search::ListedRow>& rows);
   void empty_grid();
   void forget_listing();
   void show_count();

@@ -55,9 +55,9 @@ void TForm1::SpeedButton2Click() {
 }
 void TForm1::SpeedButton3Click() { delsetclick(); }
 void TForm1::SpeedButton4Click() {
-  // Delete is a command, not a mode: the button of the mode in force stays down.
-  const int button = edit_mode == kAdd ? 1 : edit_mode == kInsert ? 2 : edit_mode == kDelSet ? 3 : edit_mode == kModify ? 5 : 6;
-  press(SpeedButtons, button);
+  // Delete is a command, not a mode, but its button is one of the group: it shows down
+  // until a mode is entered again (Delete in DelSet mode ends by entering DelSet).
+  press(SpeedButtons, 4);
   delclick();
 }
 void TForm1::SpeedButton5Click() { modifyclick(); }
@@ -117,8 +117,9 @@ void TForm1::StringGrid1Click() {
       if (listed_row) mark_row_range(r);
       break;
     case kAdd:
+      // Search text or a full grid stops the click at once, before the count is shown.
       if (!Edit1.text.empty() || !Edit2.text.empty() || listing.row_count >= search::kMaxRows) return;
-      if (listing.row_count == 0) return;  // nothing listed: no class to add to
+      if (listing.row_count == 0) break;  // nothing listed: no class to add to
       if (!edit::append_step(prog.file, prog.index, listing)) break;  // no blank card: no dialog
       after_new_card_dialog();
       break;
@@ -159,6 +160,7 @@ void TForm1::ListBox1Click() {
       break;
     case kAdd:
       if (edit::add_class(prog.file, prog.index, prog.defs) == edit::ClassChange::Done) {
+        show_count();  // add_class walked the chain with the new start record
         qo_file_open();
         showclick();
         prog.host.message_box(text::sj("クラスが追加されました"), text::sj("クラスの追加"), host::Buttons::Ok);

@@ -3,6 +3,7 @@
 #include "defs/presets.h"
 #include "search/column_widths.h"
 #include "search/listing.h"
+#include "store/io_result.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
 #include "ui/tform1.h"
@@ -17,6 +18,16 @@ void TForm1::selectall() {
   file_read_quiz();
 }
 
+void TForm1::put_rows(const std::vector<search::ListedRow>& rows) {
+  const int n = static_cast<int>(rows.size());
+  for (int i = 0; i < n; ++i) {
+    const int r = i + 1;
+    for (int c = 0; c < StringGrid::kCols; ++c) StringGrid1.set_cell(c, r, rows[static_cast<std::size_t>(i)].cells[static_cast<std::size_t>(c)]);
+    listing.row_records[static_cast<std::size_t>(r)] = rows[static_cast<std::size_t>(i)].record;
+  }
+  listing.row_count = n;
+}
+
 void TForm1::file_read_quiz() {
   const search::SearchTexts texts{Edit1.text, Edit2.text, Edit3.text};
   // The rows of the previous listing are emptied first.
@@ -25,16 +36,18 @@ void TForm1::file_read_quiz() {
   }
   const int remembered_top = StringGrid1.top_row;
   listing.row_count = 0;
-  const std::vector<search::ListedRow> rows =
-      search::file_read_quiz(prog.file, prog.index, prog.defs, prog.search, texts, listing.current_class);
+  std::vector<search::ListedRow> rows;
+  try {
+    search::file_read_quiz_into(rows, prog.file, prog.index, prog.defs, prog.search, texts, listing.current_class);
+  } catch (const store::IoError&) {
+    // The rows listed before the failure stay, in the rows the grid has; the found count
+    // and the number of grid rows keep their old values.
+    put_rows(rows);
+    throw;
+  }
   const int n = static_cast<int>(rows.size());
   if (n > 0 && StringGrid1.row_count() < n + 1) StringGrid1.set_row_count(n + 1);
-  for (int i = 0; i < n; ++i) {
-    const int r = i + 1;
-    for (int c = 0; c < StringGrid::kCols; ++c) StringGrid1.set_cell(c, r, rows[static_cast<std::size_t>(i)].cells[static_cast<std::size_t>(c)]);
-    listing.row_records[static_cast<std::size_t>(r)] = rows[static_cast<std::size_t>(i)].record;
-  }
-  listing.row_count = n;
+  put_rows(rows);
   Label7.caption = text::right_aligned(n, 6);
   if (n == 0) {
     status.status_picture = app::kNothingFound;
@@ -223,11 +236,12 @@ void TForm1::FormResize() {
 }
 
 void TForm1::selectitm() {
+  // A row that shows no card of the listing shows nothing and changes nothing.
+  if (listing.listed(StringGrid1.row)) listing.selected_row = StringGrid1.row;
   const std::optional<search::RecordDisplay> shown =
       search::read_record_display(prog.file, prog.defs, columns, prog.search, listing.row_records,
                                   StringGrid1.row, listing.row_count);
   if (!shown) return;
-  listing.selected_row = StringGrid1.row;
   status.status_picture = app::kShowing;
   prog.host.message_box(shown->text, shown->caption, host::Buttons::Ok);
   status.status_picture = app::kIdle;

@@ -11,19 +11,19 @@
 namespace ui {
 namespace {
 
-// The save of a memo page: n lines, each cut to the limit, stored as entries 1..n and
-// written as the whole file.
+// The save of a memo page: n lines, each cut to the limit, written as the whole file and
+// stored as entries 1..n. The file is replaced at once or not at all, so the entries
+// change only with it: a file that cannot be written leaves the list as it was.
 template <std::size_t N>
 void save_memo_page(store::DataFile& file, const Memo& memo, std::array<std::string, N>& list, int n,
                     std::size_t limit, const char* file_name) {
   std::vector<std::string> lines;
   for (int i = 1; i <= n; ++i) {
     const std::size_t at = static_cast<std::size_t>(i - 1);
-    std::string line = at < memo.lines.size() ? std::string(text::cut_bytes(memo.lines[at], limit)) : std::string();
-    list[static_cast<std::size_t>(i)] = line;
-    lines.push_back(std::move(line));
+    lines.push_back(at < memo.lines.size() ? std::string(text::cut_bytes(memo.lines[at], limit)) : std::string());
   }
   defs::write_definition_file(file, file_name, lines);
+  for (int i = 1; i <= n; ++i) list[static_cast<std::size_t>(i)] = lines[static_cast<std::size_t>(i - 1)];
 }
 
 }  // namespace
