@@ -205,14 +205,14 @@ class Generator {
     at_place_.assign(n + 1, 0);
     for (std::size_t i = 0; i < n; ++i) at_place_[static_cast<std::size_t>(place_[i])] = static_cast<std::int32_t>(i);
     // Rare words, at fixed fractions of the chain, never on a start record.
-    const std::string* words[] = {&w_.mogura, &w_.zebra,           &w_.mogura, &w_.zebra_upper, &w_.mogura,
-                                  &w_.zebra,  &w_.zebra_wide,      &w_.mogura, &w_.zebra,       &w_.zebra_wide_upper,
-                                  &w_.mogura, &w_.zebra_upper,     &w_.zebra_wide};
+    const std::string* words[] = {&w_.mogura,     &w_.zebra,      &w_.mogura,     &w_.zebra_upper, &w_.mogura,
+                                  &w_.zebra,      &w_.zebra_wide, &w_.mogura,     &w_.zebra,
+                                  &w_.zebra_wide_upper,           &w_.mogura,     &w_.zebra_upper, &w_.zebra_wide};
     const std::size_t count = sizeof words / sizeof words[0];
     for (std::size_t k = 0; k < count; ++k) {
       std::size_t i = (n * (2 * k + 1)) / (2 * count);
-      while (order_[i].start) ++i;
-      planted_.push_back(Planted{i, words[k]});
+      while (i < n && order_[i].start) ++i;
+      if (i < n) planted_.push_back(Planted{i, words[k]});
     }
   }
 
@@ -228,9 +228,9 @@ class Generator {
     if (order_[i].start) {
       rec.code = order_[i].code;
       if (cls <= 10) {
-        rec.subject.assign(w_.start_sj);  // the spaces of the blank value stay behind it
+        rec.subject.assign(w_.start_sj);  // as a new file has them; the blank's spaces stay behind
       } else {
-        rec.subject.assign("start");
+        rec.subject.assign("start" + text::spaces(123));  // as a class added later has it
       }
       return rec;
     }
@@ -242,7 +242,10 @@ class Generator {
     // the blank value of 175 spaces.
     const std::size_t body_form = r.below(20);
     std::string body;
-    if (body_form >= 2) body = compose(r, w_.body, 175, 1 + static_cast<int>(r.below(5)), r.below(3) == 0 ? w_.crlf : " ");
+    if (body_form >= 2) {
+      const int pieces = 1 + static_cast<int>(r.below(5));
+      body = compose(r, w_.body, 175, pieces, r.below(3) == 0 ? w_.crlf : " ");
+    }
     bool body_blank = body_form == 1;
     for (std::size_t k = 0; k < planted_.size(); ++k) {
       if (planted_[k].at != i) continue;

@@ -28,11 +28,15 @@ say() { printf '%s\n' "$*" >&2; }
 if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake --build "$build" --target mogura gen -j "$(nproc)" >/dev/null
+# gen belongs to bench/, which the project builds only where libbenchmark-dev is found.
+cmake --build "$build" --target mogura gen -j "$(nproc)" >/dev/null ||
+  { say "run.sh: building mogura and gen in $build failed (gen needs libbenchmark-dev)"; exit 1; }
 mogura=$build/src/mogura
 [ -x "$mogura" ] || mogura=$build/src/cli/mogura
 gen=$build/bench/gen
 [ -x "$mogura" ] && [ -x "$gen" ] || { say "run.sh: mogura or gen not built in $build"; exit 1; }
+# A command that fails at once would time as fast as it fails.
+"$mogura" --help >/dev/null 2>&1 || { say "run.sh: $mogura does not run"; exit 1; }
 
 # --- the peers, from Debian's packages --------------------------------------------
 apt_install() {
@@ -122,6 +126,12 @@ prepare_folder() {
     "$gen" "$n" "$dir"
     # Start-up writes the other definition files; let that happen outside the timing.
     "$mogura" -C "$dir" count >/dev/null
+    # A generated file is sound: no order errors, no unknown records.
+    if [ "$("$mogura" -C "$dir" check | tail -2 | grep -c ' 0$')" -ne 2 ]; then
+      say "run.sh: the check of $dir reports errors:"
+      "$mogura" -C "$dir" check >&2
+      exit 1
+    fi
     cp "$dir/QA.QAF" "$dir/QA.QAF.orig"
     cp "$dir/QA.CSV" "$dir/cards.CSV"
     if have sqlite3; then
@@ -162,11 +172,16 @@ for n in "${sizes[@]}"; do
   have rg && t_rg=$(measure "" rg -c -F -i "$word" "$dir/QA.CSV")
   like="SELECT count(*) FROM cards WHERE subject LIKE '%$word%' OR body LIKE '%$word%'"
   have sqlite3 && t_sql=$(measure "" sqlite3 "$dir/cards.db" "$like")
+  # What each side finds, so that the timings compare like with like.
+  found="mogura $("${m[@]}" list --k1 "$word" | wc -l), with folding $("${m[@]}" list --k1 "$word" --aimai | wc -l)"
+  have rg && found+=", rg $(rg -c -F -i "$word" "$dir/QA.CSV")"
+  have sqlite3 && found+=", sqlite $(sqlite3 "$dir/cards.db" "$like")"
+  say "  cards holding $word: $found"
   for fold in "" --aimai; do
     t=$(measure "" "${m[@]}" list --k1 "$word" $fold)
     kb=$(peak_kb "" "${m[@]}" list --k1 "$word" $fold)
-    row "list --k1 $word $fold" "$n" "$t" "rg -c -F -i" "$t_rg" "$kb" "$csv_bytes"
-    row "list --k1 $word $fold" "$n" "$t" "sqlite LIKE" "$t_sql" "$kb" "$csv_bytes"
+    row "list --k1 $word${fold:+ $fold}" "$n" "$t" "rg -c -F -i" "$t_rg" "$kb" "$csv_bytes"
+    row "list --k1 $word${fold:+ $fold}" "$n" "$t" "sqlite LIKE" "$t_sql" "$kb" "$csv_bytes"
   done
   jp=もぐら探検
   t_rg_jp=n/a

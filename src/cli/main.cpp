@@ -57,7 +57,9 @@ std::string to_sjis(const std::string& utf8) {
 }
 
 int to_int(const std::string& s) {
-  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) throw UsageError{"not a number: " + s};
+  if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) {
+    throw UsageError{"not a number: " + s};
+  }
   return std::atoi(s.c_str());
 }
 
@@ -79,13 +81,14 @@ std::string escaped(std::string_view utf8) {
 
 struct Options {
   std::vector<std::string> positional;
+  int number = 0;  // ROW of show, N of preset
   bool yes = false;
   std::optional<int> cls;
   search::SearchTexts texts;
   search::SearchState state;
 };
 
-Options parse(const std::vector<std::string>& args, bool takes_filter) {
+Options parse(const std::vector<std::string>& args, bool takes_filter, bool takes_yes) {
   Options o;
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
@@ -93,7 +96,7 @@ Options parse(const std::vector<std::string>& args, bool takes_filter) {
       if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
       return args[++i];
     };
-    if (a == "--yes") {
+    if (takes_yes && a == "--yes") {
       o.yes = true;
     } else if (takes_filter && a == "--class") {
       o.cls = to_int(value());
@@ -128,7 +131,36 @@ class Tool {
  public:
   Tool() : program_(store::posix_file_layer(), host_) {}
 
-  int run(const std::string& command, const std::vector<std::string>& args) {
+  int run(const std::string& name, const std::vector<std::string>& args) {
+    struct Command {
+      const char* name;
+      bool filter, yes;
+      std::size_t min_args, max_args;
+      int (Tool::*handler)(Options&);
+    };
+    static const Command commands[] = {
+        {"new", false, true, 0, 0, &Tool::cmd_new},          {"check", false, false, 0, 0, &Tool::cmd_check},
+        {"count", false, false, 0, 0, &Tool::cmd_count},     {"classes", false, false, 0, 0, &Tool::cmd_classes},
+        {"list", true, false, 0, 0, &Tool::cmd_list},        {"show", true, false, 1, 1, &Tool::cmd_show},
+        {"preset", false, false, 1, 1, &Tool::cmd_preset},   {"export", false, true, 0, 1, &Tool::cmd_export},
+        {"import", false, true, 1, 1, &Tool::cmd_import},    {"compact", false, false, 0, 0, &Tool::cmd_compact},
+    };
+    const Command* cmd = nullptr;
+    for (const Command& c : commands) {
+      if (name == c.name) cmd = &c;
+    }
+    if (!cmd) throw UsageError{"unknown command " + name};
+    // Bad usage is told before any file of the folder is created or read.
+    Options o = parse(args, cmd->filter, cmd->yes);
+    if (o.positional.size() < cmd->min_args || o.positional.size() > cmd->max_args) {
+      throw UsageError{o.positional.size() > cmd->max_args ? "unexpected argument " + o.positional.back()
+                                                           : std::string(name) + " needs an argument"};
+    }
+    if (name == "show") o.number = to_int(o.positional[0]);
+    if (name == "preset") {
+      o.number = to_int(o.positional[0]);
+      if (o.number < 1 || o.number > defs::kPresetCount) throw UsageError{"a preset number is 1 to 30"};
+    }
     // Every command starts as the desktop program does: the definition files, then the
     // data file of the working directory.
     search::fill_fold_tables();
@@ -137,33 +169,23 @@ class Tool {
     program_.load_field_lists();
     program_.load_presets();
     start_walk_ = program_.open_data_file_at_start();
-    if (command == "new") return cmd_new(parse(args, false));
-    if (command == "check") return cmd_check(parse(args, false));
-    if (command == "count") return cmd_count(parse(args, false));
-    if (command == "classes") return cmd_classes(parse(args, false));
-    if (command == "list") return cmd_list(parse(args, true));
-    if (command == "show") return cmd_show(parse(args, true));
-    if (command == "preset") return cmd_preset(parse(args, false));
-    if (command == "export") return cmd_export(parse(args, false));
-    if (command == "import") return cmd_import(parse(args, false));
-    if (command == "compact") return cmd_compact(parse(args, false));
-    throw UsageError{"unknown command " + command};
+    return (this->*cmd->handler)(o);
   }
 
  private:
-  static void no_args(const Options& o) {
-    if (!o.positional.empty()) throw UsageError{"unexpected argument " + o.positional[0]};
-  }
   void say(const std::string& sjis) { host_.message_box(sjis, "", host::Buttons::Ok); }
-  bool start_sound() const {
-    return start_walk_ == store::WalkResult::Loaded || start_walk_ == store::WalkResult::NotOpen;
-  }
-  void require_open() {
+  // A command that works on the data file has reported a message when start-up or the
+  // command itself showed one (a damaged chain, a file not of this program).
+  int result(int code) const { return code == kDone && host_.messages_shown > 0 ? kReported : code; }
+  // False when start-up found a file of another kind: its message has been shown and the
+  // file closed. No data file at all is the I/O error of a file not found.
+  bool require_open() {
+    if (start_walk_ == store::WalkResult::ForeignFile) return false;
     if (!program_.file.data_file_open) throw store::IoError(store::kFileNotFound);
+    return true;
   }
 
-  int cmd_new(const Options& o) {
-    no_args(o);
+  int cmd_new(Options& o) {
     if (program_.file.data_file_open) program_.file.f_close();
     if (program_.file.exist(app::kDataFileName) && !o.yes) {
       say(text::sj("すでにQA.QAFがあります.新しく新規に作成します."));
@@ -174,28 +196,26 @@ class Tool {
     return kDone;
   }
 
-  int cmd_check(const Options& o) {
-    no_args(o);
+  int cmd_check(Options&) {
+    if (start_walk_ == store::WalkResult::ForeignFile) return kReported;
+    // The four texts are what check exists to report, whatever counts they show.
     for (const std::string& line : store::check_texts(store::check_data_file(program_.file))) {
       std::cout << text::to_utf8(line) << '\n';
     }
     return kDone;
   }
 
-  int cmd_count(const Options& o) {
-    no_args(o);
+  int cmd_count(Options&) {
     std::cout << program_.index.record_count << '\n';
-    return start_sound() ? kDone : kReported;
+    return result(kDone);
   }
 
-  int cmd_classes(const Options& o) {
-    no_args(o);
+  int cmd_classes(Options&) {
     for (const std::string& row : defs::relist_classes(program_.defs)) std::cout << text::to_utf8(row) << '\n';
     return kDone;
   }
 
   std::vector<search::ListedRow> listing(Options& o, int current_class) {
-    require_open();
     std::vector<search::ListedRow> rows = search::file_read_quiz(program_.file, program_.index, program_.defs,
                                                                  o.state, o.texts, current_class);
     if (rows.empty()) say(text::sj("ﾃﾞｰﾀが見つかりません"));
@@ -207,17 +227,17 @@ class Tool {
       for (const std::string& cell : row.cells) std::cout << escaped(text::to_utf8(cell)) << '\t';
       std::cout << row.record << '\n';
     }
-    return rows.empty() ? kReported : kDone;
+    return result(rows.empty() ? kReported : kDone);
   }
 
-  int cmd_list(Options o) {
-    no_args(o);
+  int cmd_list(Options& o) {
+    if (!require_open()) return kReported;
     return print_rows(listing(o, o.cls.value_or(0)));
   }
 
-  int cmd_show(Options o) {
-    if (o.positional.size() != 1) throw UsageError{"show takes one row number"};
-    const int row = to_int(o.positional[0]);
+  int cmd_show(Options& o) {
+    if (!require_open()) return kReported;
+    const int row = o.number;
     const std::vector<search::ListedRow> rows = listing(o, o.cls.value_or(0));
     if (rows.empty()) return kReported;
     std::vector<std::int32_t> row_records(search::kMaxRows + 1, 0);
@@ -241,13 +261,12 @@ class Tool {
     std::string body = text::to_utf8(shown->text);
     for (std::size_t at; (at = body.find("\r\n")) != std::string::npos;) body.replace(at, 2, "\n");
     std::cout << text::to_utf8(shown->caption) << '\n' << body << '\n';
-    return kDone;
+    return result(kDone);
   }
 
-  int cmd_preset(const Options& o) {
-    if (o.positional.size() != 1) throw UsageError{"preset takes one number"};
-    const int p = to_int(o.positional[0]);
-    if (p < 1 || p > defs::kPresetCount) throw UsageError{"a preset number is 1 to 30"};
+  int cmd_preset(Options& o) {
+    if (!require_open()) return kReported;
+    const int p = o.number;
     Options run;
     app::reset_search(run.state);
     int current_class = 0;
@@ -256,8 +275,7 @@ class Tool {
     return print_rows(listing(run, current_class));
   }
 
-  int cmd_export(const Options& o) {
-    if (o.positional.size() > 1) throw UsageError{"export takes at most one file"};
+  int cmd_export(Options& o) {
     const std::string csv_path = store::full_path(program_.fs, "QA.CSV");
     if (program_.file.exist("QA.CSV") && !o.yes) {
       say(text::sj("すでにQA.CSVがあります.新しく新規に作成します."));
@@ -269,8 +287,7 @@ class Tool {
     return csv::export_file(program_.file, source, csv_path) ? kDone : kReported;
   }
 
-  int cmd_import(const Options& o) {
-    if (o.positional.size() != 1) throw UsageError{"import takes one file"};
+  int cmd_import(Options& o) {
     if (program_.file.data_file_open) program_.file.f_close();
     if (program_.file.exist(app::kDataFileName) && !o.yes) {
       say(text::sj("すでにQA.QAFがあります.新しく新規に作成します."));
@@ -281,10 +298,9 @@ class Tool {
     return kDone;
   }
 
-  int cmd_compact(const Options& o) {
-    no_args(o);
-    require_open();
-    return store::del_record(program_.file) == store::CompactResult::Done ? kDone : kReported;
+  int cmd_compact(Options&) {
+    if (!require_open()) return kReported;
+    return result(store::del_record(program_.file) == store::CompactResult::Done ? kDone : kReported);
   }
 
   cli::CliHost host_;

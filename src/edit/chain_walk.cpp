@@ -28,8 +28,14 @@ bool walk_to_end(store::DataFile& file, std::int32_t start, const std::function<
 }
 
 bool end_marker_in_place(store::DataFile& file, const store::ChainIndex& index) {
-  if (file.file_records() == index.record_count + 2) return true;
-  report_damage(file, index.record_count + 1);
+  // The size alone does not tell: a card the walk does not count (a class above 100)
+  // can stand where the end marker should.
+  const std::int32_t end = index.record_count + 1;
+  if (file.file_records() == end + 1) {
+    file.read_record(end);
+    if (file.record_buffer.kind == store::kEndMarker) return true;
+  }
+  report_damage(file, end);
   return false;
 }
 

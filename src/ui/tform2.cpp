@@ -27,13 +27,21 @@ std::int32_t TForm2::target() const {
   return edit::entry_target(static_cast<edit::EntryMode>(main_.edit_mode), main_.listing, main_.prog.index);
 }
 
+// A read that fails leaves another record in the buffer (the one read before); OK must
+// not write that record's links over the card.
+void TForm2::read_target() {
+  holds_target_ = false;
+  main_.prog.file.read_record(target());
+  holds_target_ = true;
+}
+
 void TForm2::FormActivate() {
   const defs::Definitions& d = main_.prog.defs;
   Label* labels[] = {&Label1, &Label2, &Label3, &Label4, &Label5, &Label6};
   for (int i = 0; i < 6; ++i) labels[i]->caption = d.field_names[static_cast<std::size_t>(i + 1)];
   const auto mode = static_cast<edit::EntryMode>(main_.edit_mode);
   store::DataFile& file = main_.prog.file;
-  file.read_record(target());
+  read_target();
   const store::QuizRecord& rec = file.record_buffer;
   Label7.caption =
       std::string(text::cut_bytes(edit::entry_heading(mode) + d.class_name(main_.listing.current_class), 80));
@@ -64,6 +72,7 @@ void TForm2::FormActivate() {
 void TForm2::BitBtn1Click() {
   main_.status.status_picture = app::kIdle;
   store::DataFile& file = main_.prog.file;
+  if (!holds_target_) read_target();
   edit::commit_entry(file.record_buffer, ComboBox1.item_index, ComboBox2.item_index, Edit3.text, Edit4.text,
                      memo1.text(), memo2.text());
   file.write_record(target());
@@ -75,6 +84,7 @@ void TForm2::Button3Click() {
   if (st.selected_row <= 1) return;
   store::DataFile& file = main_.prog.file;
   const defs::Definitions& d = main_.prog.defs;
+  holds_target_ = false;
   file.read_record(st.row_records[static_cast<std::size_t>(st.selected_row - 1)]);
   const store::QuizRecord& above = file.record_buffer;
   Edit3.text = above.note.str();
@@ -86,7 +96,7 @@ void TForm2::Button3Click() {
   ComboBox3.text = edit::title_of_key(above.title_key.view(), d);
   Edit4.text = above.title_key.str();
   memo1.set_text(edit::count_on_subject(above.subject.view()));
-  file.read_record(target());
+  read_target();
 }
 
 void TForm2::ComboBox3Change() {

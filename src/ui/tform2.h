@@ -29,7 +29,10 @@ class TForm2 : public host::ModalForm {
 
  private:
   std::int32_t target() const;
+  void read_target();
   TForm1& main_;
+  // True while record_buffer holds the target as read, the links that OK writes back.
+  bool holds_target_ = false;
 };
 
 }  // namespace ui

@@ -13,7 +13,9 @@
 namespace {
 
 using testing_support::InWorkDir;
+using testing_support::file_exists;
 using testing_support::read_file;
+using testing_support::write_file;
 
 struct CliRun {
   int code;
@@ -95,10 +97,80 @@ TEST_F(MoguraCli, ShowPrintsCaptionThenText) {
   EXPECT_EQ(shown.out.substr(0, shown.out.find('\n')), "(2.)" + std::string(10, ' '));
 }
 
-TEST_F(MoguraCli, BadUsage) {
-  EXPECT_EQ(mogura("frobnicate").code, 64);
-  EXPECT_EQ(mogura("list --class x").code, 64);
+TEST_F(MoguraCli, BadUsageTouchesNoFile) {
+  for (const char* args : {"frobnicate", "list --class x", "list --yes", "list extra", "show", "show x",
+                           "preset 31", "preset 0", "import", "export a b", "check --k1 x", "list --k1"}) {
+    EXPECT_EQ(mogura(args).code, 64) << args;
+  }
+  EXPECT_FALSE(file_exists("QA.CTL"));
+  EXPECT_FALSE(file_exists("QA_fld1.CTL"));
   EXPECT_EQ(mogura("count").out, "0\n");
+  EXPECT_TRUE(file_exists("QA.CTL"));
+}
+
+TEST_F(MoguraCli, WithoutADataFileTheListingIsAnIoError) {
+  const CliRun r = mogura("list --class 1");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.err, "ﾌｧｲﾙが見つかりません\n");
+}
+
+TEST_F(MoguraCli, AFileOfAnotherKindIsReportedOnceAndEndsTheCommand) {
+  write_file("QA.QAF", std::string(340, '\x05'));
+  const std::string foreign = "もぐら手帖のﾃﾞｰﾀﾌｧｲﾙではありません。終了します\n";
+  for (const char* args : {"list --class 1", "check", "compact", "preset 1", "show 1"}) {
+    const CliRun r = mogura(args);
+    EXPECT_EQ(r.code, 1) << args;
+    EXPECT_EQ(r.err, foreign) << args;
+    EXPECT_EQ(r.out, "") << args;
+  }
+  const CliRun count = mogura("count");
+  EXPECT_EQ(count.code, 1);
+  EXPECT_EQ(count.out, "0\n");
+}
+
+TEST_F(MoguraCli, ADamagedChainListsWhatItReachesAndExitsOne) {
+  ASSERT_EQ(mogura("new").code, 0);
+  // Record 3 (the start record of class 3) linked to itself.
+  std::string bytes = read_file("QA.QAF");
+  const std::int32_t self = 3;
+  bytes.replace(3 * 340 + 8, 4, reinterpret_cast<const char*>(&self), 4);
+  write_file("QA.QAF", bytes);
+  const CliRun r = mogura("list --class 2");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.out, "   1\t2.\t        \t\t          \tｽﾀｰﾄ\t2\n");
+  EXPECT_NE(r.err.find("ﾃﾞｰﾀ保管が異常です。終了します"), std::string::npos);
+}
+
+TEST_F(MoguraCli, PresetRunsItsSearch) {
+  ASSERT_EQ(mogura("new").code, 0);
+  write_file("QA_fld4.CTL", ",,1,1,1,0,0,3\r\n" + std::string(",,0,0,0,0,0,1\r\n"));
+  const CliRun three = mogura("preset 1");
+  EXPECT_EQ(three.code, 0);
+  EXPECT_EQ(three.out, "   1\t3.\t        \t\t          \tｽﾀｰﾄ\t3\n");
+  const CliRun none = mogura("preset 2");  // no attribute checked
+  EXPECT_EQ(none.code, 1);
+  EXPECT_EQ(none.err, "ﾃﾞｰﾀが見つかりません\n");
+}
+
+TEST_F(MoguraCli, ImportAndExportAndTheEscapesOfACell) {
+  write_file("in.csv", "2, 1,1,note,a1,tab\there\\back,body\r\n");
+  const CliRun in = mogura("import in.csv");
+  EXPECT_EQ(in.code, 0);
+  EXPECT_EQ(in.out, "1\n");
+  EXPECT_EQ(read_file("QA.QAF").size(), 3u * 340u);
+  EXPECT_EQ(mogura("import in.csv").code, 1);  // QA.QAF is kept unless told
+  EXPECT_EQ(mogura("import in.csv --yes").out, "1\n");
+  const CliRun listed = mogura("list --class 1");
+  // Class "1.", no attribute name, the empty title of "a" with the rest of the key.
+  EXPECT_EQ(listed.out, "   1\t1.\t        \t1\tnote\ttab\\there\\\\back\t1\n");
+  EXPECT_EQ(mogura("export").code, 0);
+  EXPECT_EQ(read_file("QA.CSV"), "2, 1,1,note,a1,tab\there\\back,body\r\n");
+  const CliRun again = mogura("export");
+  EXPECT_EQ(again.code, 1);
+  EXPECT_EQ(again.err, "すでにQA.CSVがあります.新しく新規に作成します.\n");
+  EXPECT_EQ(mogura("export QA.QAF --yes").code, 0);
+  EXPECT_EQ(mogura("compact").code, 0);
+  EXPECT_EQ(mogura("count").out, "1\n");
 }
 
 TEST_F(MoguraCli, CheckWithoutADataFileIsAnIoError) {

@@ -4,6 +4,8 @@
 #include <functional>
 
 #include "defs/definition_files.h"
+#include "edit/new_card.h"
+#include "store/chain_index.h"
 #include "faults/fault_support.h"
 #include "host/scripted_host.h"
 #include "store/data_file.h"
@@ -91,6 +93,32 @@ TEST_F(Mends, TheOldFileIsHeldUntilItIsReplaced) {
   }
   EXPECT_TRUE(other.exist("QA.QAF"));
   EXPECT_EQ(read_file("QA.QAF").size(), 4u * store::kRecordSize);
+}
+
+// Found by the editing fuzz target: the steps that write a new card where the end marker
+// stands checked only the file's size. A card the walk does not count (its class above
+// 100) at that place, with no end marker after it, was overwritten by the blank card.
+TEST_F(Mends, ANewCardNeverGoesOverACardStandingWhereTheEndMarkerShould) {
+  std::vector<store::QuizRecord> cards = faults_test::sample_cards(4, 1);
+  cards.push_back(faults_test::card(101, "beyond the classes", "kept"));
+  std::string bytes = faults_test::data_file_bytes(cards);
+  bytes.resize(bytes.size() - store::kRecordSize);  // no end marker
+  write_file("QA.QAF", bytes);
+  store::DataFile plain(store::posix_file_layer(), host);
+  plain.quiz_open();
+  store::ChainIndex index;
+  ASSERT_EQ(store::file_read_all(plain, index), store::WalkResult::Loaded);
+  ASSERT_EQ(index.record_count, 4);  // the card of class 101 is not counted
+  edit::ListingState st;
+  st.current_class = 2;
+  st.row_count = 1;
+  st.row_records[1] = 2;
+  host.take_messages();
+  EXPECT_FALSE(edit::insert_step(plain, index, st, 1, 1));
+  EXPECT_FALSE(edit::append_step(plain, index, st));
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_EQ(host.messages[0].caption, "   5");
+  EXPECT_EQ(read_file("QA.QAF"), bytes);
 }
 
 }  // namespace

@@ -1,19 +1,27 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "defs/presets.h"
 #include "store/chain_index.h"
 #include "store/data_file.h"
 #include "store/new_data_file.h"
 #include "store/path_rule.h"
+#include "store/record_files.h"
 #include "support/forms_fixture.h"
 #include "text/sjis.h"
 
 namespace {
 
 using testing_support::FormsTest;
+using testing_support::file_exists;
 using testing_support::read_file;
 using testing_support::sj;
 using testing_support::write_file;
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
 
 class MainWindow : public FormsTest {
  protected:
@@ -293,6 +301,210 @@ TEST_F(MainWindow, StatusPicturesFollowTheTimer) {
   }
   EXPECT_EQ(drawn, (std::vector<std::string>{"BM4.BMP", "BM3.BMP", "BM4.BMP"}));
   EXPECT_EQ(main().Timer1.interval, 200);
+}
+
+TEST_F(MainWindow, GridClicksThatStopAtOnceLeaveTheCountLabel) {
+  start_on_new_file();
+  click_class(0);
+  struct Case {
+    const char* what;
+    void (ui::TForm1::*mode)();
+    std::string edit1, edit2;
+    int row_count;  // set before the click
+    bool refreshed;
+  };
+  const Case cases[] = {
+      {"Add, text in Edit1", &ui::TForm1::K1Click, "x", "", 1, false},
+      {"Insert, text in Edit2", &ui::TForm1::K2Click, "", "y", 1, false},
+      {"Add, grid full", &ui::TForm1::K1Click, "", "", 5000, false},
+      {"Add, nothing listed", &ui::TForm1::K1Click, "", "", 0, true},
+      {"Show", &ui::TForm1::Show1Click, "x", "", 1, true},
+  };
+  for (const Case& c : cases) {
+    main().Edit1.text.clear();
+    main().Edit2.text.clear();
+    (main().*c.mode)();
+    main().Edit1.text = c.edit1;  // typed after the mode was entered
+    main().Edit2.text = c.edit2;
+    main().listing.row_count = c.row_count;
+    main().Label3.caption = "stale";
+    main().KK1.checked = false;
+    main().keyselect = 1;  // Show: the click shows nothing, then the count
+    click_grid(1);
+    main().keyselect = 0;
+    EXPECT_EQ(main().Label3.caption, c.refreshed ? "    10" : "stale") << c.what;
+  }
+  EXPECT_TRUE(host.modal_forms.empty());
+  EXPECT_EQ(read_file(dir.file("QA.QAF")).size(), 4080u);
+}
+
+TEST_F(MainWindow, AddingAClassCountsItsStartRecord) {
+  start_on_new_file();
+  main().K1Click();
+  click_class(3);
+  EXPECT_EQ(messages(), (std::vector<std::string>{sj("クラスの最後に新しいクラスを追加します"),
+                                                  sj("クラスが追加されました")}));
+  EXPECT_EQ(main().Label3.caption, "    11");
+  EXPECT_EQ(main().ListBox1.count(), 11);
+  EXPECT_EQ(main().edit_mode, ui::kShow);
+}
+
+TEST_F(MainWindow, InsertingAClassListsTheNewClassAtTheClickedPlace) {
+  start_on_new_file();
+  main().K2Click();
+  click_class(2);
+  // The class list is reloaded, but the current item stays on the clicked row, which is
+  // now the new class 3 with its start record alone.
+  EXPECT_EQ(messages(), (std::vector<std::string>{sj("選択したクラスの位置に新しいクラスを追加します"),
+                                                  sj("クラスが挿入されました")}));
+  EXPECT_EQ(main().edit_mode, ui::kShow);
+  EXPECT_EQ(main().ListBox1.count(), 11);
+  EXPECT_EQ(main().ListBox1.items()[2], "3.");
+  EXPECT_EQ(main().ListBox1.items()[3], "4.");
+  EXPECT_EQ(main().listing.current_class, 3);
+  EXPECT_EQ(main().Label1.caption, "3.");
+  ASSERT_EQ(main().listing.row_count, 1);
+  EXPECT_EQ(main().StringGrid1.cell(5, 1), std::string(128, ' '));
+  EXPECT_EQ(main().Label3.caption, "    11");
+}
+
+TEST_F(MainWindow, TheDeleteButtonGoesDownWithItsGroup) {
+  start_on_new_file();
+  auto down = [&] {
+    int which = 0;
+    for (int i = 1; i <= 6; ++i) {
+      if (main().SpeedButtons[static_cast<std::size_t>(i)].down) which = which ? -1 : i;
+    }
+    return which;
+  };
+  main().event([&] { main().SpeedButton4Click(); });  // outside DelSet: nothing but the button
+  EXPECT_EQ(down(), 4);
+  EXPECT_EQ(main().edit_mode, ui::kShow);
+  EXPECT_TRUE(main().Show1.checked);
+  EXPECT_FALSE(main().KX1.checked);
+  main().SpeedButton3Click();
+  main().event([&] { main().SpeedButton4Click(); });  // no row marked: the command ends at once
+  EXPECT_EQ(down(), 4);
+  EXPECT_EQ(main().edit_mode, ui::kDelSet);
+  add_cards_to_class_1(1);
+  main().showclick();
+  click_class(0);
+  main().SpeedButton3Click();
+  click_grid(2);
+  main().event([&] { main().SpeedButton4Click(); });  // a row range ends by entering DelSet
+  EXPECT_EQ(down(), 3);
+  EXPECT_EQ(main().edit_mode, ui::kDelSet);
+}
+
+// Cards hidden from a listing stay in the chain when a card is inserted among them.
+TEST_F(MainWindow, InsertingInAListingThatHidesCardsKeepsThem) {
+  using store_test::card;
+  // The ten start records; class 1 goes on with 12 (attribute 2), 13 and 11, then class 2.
+  std::vector<store::QuizRecord> rs = store_test::new_file_records();
+  rs[1].next = 12;
+  rs[10].next = 14;
+  rs[11] = card(11, 2);
+  rs[11].subject.assign("eleven");
+  rs.push_back(card(12, 13));
+  rs.back().subject.assign("hidden");
+  rs.push_back(card(11, 11));
+  rs.back().subject.assign("shown");
+  rs.push_back(store_test::end_marker(14));
+  testing_support::write_file(dir.file("QA.QAF"), store_test::file_bytes(rs));
+  start();
+  ASSERT_EQ(main().Label3.caption, "    13");
+  main().CheckBox2.checked = false;
+  main().CheckBox2Click();
+  click_class(0);
+  ASSERT_EQ(main().listing.row_count, 3);
+  ASSERT_EQ(trimmed(main().StringGrid1.cell(5, 2)), "shown");
+  main().K2Click();
+  click_grid(2);  // the entry dialog is closed with its close box
+  EXPECT_EQ(host.modal_forms, std::vector<std::string>{"TForm2"});
+  EXPECT_EQ(main().Label3.caption, "    14");
+  main().CheckBox2.checked = true;
+  main().CheckBox2Click();
+  main().showclick();
+  click_class(0);
+  std::vector<std::string> subjects;
+  for (int r = 1; r <= main().listing.row_count; ++r) subjects.push_back(trimmed(main().StringGrid1.cell(5, r)));
+  // The new card follows the card of the row above; the hidden card is still listed.
+  EXPECT_EQ(subjects, (std::vector<std::string>{sj("ｽﾀｰﾄ"), "", "hidden", "shown", "eleven"}));
+  const store::CheckCounts c = store::check_data_file(program->file);
+  EXPECT_EQ(c.physical, 16);
+  EXPECT_EQ(c.chain_length, 16);
+}
+
+TEST_F(MainWindow, AnotherDataFileForgetsTheRowsOfTheOldOne) {
+  start_on_new_file();
+  ASSERT_EQ(::mkdir(dir.file("other").c_str(), 0755), 0);
+  const std::string fresh = read_file(dir.file("QA.QAF"));
+  testing_support::write_file(dir.file("other/QA.QAF"), fresh);
+  add_cards_to_class_1(7);
+  main().showclick();
+  click_class(0);
+  ASSERT_EQ(main().listing.row_count, 8);
+  main().Delete1Click();
+  click_grid(3);
+  click_grid(8);
+  host.chosen_files.push_back(dir.file("other/QA.QAF"));
+  main().event([&] { main().Open1Click(); });
+  EXPECT_EQ(main().listing.row_count, 0);
+  EXPECT_EQ(main().StringGrid1.row_count(), 2);
+  EXPECT_EQ(main().StringGrid1.cell(5, 1), "");
+  EXPECT_EQ(main().Label7.caption, "     0");
+  EXPECT_EQ(main().delset_first, 0);
+  // Neither the marked range nor a modify click reaches a record of the new file.
+  const std::size_t dialogs = host.modal_forms.size();
+  main().event([&] { main().KX1Click(); });
+  main().K3Click();
+  click_grid(1);
+  EXPECT_EQ(host.modal_forms.size(), dialogs);
+  EXPECT_TRUE(host.io_errors.empty());
+  EXPECT_EQ(read_file(dir.file("other/QA.QAF")), fresh);
+}
+
+TEST_F(MainWindow, AnImportForgetsTheRowsOfTheReplacedFile) {
+  start_on_new_file();
+  add_cards_to_class_1(3);
+  main().showclick();
+  click_class(0);
+  ASSERT_EQ(main().listing.row_count, 4);
+  write_file(dir.file("in.csv"), "2, 1,1,,,one,\r\n2, 1,1,,,two,\r\n");
+  host.chosen_files.push_back(dir.file("in.csv"));
+  const std::size_t dialogs = host.modal_forms.size();
+  main().event([&] { main().I1Click(); });
+  EXPECT_EQ(main().Label3.caption, "     2");
+  EXPECT_EQ(main().listing.row_count, 0);
+  EXPECT_EQ(main().StringGrid1.row_count(), 2);
+  main().K3Click();
+  click_grid(3);
+  EXPECT_EQ(host.modal_forms.size(), dialogs);
+}
+
+TEST_F(MainWindow, APresetWithoutADataFileOnlyResetsTheSearch) {
+  start();
+  main().Edit1.text = "kept";
+  main().Edit3.text = "note";
+  main().radiobutton.checked = true;
+  main().radiobuttonClick();
+  main().CheckBox1.checked = false;
+  main().CheckBox1Click();
+  main().listing.current_class = 4;
+  main().K2M1Click();
+  main().Edit1.text = "kept";
+  main().ListBox3.item_index = 0;
+  main().event([&] { main().ListBox3Click(); });
+  EXPECT_EQ(main().prog.search.and_or_mode, 2);
+  EXPECT_TRUE(main().RadioButton2.checked);
+  EXPECT_FALSE(main().radiobutton.checked);
+  EXPECT_TRUE(main().CheckBox1.checked);
+  EXPECT_EQ(main().prog.search.search_attr1, 1);
+  EXPECT_EQ(main().listing.current_class, 0);
+  EXPECT_EQ(main().Edit1.text, "kept");
+  EXPECT_EQ(main().Edit3.text, "note");
+  EXPECT_EQ(host.cursor, host::Cursor::Default);
+  EXPECT_TRUE(host.messages.empty());
 }
 
 }  // namespace
