@@ -55,9 +55,9 @@ void TForm1::SpeedButton2Click() {
 }
 void TForm1::SpeedButton3Click() { delsetclick(); }
 void TForm1::SpeedButton4Click() {
-  // Delete is a command, not a mode, but its button is one of the group: it shows down
-  // until a mode is entered again (Delete in DelSet mode ends by entering DelSet).
-  press(SpeedButtons, 4);
+  // Delete is a command, not a mode: the button of the mode in force stays down.
+  const int button = edit_mode == kAdd ? 1 : edit_mode == kInsert ? 2 : edit_mode == kDelSet ? 3 : edit_mode == kModify ? 5 : 6;
+  press(SpeedButtons, button);
   delclick();
 }
 void TForm1::SpeedButton5Click() { modifyclick(); }

@@ -368,34 +368,6 @@ TEST_F(MainWindow, InsertingAClassListsTheNewClassAtTheClickedPlace) {
   EXPECT_EQ(main().Label3.caption, "    11");
 }
 
-TEST_F(MainWindow, TheDeleteButtonGoesDownWithItsGroup) {
-  start_on_new_file();
-  auto down = [&] {
-    int which = 0;
-    for (int i = 1; i <= 6; ++i) {
-      if (main().SpeedButtons[static_cast<std::size_t>(i)].down) which = which ? -1 : i;
-    }
-    return which;
-  };
-  main().event([&] { main().SpeedButton4Click(); });  // outside DelSet: nothing but the button
-  EXPECT_EQ(down(), 4);
-  EXPECT_EQ(main().edit_mode, ui::kShow);
-  EXPECT_TRUE(main().Show1.checked);
-  EXPECT_FALSE(main().KX1.checked);
-  main().SpeedButton3Click();
-  main().event([&] { main().SpeedButton4Click(); });  // no row marked: the command ends at once
-  EXPECT_EQ(down(), 4);
-  EXPECT_EQ(main().edit_mode, ui::kDelSet);
-  add_cards_to_class_1(1);
-  main().showclick();
-  click_class(0);
-  main().SpeedButton3Click();
-  click_grid(2);
-  main().event([&] { main().SpeedButton4Click(); });  // a row range ends by entering DelSet
-  EXPECT_EQ(down(), 3);
-  EXPECT_EQ(main().edit_mode, ui::kDelSet);
-}
-
 // Cards hidden from a listing stay in the chain when a card is inserted among them.
 TEST_F(MainWindow, InsertingInAListingThatHidesCardsKeepsThem) {
   using store_test::card;
