@@ -2,7 +2,7 @@
 # Pictures of the desktop program: builds it when needed, prepares demo/ with
 # scripts/make-demo.sh, runs the program on demo/ under a virtual X display, and saves
 # screenshots/start.png, class.png, search.png, card.png, version.png, and the dialogs
-# entry.png and definition.png (each closed with its OK button, which saves it as it was).
+# entry.png, definition.png and preset.png (each closed with its OK button, which saves it as it was).
 #
 #   scripts/screenshot.sh [BUILD_DIR]      (default build/)
 #
@@ -23,7 +23,7 @@ exe="$(pwd)/$build/src/ui/qt/mogura-techo"
 MOGURA="$(pwd)/$build/src/mogura" scripts/make-demo.sh demo
 out="$(pwd)/screenshots"
 mkdir -p "$out"
-rm -f "$out"/start.png "$out"/class.png "$out"/search.png "$out"/card.png "$out"/version.png "$out"/entry.png "$out"/definition.png
+rm -f "$out"/start.png "$out"/class.png "$out"/search.png "$out"/card.png "$out"/version.png "$out"/entry.png "$out"/definition.png "$out"/preset.png
 
 steps="wait 1200; shot $out/start.png
 class $class; wait 600; shot $out/class.png
@@ -32,7 +32,8 @@ modal $out/card.png; grid 1
 modal $out/version.png; menu About1
 menu K3; modal $out/entry.png; grid 1
 wait 600; modal $out/definition.png; menu KS1
-wait 300; quit"
+wait 600; hold; menu KS1; wait 600; preset 2; modal $out/preset.png; wait 1500; release
+wait 600; quit"
 
 (
   cd demo

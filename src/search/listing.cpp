@@ -46,14 +46,17 @@ void file_read_quiz_into(std::vector<ListedRow>& rows, store::DataFile& file, co
   const std::int32_t total = file.file_records();
   file.read_record(0);
   const RecordFilter filter(state, texts, current_class);
-  const store::QuizRecord& rec = file.record_buffer;
 
+  // The records are tested where they lie; only a listed one is read into the buffer,
+  // which the walk leaves holding the last record it looked at.
   bool shortcut_open = texts.k1.empty() && texts.k2.empty() && texts.note.empty();
-  std::int32_t current = 0;  // the record in the buffer
-  std::int32_t steps = 0;    // records read since the walk last started over
+  std::int32_t current = 0;  // the record examined last
+  std::int32_t next = file.record_buffer.next;
+  std::int16_t code = file.record_buffer.code;
+  std::int32_t steps = 0;  // records read since the walk last started over
   for (;;) {
-    std::int32_t n = rec.next;
-    if (shortcut_open && rec.code > 0) {
+    std::int32_t n = next;
+    if (shortcut_open && code > 0) {
       // A plain class listing skips the classes below the current one. When the record
       // just examined is itself the class's first card, jumping there would list it twice.
       shortcut_open = false;
@@ -67,19 +70,25 @@ void file_read_quiz_into(std::vector<ListedRow>& rows, store::DataFile& file, co
     }
     // A sound chain reaches the end marker within as many reads as the file has records.
     if (n < 0 || n >= total || n == current || steps >= total) {
+      file.settle();
       report_damage(file, n);
       break;
     }
-    file.read_record(n);
+    const store::RecordView rec = file.look(n);
     current = n;
     ++steps;
-    if (rec.kind == store::kDeleted) continue;
+    next = rec.next();
+    code = rec.code();
+    const std::uint8_t kind = rec.kind();
+    if (kind == store::kDeleted) continue;
     if (filter.passes(rec)) {
+      file.settle();
       const int row = static_cast<int>(rows.size()) + 1;
-      rows.push_back(ListedRow{row_cells(rec, row, defs), n});
+      rows.push_back(ListedRow{row_cells(file.record_buffer, row, defs), n});
     }
-    if (rec.kind == store::kEndMarker || n + 1 >= total || static_cast<int>(rows.size()) >= kMaxRows) break;
+    if (kind == store::kEndMarker || n + 1 >= total || static_cast<int>(rows.size()) >= kMaxRows) break;
   }
+  file.settle();
 }
 
 }  // namespace search

@@ -27,23 +27,43 @@ RecordFilter::RecordFilter(const SearchState& state, const SearchTexts& texts, i
   k2_plain_ = !k2_empty_ && t2_.empty();
 }
 
-bool RecordFilter::passes(const store::QuizRecord& rec) const {
+namespace {
+
+// A record in the buffer, read through the names a RecordView reads it by.
+struct BufferFields {
+  const store::QuizRecord& rec;
+  std::int16_t code() const { return rec.code; }
+  int record_class() const { return rec.record_class(); }
+  int attribute() const { return rec.attribute(); }
+  std::string_view note() const { return rec.note.view(); }
+  std::string_view title_key() const { return rec.title_key.view(); }
+  std::string_view subject() const { return rec.subject.view(); }
+  std::string_view body() const { return rec.body.view(); }
+};
+
+}  // namespace
+
+bool RecordFilter::passes(const store::QuizRecord& rec) const { return test(BufferFields{rec}); }
+bool RecordFilter::passes(const store::RecordView& rec) const { return test(rec); }
+
+template <typename Fields>
+bool RecordFilter::test(const Fields& rec) const {
   const int c = rec.record_class();
   const int a = rec.attribute();
   if (!((attr1_ == 1 && a == 1) || (attr2_ == 1 && a == 2) || (attr3_ == 1 && a == 3))) return false;
   if (range_ == 1 && c != current_class_) return false;
 
   // The class listing; every other rule needs a search text.
-  if (all_empty_) return rec.code > 0 && c == current_class_;
+  if (all_empty_) return rec.code() > 0 && c == current_class_;
 
   if (!note_.empty()) {
-    CompareText note(rec.note.view(), fold_);
+    CompareText note(rec.note(), fold_);
     if (note.contains(note_)) return true;
   }
 
   // Each text is prepared at most once, and each keyword looked for at most once.
-  CompareText body(rec.body.view(), fold_);
-  CompareText subject(rec.subject.view(), fold_);
+  CompareText body(rec.body(), fold_);
+  CompareText subject(rec.subject(), fold_);
   int found1 = -1;
   int found2 = -1;
   auto k1_found = [&] {
@@ -61,8 +81,8 @@ bool RecordFilter::passes(const store::QuizRecord& rec) const {
   if (and_or_ == 2 && k1_plain_ && k2_plain_ && k1_found()) return true;
   // An "@" in Edit2 beside anything in Edit1 is searched as text too, "@" included.
   if (and_or_ == 2 && !k1_empty_ && !k2_empty_ && k2_found()) return true;
-  if (!t1_.empty() && rec.title_key.view() == t1_) return true;
-  if (!t2_.empty() && rec.title_key.view() == t2_) return true;
+  if (!t1_.empty() && rec.title_key() == t1_) return true;
+  if (!t2_.empty() && rec.title_key() == t2_) return true;
   return false;
 }
 

@@ -18,8 +18,12 @@ class RecordFilter {  // tags and plain-ness derived once per walk
  public:
   RecordFilter(const SearchState& state, const SearchTexts& texts, int current_class);
   bool passes(const store::QuizRecord& rec) const;  // the nine match rules, in order
+  bool passes(const store::RecordView& rec) const;  // the same, on a record where it lies
 
  private:
+  template <typename Fields>
+  bool test(const Fields& rec) const;
+
   int attr1_, attr2_, attr3_;
   int range_;
   int and_or_;

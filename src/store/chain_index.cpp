@@ -13,17 +13,16 @@ void report_damage(DataFile& file, std::int32_t record) {
 }
 
 // The chain passes of the check: follow `next` from the header, at most as many steps
-// as the file has records, never outside the file. Calls visit(record, number) for each.
+// as the file has records, never outside the file. Calls visit(record) for each.
 template <typename Visit>
 void walk_chain_bounded(DataFile& file, Visit visit) {
   const std::int32_t total = file.file_records();
   std::int32_t r = 0;
   for (std::int32_t steps = 0; steps < total; ++steps) {
-    file.read_record(r);
-    const QuizRecord& rec = file.record_buffer;
-    visit(rec, r);
-    if (rec.kind == kEndMarker || file.eof()) return;
-    r = rec.next;
+    const RecordView rec = file.look(r);
+    visit(rec);
+    if (rec.kind() == kEndMarker || r == total - 1) return;
+    r = rec.next();
     if (r < 0 || r >= total) return;
   }
 }
@@ -44,23 +43,28 @@ WalkResult file_read_all(DataFile& file, ChainIndex& index) {
     return WalkResult::ForeignFile;
   }
   std::int32_t r = file.record_buffer.next;
+  // Only kind, code and next count here: the records are looked at where they lie, and
+  // the buffer is left holding the last one, as reading each would have left it.
   // A sound chain visits each record at most once, so it ends within `total` steps.
   for (std::int32_t steps = 0;; ++steps) {
     if (r < 0 || r >= total || steps >= total) {
+      file.settle();
       report_damage(file, r);
       return WalkResult::Damaged;
     }
-    file.read_record(r);
-    const QuizRecord& rec = file.record_buffer;
-    if (rec.code >= 10) current = rec.code / 10;
+    const RecordView rec = file.look(r);
+    const std::uint8_t kind = rec.kind();
+    const std::int16_t code = rec.code();
+    const std::int32_t next = rec.next();
+    if (code >= 10) current = code / 10;
     if (current <= kMaxClass) {
-      if (rec.kind == kCard) {
+      if (kind == kCard) {
         ++index.record_count;
         index.last_chain_record = r;
       }
       if (current > highest) {
         highest = current;
-        if (rec.kind != kHeader) {
+        if (kind != kHeader) {
           index.class_first[current] = r;
           index.class_last[current] = r;
         }
@@ -68,13 +72,15 @@ WalkResult file_read_all(DataFile& file, ChainIndex& index) {
         index.class_last[current] = r;
       }
     }
-    if (rec.next == r) {
+    if (next == r) {
+      file.settle();
       report_damage(file, r);
       return WalkResult::Damaged;
     }
-    if (rec.kind == kEndMarker || file.eof()) break;
-    r = rec.next;
+    if (kind == kEndMarker || r == total - 1) break;
+    r = next;
   }
+  file.settle();
   for (int c = 1; c <= 99; ++c) {
     if (index.class_last[c] == 0) index.class_last[c] = index.class_last[c - 1];
   }
@@ -83,38 +89,43 @@ WalkResult file_read_all(DataFile& file, ChainIndex& index) {
 
 CheckCounts check_data_file(DataFile& file) {
   CheckCounts counts;
+  // The passes look at the records where they lie; the buffer ends holding the last
+  // record of the file, as reading them all would have left it.
   // Pass 1: physical records.
   file.seek(0);
   const std::int32_t total = file.file_records();
   for (std::int32_t n = 0; n < total; ++n) {
-    file.read_record(n);
+    file.look(n);
     ++counts.physical;
   }
   if (total == 0) file.read_record(0);  // an empty file: the read fails as it would
   // Pass 2 and 3: along the chain.
   int highest = 0;
-  walk_chain_bounded(file, [&](const QuizRecord& rec, std::int32_t) {
+  walk_chain_bounded(file, [&](const RecordView& rec) {
     ++counts.chain_length;
-    if (rec.kind == kCard) {
-      const int k = rec.code / 10;
+    if (rec.kind() == kCard) {
+      const int k = rec.code() / 10;
       if (k > highest) highest = k;
       if (k < highest) ++counts.order_errors;
     }
   });
   // Pass 4: unknown records.
   for (std::int32_t n = 0; n < total; ++n) {
-    file.read_record(n);
-    const QuizRecord& rec = file.record_buffer;
-    bool unknown = rec.kind == 0 || rec.kind > 4;
-    if (rec.kind == kCard) {
-      const int c = rec.code / 10;
-      const int a = rec.code % 10;
+    const RecordView rec = file.look(n);
+    const std::uint8_t kind = rec.kind();
+    const std::int32_t next = rec.next();
+    bool unknown = kind == 0 || kind > 4;
+    if (kind == kCard) {
+      const int code = rec.code();
+      const int c = code / 10;
+      const int a = code % 10;
       if (c < 1 || c > kMaxClass || a < 1 || a > 3) unknown = true;
     }
-    if (rec.next < 0) unknown = true;
-    if (rec.next == 0 && n != 0) unknown = true;
+    if (next < 0) unknown = true;
+    if (next == 0 && n != 0) unknown = true;
     if (unknown) ++counts.unknown;
   }
+  file.settle();
   return counts;
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstddef>
@@ -40,6 +41,7 @@ void give_record(const QuizRecord& from, std::uint8_t* bytes) {
 }  // namespace
 
 DataFile::~DataFile() {
+  unmap_file();
   if (handle_ >= 0) fs_.close(handle_);
   release_kept();
 }
@@ -79,6 +81,8 @@ void DataFile::quiz_open() {
 void DataFile::open_file(const std::string& path, OpenMode mode) {
   if (handle_ >= 0) {
     // A file left open by an abandoned command is let go before another is opened.
+    settle();
+    unmap_file();
     fs_.close(handle_);
     handle_ = -1;
   }
@@ -103,7 +107,9 @@ void DataFile::open_file(const std::string& path, OpenMode mode) {
   handle_ = h;
   size_bytes_ = bytes;
   pos_ = 0;
+  looked_ = -1;
   drop_cache();
+  map_file();
 }
 
 void DataFile::seek(std::int32_t record) {
@@ -124,6 +130,8 @@ std::int32_t DataFile::file_records() {
 
 void DataFile::close_checked() {
   if (handle_ < 0) throw IoError(kFileNotOpen);
+  settle();
+  unmap_file();
   const int h = handle_;
   handle_ = -1;
   drop_cache();
@@ -145,6 +153,49 @@ void DataFile::retry(Op op) {
     if (code == 0) return;
     if (!host_.retry_box(err_msg_text(code))) throw IoError(code);
   }
+}
+
+void DataFile::map_file() {
+  unmap_file();
+  // Room for an eighth more, at least a megabyte: cards added one by one seldom need a
+  // new mapping.
+  constexpr std::int64_t kRoomMin = std::int64_t{1} << 20;
+  const std::int64_t bytes = size_bytes_ + std::max(kRoomMin, size_bytes_ / 8);
+  map_ = fs_.map(handle_, bytes);
+  if (!map_) return;
+  map_bytes_ = bytes;
+  mapped_records_ = static_cast<std::int32_t>(std::min(size_bytes_, map_bytes_) / kRecordSize);
+}
+
+void DataFile::unmap_file() {
+  if (map_) fs_.unmap(map_, map_bytes_);
+  map_ = nullptr;
+  map_bytes_ = 0;
+  mapped_records_ = 0;
+}
+
+void DataFile::settle() {
+  if (looked_ < 0) return;
+  const std::int32_t n = looked_;
+  looked_ = -1;
+  take_record(map_ + static_cast<std::size_t>(n) * kRecordSize, record_buffer);
+  pos_ = n + 1;
+  read_on_ = pos_;
+}
+
+RecordView DataFile::look_unmapped(std::int32_t n) {
+  if (map_ && n >= mapped_records_ && n < size_bytes_ / kRecordSize) {
+    // The file has grown past its mapping.
+    map_file();
+    if (n < mapped_records_) {
+      looked_ = n;
+      return RecordView(map_ + static_cast<std::size_t>(n) * kRecordSize);
+    }
+  }
+  settle();
+  read_record(n);
+  give_record(record_buffer, look_copy_.data());
+  return RecordView(look_copy_.data());
 }
 
 void DataFile::drop_cache() {
@@ -182,6 +233,14 @@ bool DataFile::make_kept_room(std::int32_t b) {
 
 int DataFile::try_read() {
   if (handle_ < 0) return kFileNotOpen;
+  if (map_ && pos_ >= mapped_records_ && pos_ < size_bytes_ / kRecordSize) map_file();
+  if (map_) {
+    if (pos_ >= mapped_records_) return kReadPastEnd;
+    take_record(map_ + static_cast<std::size_t>(pos_) * kRecordSize, record_buffer);
+    looked_ = -1;
+    read_on_ = ++pos_;
+    return 0;
+  }
   const std::int32_t b = pos_ / kBlockRecords;
   const std::int32_t at = pos_ % kBlockRecords;
   const std::uint8_t* bytes = nullptr;
@@ -221,6 +280,7 @@ int DataFile::try_read() {
   }
   if (at >= count) return kReadPastEnd;
   take_record(bytes + static_cast<std::size_t>(at) * kRecordSize, record_buffer);
+  looked_ = -1;
   read_on_ = ++pos_;
   return 0;
 }
@@ -255,14 +315,21 @@ int DataFile::try_write() {
       *count = -1;
     }
   }
-  if (offset + kRecordSize > size_bytes_) size_bytes_ = offset + kRecordSize;
+  if (offset + kRecordSize > size_bytes_) {
+    size_bytes_ = offset + kRecordSize;
+    if (map_) mapped_records_ = static_cast<std::int32_t>(std::min(size_bytes_, map_bytes_) / kRecordSize);
+  }
+  // The buffer was the caller's to change; a record looked at before is not copied over it.
+  looked_ = -1;
   ++pos_;
   return 0;
 }
 
 int DataFile::try_close() {
   if (handle_ < 0) return kFileNotOpen;
+  settle();
   if (int rc = fs_.close(handle_)) return rc;
+  unmap_file();
   handle_ = -1;
   drop_cache();
   return 0;

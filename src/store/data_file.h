@@ -61,6 +61,24 @@ class DataFile {
     seek(n);
     f_write();
   }
+  // Record n where it lies, for walks that test a few fields of most records: in the
+  // mapping of the file, without a copy; record_buffer and the position stay as they
+  // were until settle(). Where the file is not mapped, record n is read into
+  // record_buffer as read_record does (failures retried alike). Good until the next
+  // look, read, write, open or close.
+  RecordView look(std::int32_t n) {
+    if (n >= 0 && n < mapped_records_) {
+      looked_ = n;
+      return RecordView(map_ + static_cast<std::size_t>(n) * kRecordSize);
+    }
+    return look_unmapped(n);
+  }
+  // Leaves record_buffer and the position as reading each record looked at would have:
+  // the last one looked at in place is copied into record_buffer.
+  void settle();
+  // True while the file's records are read from its mapping.
+  bool mapped() const { return map_ != nullptr; }
+
   std::int32_t position() const { return pos_; }
   bool handle_open() const { return handle_ >= 0; }
   // The file open as data_file, if any.
@@ -75,6 +93,10 @@ class DataFile {
   int try_close();
   template <typename Op>
   void retry(Op op);
+  RecordView look_unmapped(std::int32_t n);
+  // Maps the file with room to grow; without a mapping the records are read in blocks.
+  void map_file();
+  void unmap_file();
   void drop_cache();
   void release_kept();
   // Makes room to keep block b; false when it cannot be kept (it is then read into run_).
@@ -87,7 +109,17 @@ class DataFile {
   std::int64_t size_bytes_ = 0;
   int pending_ = 0;
 
-  // Records are read in aligned blocks. Reads that go on in file order pass through one
+  // Where the file layer maps the file, records are read from the mapping: it shares
+  // the file's pages, so it always shows what was written, and takes no memory of its
+  // own. It reaches past the end of the file, so that the file can grow into it; it is
+  // made anew only when the file has grown past it.
+  const std::uint8_t* map_ = nullptr;
+  std::int64_t map_bytes_ = 0;
+  std::int32_t mapped_records_ = 0;  // records of the file inside the mapping
+  std::int32_t looked_ = -1;         // looked at in place and not yet in record_buffer
+  QuizRecord::Bytes look_copy_{};    // the record looked at, where the file is not mapped
+
+  // Without a mapping, records are read in aligned blocks. Reads that go on in file order pass through one
   // block at a time (run_). A block reached by a jump, as to a card that was added later
   // and linked in from elsewhere, is kept until the file is closed: a chain whose
   // physical order differs from its order then reads each block once, not once per

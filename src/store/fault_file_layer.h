@@ -22,6 +22,10 @@ class FaultFileLayer : public FileLayer {
   // Calls of `op` seen so far.
   int calls(FileOp op) const { return calls_[static_cast<int>(op)]; }
   int failures() const { return failures_; }
+  // Maps are refused unless passed on: the data file then reads through read_at, where
+  // the faults are. With maps passed on, the records of a mapped file are read in place
+  // and only the other operations can fail.
+  void pass_maps(bool on) { pass_maps_ = on; }
 
   int open(const std::string& path, OpenMode mode, int& handle) override;
   int read_at(int handle, std::int64_t offset, void* buf, std::size_t n, std::size_t& got) override;
@@ -36,6 +40,10 @@ class FaultFileLayer : public FileLayer {
   int remove(const std::string& path) override;
   int sync_dir(const std::string& dir) override;
   std::string current_dir() override { return inner_.current_dir(); }
+  const std::uint8_t* map(int handle, std::int64_t bytes) override {
+    return pass_maps_ ? inner_.map(handle, bytes) : nullptr;
+  }
+  void unmap(const std::uint8_t* at, std::int64_t bytes) override { inner_.unmap(at, bytes); }
 
  private:
   struct Fault {
@@ -49,6 +57,7 @@ class FaultFileLayer : public FileLayer {
   std::array<int, static_cast<int>(FileOp::Count)> calls_{};
   std::array<std::optional<Fault>, static_cast<int>(FileOp::Count)> faults_{};
   int failures_ = 0;
+  bool pass_maps_ = false;
 };
 
 }  // namespace store

@@ -45,6 +45,15 @@ class FileLayer {
   // Makes a rename inside `dir` durable.
   virtual int sync_dir(const std::string& dir) = 0;
   virtual std::string current_dir() = 0;
+
+  // Maps `bytes` bytes of an open file from its start for reading, on the file's own
+  // pages, so that what write_at writes shows there at once: a walk then looks at its
+  // records in place instead of copying them out. `bytes` may reach past the end of the
+  // file; those pages may be looked at only once the file has grown over them. nullptr
+  // where the layer does not map: the caller reads through read_at instead.
+  virtual const std::uint8_t* map(int /*handle*/, std::int64_t /*bytes*/) { return nullptr; }
+  // Gives back what map gave, with the same size.
+  virtual void unmap(const std::uint8_t* /*at*/, std::int64_t /*bytes*/) {}
 };
 
 class PosixFileLayer : public FileLayer {
@@ -62,6 +71,8 @@ class PosixFileLayer : public FileLayer {
   int remove(const std::string& path) override;
   int sync_dir(const std::string& dir) override;
   std::string current_dir() override;
+  const std::uint8_t* map(int handle, std::int64_t bytes) override;
+  void unmap(const std::uint8_t* at, std::int64_t bytes) override;
 };
 
 // The layer every command uses unless a test gives another.

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -123,6 +124,19 @@ std::string PosixFileLayer::current_dir() {
   char buf[4096];
   if (!::getcwd(buf, sizeof buf)) return ".";
   return buf;
+}
+
+const std::uint8_t* PosixFileLayer::map(int handle, std::int64_t bytes) {
+  if (bytes <= 0) return nullptr;
+  void* at = ::mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ, MAP_SHARED, handle, 0);
+  if (at == MAP_FAILED) return nullptr;
+  // The walks go over the whole file, mostly in file order: have it read in ahead.
+  ::madvise(at, static_cast<std::size_t>(bytes), MADV_WILLNEED);
+  return static_cast<const std::uint8_t*>(at);
+}
+
+void PosixFileLayer::unmap(const std::uint8_t* at, std::int64_t bytes) {
+  if (at) ::munmap(const_cast<std::uint8_t*>(at), static_cast<std::size_t>(bytes));
 }
 
 FileLayer& posix_file_layer() {

@@ -1,8 +1,10 @@
 // The 340-byte record of the data file QA.QAF.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "text/short_string.h"
 
@@ -51,6 +53,44 @@ struct QuizRecord {
     subject.assign_blank();
     body.assign_blank();
   }
+};
+
+// A record as it lies in the file (340 bytes, little-endian), read where it lies: the
+// walks test kind, code, next and the texts of most records without copying them.
+// Every reading gives what QuizRecord::decode would give for the field.
+class RecordView {
+ public:
+  explicit RecordView(const std::uint8_t* bytes) : b_(bytes) {}
+
+  const std::uint8_t* bytes() const { return b_; }
+  std::uint8_t kind() const { return b_[0]; }
+  std::int32_t next() const { return i32(8); }
+  std::int16_t code() const { return static_cast<std::int16_t>(static_cast<std::uint16_t>(b_[24] | b_[25] << 8)); }
+  std::string_view note() const { return text(12, 10); }
+  std::string_view title_key() const { return text(26, 6); }
+  std::string_view subject() const { return text(33, 128); }
+  std::string_view body() const { return text(162, 175); }
+  int record_class() const {
+    const int c = code();
+    return c >= 10 ? c / 10 : 0;
+  }
+  int attribute() const {
+    const int c = code();
+    return c >= 10 ? c - 10 * (c / 10) : 0;
+  }
+
+ private:
+  std::int32_t i32(int at) const {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(b_[at]) | static_cast<std::uint32_t>(b_[at + 1]) << 8 |
+                                     static_cast<std::uint32_t>(b_[at + 2]) << 16 |
+                                     static_cast<std::uint32_t>(b_[at + 3]) << 24);
+  }
+  // A length byte beyond the capacity (a damaged record) reads as full, as ShortString does.
+  std::string_view text(int at, std::size_t capacity) const {
+    return {reinterpret_cast<const char*>(b_ + at + 1), std::min<std::size_t>(b_[at], capacity)};
+  }
+
+  const std::uint8_t* b_;
 };
 
 }  // namespace store

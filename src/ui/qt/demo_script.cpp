@@ -6,7 +6,9 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QListWidget>
 #include <QRegularExpression>
+#include <QTabWidget>
 
 #include <cstdio>
 
@@ -62,6 +64,15 @@ void DemoScript::run() {
 void DemoScript::next() {
   if (at_ >= steps_.size()) return;
   const QString line = steps_[at_++];
+  if (hold_) {
+    // A held dialog runs its own event loop inside the step that opened it, so the next
+    // step is set going before this one runs.
+    const bool wait = line.startsWith(QLatin1String("wait "));
+    const int pause = wait ? std::max(0, line.section(QLatin1Char(' '), 1).toInt()) : 0;
+    QTimer::singleShot(kStepPause + pause, this, &DemoScript::next);
+    if (!wait) step(line);
+    return;
+  }
   const int pause = step(line);
   QTimer::singleShot(kStepPause + pause, this, &DemoScript::next);
 }
@@ -112,6 +123,20 @@ int DemoScript::step(const QString& line) {
     }
   } else if (word == QLatin1String("modal")) {
     modal_file_ = rest;
+  } else if (word == QLatin1String("hold")) {
+    hold_ = true;
+  } else if (word == QLatin1String("release")) {
+    hold_ = false;
+  } else if (word == QLatin1String("preset")) {
+    // A row of the definition dialog's Class2 page, which opens the preset editor.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      if (auto* tabs = modal->findChild<QTabWidget*>()) tabs->setCurrentIndex(tabs->count() - 1);
+      if (auto* list = modal->findChild<QListWidget*>(QStringLiteral("ListBox1"))) {
+        if (QListWidgetItem* item = list->item(rest.toInt() - 1)) {
+          click(list->viewport(), list->visualItemRect(item).center());
+        }
+      }
+    }
   } else if (word == QLatin1String("wait")) {
     return std::max(0, rest.toInt());
   } else if (word == QLatin1String("quit")) {
@@ -138,6 +163,8 @@ void DemoScript::watch_modal() {
   if (!modal_file_.isEmpty()) {
     save(modal, modal_file_);
     modal_file_.clear();
+  } else if (hold_) {
+    return;
   } else {
     std::fprintf(stderr, "MOGURA_SCRIPT: closing %s\n", qPrintable(modal->windowTitle()));
   }

@@ -10,6 +10,9 @@
 //   menu NAME        choose the menu item of that name (About1, Help1, KO1, K2M1, ...)
 //   modal FILE       the next dialog or message box that opens is saved as FILE, then closed
 //                    with its OK button
+//   hold / release   dialogs that open stay open (unless a 'modal' step waits for them)
+//                    until 'release'
+//   preset N         in the open definition dialog, click row N of its Class2 page
 //   wait MS          let the program run MS milliseconds
 //   quit             close the main window
 // A dialog that opens while no 'modal' step waits for it is closed with its OK button.
@@ -43,6 +46,7 @@ class DemoScript : public QObject {
   QTimer watcher_;
   QWidget* seen_modal_ = nullptr;
   int seen_polls_ = 0;
+  bool hold_ = false;  // modals stay open until "release" (unless one is to be saved)
 };
 
 }  // namespace ui::qt
