@@ -1,10 +1,11 @@
 #!/bin/sh
 # Runs every fuzz target from its seed corpus in fuzz/corpus/<target>/.
 #   scripts/fuzz.sh [--quick] [SECONDS]    (default 60 seconds a target)
-# --quick runs each for 3 seconds and at most 20000 inputs, as ./test.sh does. The
-# targets are built (with clang) in build-asan/ by scripts/sanitize.sh; the corpus grown
-# by a run stays in build-asan/fuzz-corpus/, and a crashing input is kept in
-# build-asan/fuzz-artifacts/<target>/ and ends the script with an error.
+# --quick runs each for 3 seconds and at most 20000 inputs, as ./test.sh does, with the
+# targets of the sanitizer build build-asan/ (scripts/sanitize.sh). A longer run builds
+# optimised targets of its own in build-fuzz/. The corpus a run grows stays in
+# <build>/fuzz-corpus/, and a crashing input is kept in <build>/fuzz-artifacts/<target>/
+# and ends the script with an error.
 set -e
 cd "$(dirname "$0")/.."
 seconds=60
@@ -19,8 +20,17 @@ if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz: clang not found, the fuzz targets are not built"
   exit 0
 fi
-dir="${MOGURA_ASAN_BUILD:-$(pwd)/build-asan}"
-scripts/sanitize.sh --build-only "$dir"
+if [ -n "$limit" ]; then
+  dir="${MOGURA_ASAN_BUILD:-$(pwd)/build-asan}"
+  scripts/sanitize.sh --build-only "$dir"
+else
+  dir="${MOGURA_FUZZ_BUILD:-$(pwd)/build-fuzz}"
+  cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
+    -DMOGURA_WITH_QT=OFF -DMOGURA_WITH_BENCH=OFF -DMOGURA_WITH_TESTS=OFF -DMOGURA_WITH_FUZZ=ON >/dev/null
+  for corpus in fuzz/corpus/*/; do
+    cmake --build "$dir" -j "$(nproc)" --target "fuzz_$(basename "$corpus")"
+  done
+fi
 failed=0
 for corpus in fuzz/corpus/*/; do
   target="$(basename "$corpus")"

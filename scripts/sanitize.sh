@@ -11,9 +11,9 @@ if [ "$1" = "--build-only" ]; then
   shift
 fi
 dir="${1:-build-asan}"
-# -O1 with line tables only: quick to build, fast enough to run, and reports that name
-# the source lines.
-flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O1"
+# Unoptimised (half the build time of -O1 under the sanitizers) with line tables only, so
+# that reports name the source lines.
+flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer -O0"
 if command -v clang++ >/dev/null 2>&1; then
   compilers="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++"
   flags="$flags -gline-tables-only"

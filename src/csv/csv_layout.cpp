@@ -2,23 +2,47 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "text/sjis.h"
 
 namespace csv {
 namespace {
 
-// The body as exported: each CR LF pair becomes two spaces, so the card stays on one line.
-std::string flattened_body(std::string_view body) {
-  std::string out(body);
-  for (std::size_t i = 0; i + 1 < out.size(); ++i) {
-    if (out[i] == '\r' && out[i + 1] == '\n') {
-      out[i] = ' ';
-      out[i + 1] = ' ';
-      ++i;
+// The body as exported, appended to out: each CR LF pair becomes two spaces, so the card
+// stays on one line.
+void append_flattened_body(std::string& out, std::string_view body) {
+  std::size_t from = 0;
+  for (;;) {
+    const auto* cr = static_cast<const char*>(std::memchr(body.data() + from, '\r', body.size() - from));
+    if (!cr) break;
+    const auto k = static_cast<std::size_t>(cr - body.data());
+    if (k + 1 < body.size() && body[k + 1] == '\n') {
+      out.append(body, from, k - from);
+      out.append(2, ' ');
+      from = k + 2;
+    } else {
+      out.append(body, from, k + 1 - from);
+      from = k + 1;
     }
   }
-  return out;
+  out.append(body, from);
+}
+
+// `value` in decimal, after spaces up to `width` characters, as text::right_aligned
+// gives it, without making a string of it.
+void append_decimal(std::string& out, int value, std::size_t width) {
+  char digits[12];
+  std::size_t n = 0;
+  const bool negative = value < 0;
+  auto v = negative ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  do {
+    digits[n++] = static_cast<char>('0' + v % 10);
+    v /= 10;
+  } while (v);
+  if (negative) digits[n++] = '-';
+  if (n < width) out.append(width - n, ' ');
+  while (n) out += digits[--n];
 }
 
 // The decimal value of a field: leading spaces skipped, reading stops at the first
@@ -34,35 +58,41 @@ std::uint32_t field_number(std::string_view s) {
 }  // namespace
 
 std::string export_line(const store::QuizRecord& rec, int class_number) {
+  const store::QuizRecord::Bytes bytes = rec.encoded();
   std::string line;
   line.reserve(340);
-  line += std::to_string(rec.kind);
-  line += ',';
-  if (class_number != 0) line += text::right_aligned(class_number, 2);
-  line += ',';
-  if (class_number != 0) {
-    line += std::to_string(rec.code % 10);
-  } else {
-    line += ' ';
-  }
-  line += ',';
-  if (rec.next == 1) {
-    line += text::spaces(10);
-  } else {
-    line += rec.note.view();
-  }
-  line += ',';
-  line += rec.title_key.view();
-  line += ',';
-  line += rec.subject.view();
-  line += ',';
-  if (rec.body.view().empty()) {
-    line += text::spaces(6);
-  } else {
-    line += flattened_body(rec.body.view());
-  }
-  if (line.size() > kLineLimit) line.resize(kLineLimit);
+  append_export_line(line, store::RecordView(bytes.data()), class_number);
   return line;
+}
+
+void append_export_line(std::string& out, const store::RecordView& rec, int class_number) {
+  const std::size_t start = out.size();
+  append_decimal(out, rec.kind(), 0);
+  out += ',';
+  if (class_number != 0) append_decimal(out, class_number, 2);
+  out += ',';
+  if (class_number != 0) {
+    append_decimal(out, rec.code() % 10, 0);
+  } else {
+    out += ' ';
+  }
+  out += ',';
+  if (rec.next() == 1) {
+    out.append(10, ' ');
+  } else {
+    out += rec.note();
+  }
+  out += ',';
+  out += rec.title_key();
+  out += ',';
+  out += rec.subject();
+  out += ',';
+  if (rec.body().empty()) {
+    out.append(6, ' ');
+  } else {
+    append_flattened_body(out, rec.body());
+  }
+  if (out.size() - start > kLineLimit) out.resize(start + kLineLimit);
 }
 
 void read_record_line(std::string_view line, store::QuizRecord& rec) {

@@ -17,6 +17,9 @@ constexpr std::size_t kLineLimit = 255;
 // for class 0), note (ten spaces when next is 1), title key, subject, and the body with
 // each CR LF as two spaces (six spaces when it is empty). Cut to kLineLimit bytes.
 std::string export_line(const store::QuizRecord& rec, int class_number);
+// The same line appended to `out`, from a record where it lies: a whole export builds its
+// lines in one buffer.
+void append_export_line(std::string& out, const store::RecordView& rec, int class_number);
 
 // True for a line that makes a new card: it begins with "2,".
 inline bool is_record_line(std::string_view line) { return line.size() >= 2 && line[0] == '2' && line[1] == ','; }

@@ -1,8 +1,12 @@
 #include "csv/export.h"
 
+#include <vector>
+
 #include "csv/csv_layout.h"
+#include "store/chain_links.h"
 #include "store/path_rule.h"
 #include "store/text_io.h"
+#include "store/work_split.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
 
@@ -32,6 +36,86 @@ store::WalkResult first_records(store::DataFile& file, store::ChainIndex& table)
   return store::file_read_all(file, table);
 }
 
+// The lines of the cards written, in walk order. Where the file is mapped they are made
+// in batches, each split over several threads that read the cards where they lie;
+// elsewhere each card is read and its line made as the walk reaches it.
+class LineWriter {
+ public:
+  LineWriter(store::DataFile& file, store::ReplacingFile& out, bool batched)
+      : file_(file), out_(out), base_(batched ? file.mapped_file() : nullptr) {
+    if (base_) {
+      batch_.reserve(kBatch);
+      texts_.resize(store::work_threads());
+    } else {
+      texts_.resize(1);
+      texts_[0].reserve(kPiece + 2 * kLineLimit);
+    }
+  }
+
+  void add(std::int32_t record, int class_number) {
+    if (base_) {
+      batch_.push_back(Card{record, class_number});
+      if (batch_.size() == kBatch) write_batch();
+      return;
+    }
+    std::string& lines = texts_[0];
+    append_export_line(lines, file_.look(record), class_number);
+    lines += "\r\n";
+    if (lines.size() >= kPiece) {
+      out_.append(lines);
+      lines.clear();
+    }
+  }
+
+  // Hands on what is still held.
+  void finish() {
+    if (base_) {
+      write_batch();
+    } else {
+      out_.append(texts_[0]);
+      texts_[0].clear();
+    }
+  }
+
+ private:
+  struct Card {
+    std::int32_t record;
+    int class_number;
+  };
+  static constexpr std::size_t kBatch = std::size_t{1} << 16;
+  static constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+  void write_batch() {
+    const std::size_t parts = texts_.size();
+    const std::size_t size = batch_.size();
+    // Part k makes the lines of cards [size * k / parts, size * (k + 1) / parts).
+    store::split_work(parts, 1, [&](std::size_t first, std::size_t stop) {
+      for (std::size_t k = first; k < stop; ++k) {
+        // Made in a string of the thread's own: the strings of the parts lie side by side,
+        // and their lengths changing at every line would share the processors' cache lines.
+        std::string lines;
+        lines.swap(texts_[k]);
+        lines.clear();
+        for (std::size_t i = size * k / parts; i < size * (k + 1) / parts; ++i) {
+          const Card& card = batch_[i];
+          append_export_line(lines, store::RecordView(base_ + static_cast<std::size_t>(card.record) * store::kRecordSize),
+                             card.class_number);
+          lines += "\r\n";
+        }
+        lines.swap(texts_[k]);
+      }
+    });
+    for (const std::string& lines : texts_) out_.append(lines);
+    batch_.clear();
+  }
+
+  store::DataFile& file_;
+  store::ReplacingFile& out_;
+  const std::uint8_t* base_;
+  std::vector<Card> batch_;
+  std::vector<std::string> texts_;
+};
+
 // Follows the chain record by record, writing each card of the class in hand; at the first
 // card of a higher class it jumps to the first card of the next class number through the
 // table (to the header when that class is empty, which leads on to the next jump). The
@@ -41,18 +125,24 @@ store::WalkResult first_records(store::DataFile& file, store::ChainIndex& table)
 // the file ends it: a damaged chain never loops or reads past the end.
 WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, store::ReplacingFile& out) {
   const std::int32_t total = file.file_records();
+  // Kind, code and next decide the way; only the cards written are looked at whole.
+  store::ChainLinks links(file);
+  LineWriter lines(file, out, links.gathered());
   std::int32_t p = 0;
   int w = 0;
   int n = 0;
   std::int32_t steps = 0;
   for (;;) {
     if (p < 0 || p >= total || ++steps > total) {
+      links.finish();
       report_damage(file, p);
       return WalkEnd::Stopped;
     }
-    file.read_record(p);
-    const store::QuizRecord& rec = file.record_buffer;
+    const std::int32_t at = p;
+    const store::RecordLink rec = links(at);
+    std::int32_t last = at;  // the record read last
     if (rec.kind == 0 || rec.kind > 4) {
+      links.finish();
       report_foreign(file);
       return WalkEnd::Stopped;
     }
@@ -61,18 +151,21 @@ WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, store::Repla
     const int a = rec.code % 10;
     if (c >= w && a >= 1 && a <= 3 && rec.next >= 0) {
       if (c == w) {
-        out.append(export_line(rec, n));
-        out.append("\r\n");
+        lines.add(at, n);
       } else if (c <= store::kMaxClass && n < store::kMaxClass) {
         // Classes above 100 have no table entry: such a card is passed over.
         ++n;
         p = table.class_first[static_cast<std::size_t>(n)];
-        file.read_record(p);
-        w = file.record_buffer.code / 10;
+        w = (p >= 0 && p < total ? links(p) : store::RecordLink::of(file.look(p))).code / 10;
+        last = p;
         steps = 0;
       }
     }
-    if (file.eof()) return WalkEnd::Finished;
+    if (last == total - 1) {
+      lines.finish();
+      links.finish();
+      return WalkEnd::Finished;
+    }
   }
 }
 

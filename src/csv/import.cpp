@@ -31,19 +31,19 @@ int import_file(store::FileLayer& fs, const std::string& csv_full_name, const st
   // The last record made stays in hand until the next record line, since continuation
   // lines still add to its body; the header is that record until the first card.
   store::QuizRecord last = blank_record(store::kHeader, 1);
+  const store::QuizRecord blank_card = blank_record(store::kCard, 0);
   int n = 0;
   text::TextReader& reader = in.reader();
   do {
-    const std::string line = reader.read_line(kLineLimit);
+    const std::string_view line = reader.read_line_view(kLineLimit);
     if (is_record_line(line)) {
       append_record(out, last);
       ++n;
-      last = blank_record(store::kCard, n + 1);
+      last = blank_card;
+      last.spare_link = last.next = n + 1;
       read_record_line(line, last);
     } else if (!is_ignored_line(line)) {
-      std::string body = last.body.str();
-      body += line;
-      last.body.assign(body);
+      last.body.append(line);
     }
   } while (!reader.eof());
   append_record(out, last);

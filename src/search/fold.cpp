@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include "text/cp932.h"
 #include "text/sjis.h"
 
@@ -100,6 +104,30 @@ bool each_byte(const unsigned char* t, std::size_t from, std::size_t to, unsigne
     const auto q = static_cast<std::size_t>(static_cast<const unsigned char*>(hit) - t);
     if (visit(q)) return true;
     from = q + 1;
+  }
+  return false;
+}
+
+// The same for a letter in either case: every q with t[q] == lower or t[q] == lower - 0x20,
+// `lower` being one of a..z, found in one pass instead of one for each case. Setting
+// bit 0x20 turns A..Z into a..z and leaves a..z as they are; no other byte becomes a
+// lower-case letter by it.
+template <typename Visit>
+bool each_letter(const unsigned char* t, std::size_t from, std::size_t to, unsigned char lower, Visit visit) {
+#ifdef __SSE2__
+  const __m128i bit = _mm_set1_epi8(0x20);
+  const __m128i want = _mm_set1_epi8(static_cast<char>(lower));
+  // Whole blocks only: the text may end at the end of the file's last page.
+  for (; from + 16 <= to; from += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + from));
+    auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, bit), want)));
+    for (; mask; mask &= mask - 1) {
+      if (visit(from + static_cast<std::size_t>(__builtin_ctz(mask)))) return true;
+    }
+  }
+#endif
+  for (; from < to; ++from) {
+    if ((t[from] | 0x20) == lower && visit(from)) return true;
   }
   return false;
 }
@@ -290,8 +318,8 @@ bool CompareText::contains_unfolded(const Keyword& keyword) const {
   const auto from_anchor = [&](std::size_t q) { return matches_at(q - j); };
   const std::size_t first = j;
   const std::size_t last = len - n + j + 1;  // one past the last place the anchor can stand
-  if (each_byte(t, first, last, s[j], from_anchor)) return true;
-  return keyword.anchor_either_case_ && each_byte(t, first, last, static_cast<unsigned char>(s[j] + 0x20), from_anchor);
+  if (keyword.anchor_either_case_) return each_letter(t, first, last, static_cast<unsigned char>(s[j] + 0x20), from_anchor);
+  return each_byte(t, first, last, s[j], from_anchor);
 }
 
 // With folding, a keyword of single-byte characters is found only when each of its

@@ -1,7 +1,13 @@
 #include "search/listing.h"
 
+#include <algorithm>
+#include <optional>
+
+
 #include "search/fold.h"
 #include "search/record_filter.h"
+#include "store/chain_links.h"
+#include "store/work_split.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
 
@@ -11,6 +17,82 @@ namespace {
 void report_damage(store::DataFile& file, std::int32_t record) {
   file.host().message_box(text::sj("ﾃﾞｰﾀ保管が異常です。終了します"), text::right_aligned(record, 4),
                           host::Buttons::Ok);
+}
+
+// The walk's path along the chain from the header: calls visit(n, link) for each record
+// examined that is not deleted, until visit answers true (the grid is full), the end
+// marker or the physically last record. The shortcut of a plain class listing is taken
+// at most once. Answers the link that showed damage, if the walk ended on one.
+template <typename Visit>
+std::optional<std::int32_t> follow_chain(store::ChainLinks& links, std::int32_t total, const store::ChainIndex& index,
+                                         int current_class, bool shortcut_open, store::RecordLink header,
+                                         Visit visit) {
+  std::int32_t current = 0;  // the record examined last
+  std::int32_t next = header.next;
+  std::int16_t code = header.code;
+  std::int32_t steps = 0;  // records read since the walk last started over
+  for (;;) {
+    std::int32_t n = next;
+    if (shortcut_open && code > 0) {
+      // A plain class listing skips the classes below the current one. When the record
+      // just examined is itself the class's first card, jumping there would list it twice.
+      shortcut_open = false;
+      if (current_class > 1 && current_class < static_cast<int>(index.class_first.size())) {
+        const std::int32_t first = index.class_first[static_cast<std::size_t>(current_class)];
+        if (first != current) {
+          n = first;
+          steps = 0;  // a class without a first card (0) starts over at the header
+        }
+      }
+    }
+    // A sound chain reaches the end marker within as many reads as the file has records.
+    if (n < 0 || n >= total || n == current || steps >= total) return n;
+    const store::RecordLink rec = links(n);
+    links.expect_jump_after(n);
+    current = n;
+    ++steps;
+    next = rec.next;
+    code = rec.code;
+    if (rec.kind == store::kDeleted) continue;
+    if (visit(n, rec)) return std::nullopt;
+    if (rec.kind == store::kEndMarker || n + 1 >= total) return std::nullopt;
+  }
+}
+
+// A record on the path of a walk: passed by its code alone, or to be decided by its texts.
+struct PathStep {
+  std::int32_t record;
+  bool by_texts;
+};
+
+// Which records of `path` pass the filter, those to be decided by their texts tested in
+// the mapping of the file, by several threads for a long path, each on a part of it. A
+// part that has passed a grid's worth stops: no row comes from behind those.
+std::vector<std::uint8_t> test_path(store::DataFile& file, const std::vector<PathStep>& path,
+                                    const RecordFilter& filter) {
+  std::vector<std::uint8_t> passed(path.size(), 0);
+  const std::uint8_t* base = file.mapped_file();
+  fold_tables();  // built before any thread looks at them
+  store::split_work(path.size(), std::size_t{1} << 12, [&](std::size_t begin, std::size_t end) {
+    const RecordFilter own = filter;   // its keywords learn as they go: one copy a thread
+    constexpr std::size_t kAhead = 4;  // records fetched ahead of the one tested
+    const auto at = [&](std::size_t i) { return base + static_cast<std::size_t>(path[i].record) * store::kRecordSize; };
+    std::size_t found = 0;
+    for (std::size_t i = begin; i < end && found < static_cast<std::size_t>(kMaxRows); ++i) {
+      if (!path[i].by_texts) {
+        passed[i] = 1;
+        ++found;
+        continue;
+      }
+      if (i + kAhead < end && path[i + kAhead].by_texts) {
+        const std::uint8_t* ahead = at(i + kAhead);
+        for (std::size_t b = 0; b < store::kRecordSize; b += 64) __builtin_prefetch(ahead + b);
+      }
+      passed[i] = own.passes(store::RecordView(at(i)));
+      found += passed[i];
+    }
+  });
+  return passed;
 }
 
 }  // namespace
@@ -46,49 +128,52 @@ void file_read_quiz_into(std::vector<ListedRow>& rows, store::DataFile& file, co
   const std::int32_t total = file.file_records();
   file.read_record(0);
   const RecordFilter filter(state, texts, current_class);
+  const bool shortcut = texts.k1.empty() && texts.k2.empty() && texts.note.empty();
+  const store::RecordLink header = store::RecordLink::of(store::RecordView(file.record_buffer.encoded().data()));
+  store::ChainLinks links(file);
 
-  // The records are tested where they lie; only a listed one is read into the buffer,
-  // which the walk leaves holding the last record it looked at.
-  bool shortcut_open = texts.k1.empty() && texts.k2.empty() && texts.note.empty();
-  std::int32_t current = 0;  // the record examined last
-  std::int32_t next = file.record_buffer.next;
-  std::int16_t code = file.record_buffer.code;
-  std::int32_t steps = 0;  // records read since the walk last started over
-  for (;;) {
-    std::int32_t n = next;
-    if (shortcut_open && code > 0) {
-      // A plain class listing skips the classes below the current one. When the record
-      // just examined is itself the class's first card, jumping there would list it twice.
-      shortcut_open = false;
-      if (current_class > 1 && current_class < static_cast<int>(index.class_first.size())) {
-        const std::int32_t first = index.class_first[static_cast<std::size_t>(current_class)];
-        if (first != current) {
-          n = first;
-          steps = 0;  // a class without a first card (0) starts over at the header
-        }
-      }
-    }
-    // A sound chain reaches the end marker within as many reads as the file has records.
-    if (n < 0 || n >= total || n == current || steps >= total) {
-      file.settle();
-      report_damage(file, n);
-      break;
-    }
-    const store::RecordView rec = file.look(n);
-    current = n;
-    ++steps;
-    next = rec.next();
-    code = rec.code();
-    const std::uint8_t kind = rec.kind();
-    if (kind == store::kDeleted) continue;
-    if (filter.passes(rec)) {
-      file.settle();
-      const int row = static_cast<int>(rows.size()) + 1;
-      rows.push_back(ListedRow{row_cells(file.record_buffer, row, defs), n});
-    }
-    if (kind == store::kEndMarker || n + 1 >= total || static_cast<int>(rows.size()) >= kMaxRows) break;
+  auto add_row = [&](std::int32_t n) {
+    const int row = static_cast<int>(rows.size()) + 1;
+    rows.push_back(ListedRow{row_cells(file.record_buffer, row, defs), n});
+    return static_cast<int>(rows.size()) >= kMaxRows;
+  };
+
+  if (!links.gathered()) {
+    // Record by record: each is read into the buffer as the walk reaches it.
+    const std::optional<std::int32_t> damage =
+        follow_chain(links, total, index, current_class, shortcut, header, [&](std::int32_t n, store::RecordLink) {
+          return filter.passes(file.record_buffer) && add_row(n);
+        });
+    if (damage) report_damage(file, *damage);
+    return;
   }
-  file.settle();
+
+  // The path first, then the records on it tested where they lie, by several threads
+  // for a long path; the rows are the first passing records in chain order, read into
+  // the buffer one by one, as the walk record by record would have made them.
+  // A record that fails by its code is left off the path; those that pass by it alone
+  // stand on it already passed, and a grid's worth of them ends the walk.
+  std::vector<PathStep> path;
+  path.reserve(static_cast<std::size_t>(total));
+  std::size_t passed_by_code = 0;
+  const std::optional<std::int32_t> damage =
+      follow_chain(links, total, index, current_class, shortcut, header, [&](std::int32_t n, store::RecordLink link) {
+        const int decided = filter.by_code(link.code);
+        if (decided == 0) return false;
+        path.push_back(PathStep{n, decided < 0});
+        if (decided > 0) ++passed_by_code;
+        return passed_by_code >= static_cast<std::size_t>(kMaxRows);
+      });
+  const std::vector<std::uint8_t> passed = test_path(file, path, filter);
+  for (std::size_t i = 0; i < path.size(); ++i) {
+    if (!passed[i]) continue;
+    file.look(path[i].record);
+    file.settle();
+    // A full grid ends the walk at this record, before any damage further on.
+    if (add_row(path[i].record)) return;
+  }
+  links.finish();
+  if (damage) report_damage(file, *damage);
 }
 
 }  // namespace search

@@ -33,8 +33,6 @@ namespace {
 struct BufferFields {
   const store::QuizRecord& rec;
   std::int16_t code() const { return rec.code; }
-  int record_class() const { return rec.record_class(); }
-  int attribute() const { return rec.attribute(); }
   std::string_view note() const { return rec.note.view(); }
   std::string_view title_key() const { return rec.title_key.view(); }
   std::string_view subject() const { return rec.subject.view(); }
@@ -48,13 +46,7 @@ bool RecordFilter::passes(const store::RecordView& rec) const { return test(rec)
 
 template <typename Fields>
 bool RecordFilter::test(const Fields& rec) const {
-  const int c = rec.record_class();
-  const int a = rec.attribute();
-  if (!((attr1_ == 1 && a == 1) || (attr2_ == 1 && a == 2) || (attr3_ == 1 && a == 3))) return false;
-  if (range_ == 1 && c != current_class_) return false;
-
-  // The class listing; every other rule needs a search text.
-  if (all_empty_) return rec.code() > 0 && c == current_class_;
+  if (const int decided = by_code(rec.code()); decided >= 0) return decided == 1;
 
   if (!note_.empty()) {
     CompareText note(rec.note(), fold_);

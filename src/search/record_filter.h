@@ -19,6 +19,17 @@ class RecordFilter {  // tags and plain-ness derived once per walk
   RecordFilter(const SearchState& state, const SearchTexts& texts, int current_class);
   bool passes(const store::QuizRecord& rec) const;  // the nine match rules, in order
   bool passes(const store::RecordView& rec) const;  // the same, on a record where it lies
+  // The rules that need the code alone (attribute, range, the class listing): 1 when
+  // they pass the record, 0 when they fail it, -1 when its texts decide.
+  int by_code(std::int16_t code) const {
+    const int c = code >= 10 ? code / 10 : 0;
+    const int a = code >= 10 ? code - 10 * c : 0;
+    if (!((attr1_ == 1 && a == 1) || (attr2_ == 1 && a == 2) || (attr3_ == 1 && a == 3))) return 0;
+    if (range_ == 1 && c != current_class_) return 0;
+    // The class listing; every other rule needs a search text.
+    if (all_empty_) return code > 0 && c == current_class_ ? 1 : 0;
+    return -1;
+  }
 
  private:
   template <typename Fields>

@@ -1,5 +1,7 @@
 #include "store/chain_index.h"
 
+#include "store/chain_links.h"
+
 #include "store/io_result.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
@@ -15,14 +17,13 @@ void report_damage(DataFile& file, std::int32_t record) {
 // The chain passes of the check: follow `next` from the header, at most as many steps
 // as the file has records, never outside the file. Calls visit(record) for each.
 template <typename Visit>
-void walk_chain_bounded(DataFile& file, Visit visit) {
-  const std::int32_t total = file.file_records();
+void walk_chain_bounded(ChainLinks& links, std::int32_t total, Visit visit) {
   std::int32_t r = 0;
   for (std::int32_t steps = 0; steps < total; ++steps) {
-    const RecordView rec = file.look(r);
+    const RecordLink rec = links(r);
     visit(rec);
-    if (rec.kind() == kEndMarker || r == total - 1) return;
-    r = rec.next();
+    if (rec.kind == kEndMarker || r == total - 1) return;
+    r = rec.next;
     if (r < 0 || r >= total) return;
   }
 }
@@ -43,19 +44,21 @@ WalkResult file_read_all(DataFile& file, ChainIndex& index) {
     return WalkResult::ForeignFile;
   }
   std::int32_t r = file.record_buffer.next;
-  // Only kind, code and next count here: the records are looked at where they lie, and
-  // the buffer is left holding the last one, as reading each would have left it.
+  // Only kind, code and next count here; the buffer is left holding the last record
+  // reached, as reading each would have left it.
+  ChainLinks links(file);
   // A sound chain visits each record at most once, so it ends within `total` steps.
   for (std::int32_t steps = 0;; ++steps) {
     if (r < 0 || r >= total || steps >= total) {
-      file.settle();
+      links.finish();
       report_damage(file, r);
       return WalkResult::Damaged;
     }
-    const RecordView rec = file.look(r);
-    const std::uint8_t kind = rec.kind();
-    const std::int16_t code = rec.code();
-    const std::int32_t next = rec.next();
+    const RecordLink rec = links(r);
+    links.expect_jump_after(r);
+    const std::uint8_t kind = rec.kind;
+    const std::int16_t code = rec.code;
+    const std::int32_t next = rec.next;
     if (code >= 10) current = code / 10;
     if (current <= kMaxClass) {
       if (kind == kCard) {
@@ -73,14 +76,14 @@ WalkResult file_read_all(DataFile& file, ChainIndex& index) {
       }
     }
     if (next == r) {
-      file.settle();
+      links.finish();
       report_damage(file, r);
       return WalkResult::Damaged;
     }
     if (kind == kEndMarker || r == total - 1) break;
     r = next;
   }
-  file.settle();
+  links.finish();
   for (int c = 1; c <= 99; ++c) {
     if (index.class_last[c] == 0) index.class_last[c] = index.class_last[c - 1];
   }
@@ -89,43 +92,41 @@ WalkResult file_read_all(DataFile& file, ChainIndex& index) {
 
 CheckCounts check_data_file(DataFile& file) {
   CheckCounts counts;
-  // The passes look at the records where they lie; the buffer ends holding the last
-  // record of the file, as reading them all would have left it.
+  // The passes need kind, code and next only; the buffer ends holding the last record
+  // of the file, as reading them all would have left it.
   // Pass 1: physical records.
   file.seek(0);
   const std::int32_t total = file.file_records();
+  ChainLinks links(file);
   for (std::int32_t n = 0; n < total; ++n) {
-    file.look(n);
+    links(n);
     ++counts.physical;
   }
   if (total == 0) file.read_record(0);  // an empty file: the read fails as it would
   // Pass 2 and 3: along the chain.
   int highest = 0;
-  walk_chain_bounded(file, [&](const RecordView& rec) {
+  walk_chain_bounded(links, total, [&](const RecordLink& rec) {
     ++counts.chain_length;
-    if (rec.kind() == kCard) {
-      const int k = rec.code() / 10;
+    if (rec.kind == kCard) {
+      const int k = rec.code / 10;
       if (k > highest) highest = k;
       if (k < highest) ++counts.order_errors;
     }
   });
   // Pass 4: unknown records.
   for (std::int32_t n = 0; n < total; ++n) {
-    const RecordView rec = file.look(n);
-    const std::uint8_t kind = rec.kind();
-    const std::int32_t next = rec.next();
-    bool unknown = kind == 0 || kind > 4;
-    if (kind == kCard) {
-      const int code = rec.code();
-      const int c = code / 10;
-      const int a = code % 10;
+    const RecordLink rec = links(n);
+    bool unknown = rec.kind == 0 || rec.kind > 4;
+    if (rec.kind == kCard) {
+      const int c = rec.code / 10;
+      const int a = rec.code % 10;
       if (c < 1 || c > kMaxClass || a < 1 || a > 3) unknown = true;
     }
-    if (next < 0) unknown = true;
-    if (next == 0 && n != 0) unknown = true;
+    if (rec.next < 0) unknown = true;
+    if (rec.next == 0 && n != 0) unknown = true;
     if (unknown) ++counts.unknown;
   }
-  file.settle();
+  links.finish();
   return counts;
 }
 

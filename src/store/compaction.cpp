@@ -1,7 +1,10 @@
 #include "store/compaction.h"
 
+#include <algorithm>
+#include <cstring>
 #include <optional>
 
+#include "store/chain_links.h"
 #include "store/path_rule.h"
 #include "store/text_io.h"
 #include "text/cp932.h"
@@ -12,6 +15,23 @@ namespace {
 
 constexpr const char* kDataName = "QA.QAF";
 constexpr const char* kTempName = "QA.123";
+
+// A record's bytes as compaction writes them: spare_link and next both `link`, and
+// each text's length byte no longer than its field.
+void renumber(std::uint8_t* bytes, std::int32_t link) {
+  for (const int at : {4, 8}) {
+    const auto u = static_cast<std::uint32_t>(link);
+    bytes[at] = static_cast<std::uint8_t>(u);
+    bytes[at + 1] = static_cast<std::uint8_t>(u >> 8);
+    bytes[at + 2] = static_cast<std::uint8_t>(u >> 16);
+    bytes[at + 3] = static_cast<std::uint8_t>(u >> 24);
+  }
+  constexpr struct {
+    int at;
+    std::uint8_t capacity;
+  } kTexts[] = {{12, 10}, {26, 6}, {33, 128}, {162, 175}};
+  for (const auto& text : kTexts) bytes[text.at] = std::min(bytes[text.at], text.capacity);
+}
 
 // Reopens QA.QAF of the working directory as the program's data file.
 void reopen(DataFile& file) {
@@ -32,7 +52,10 @@ CompactResult del_record(DataFile& file) {
     // Without commit the copy is thrown away and QA.QAF stays as it was.
     ReplacingFile target(file.fs(), source, temp, file.open_identity());
     const std::int32_t total = file.file_records();
-    QuizRecord compact_buffer;
+    // Each record is copied where it lies, with its links renumbered and its texts cut
+    // to their fields, as building it afresh in compact_buffer would make it.
+    ChainLinks links(file);
+    QuizRecord::Bytes compact_buffer;
     std::int32_t s = 0;
     std::int32_t t = 0;
     // A sound chain reads each record once and ends on the physically last one, so it
@@ -42,22 +65,17 @@ CompactResult del_record(DataFile& file) {
         damage_at = s;
         break;
       }
-      file.read_record(s);
-      const QuizRecord& rec = file.record_buffer;
+      const RecordLink rec = links(s);
       if (rec.kind != kDeleted) {
-        compact_buffer = rec;
-        compact_buffer.note.assign(rec.note.view());
-        compact_buffer.title_key.assign(rec.title_key.view());
-        compact_buffer.subject.assign(rec.subject.view());
-        compact_buffer.body.assign(rec.body.view());
-        compact_buffer.spare_link = compact_buffer.next = t + 1;
-        const QuizRecord::Bytes bytes = compact_buffer.encoded();
-        target.append(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+        std::memcpy(compact_buffer.data(), file.look(s).bytes(), kRecordSize);
+        renumber(compact_buffer.data(), t + 1);
+        target.append(std::string_view(reinterpret_cast<const char*>(compact_buffer.data()), compact_buffer.size()));
         ++t;
       }
       if (s == total - 1) break;
       s = rec.next;
     }
+    links.finish();
     if (!damage_at) {
       // The old file stays open, and so locked, until the copy has taken its name.
       target.commit();

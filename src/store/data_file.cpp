@@ -168,6 +168,7 @@ void DataFile::map_file() {
 }
 
 void DataFile::unmap_file() {
+  links_.reset();
   if (map_) fs_.unmap(map_, map_bytes_);
   map_ = nullptr;
   map_bytes_ = 0;
@@ -196,6 +197,18 @@ RecordView DataFile::look_unmapped(std::int32_t n) {
   read_record(n);
   give_record(record_buffer, look_copy_.data());
   return RecordView(look_copy_.data());
+}
+
+const std::uint8_t* DataFile::mapped_file() {
+  if (map_ && mapped_records_ < size_bytes_ / kRecordSize) map_file();
+  return map_;
+}
+
+const LinkTable* DataFile::links() {
+  const std::uint8_t* base = mapped_file();
+  if (!base) return nullptr;
+  if (!links_) links_ = std::make_unique<LinkTable>(base, file_records());
+  return links_->ok() ? links_.get() : nullptr;
 }
 
 void DataFile::drop_cache() {
@@ -292,7 +305,13 @@ int DataFile::try_write() {
   const std::int64_t offset = static_cast<std::int64_t>(pos_) * kRecordSize;
   if (int rc = fs_.write_at(handle_, offset, bytes.data(), bytes.size())) {
     drop_cache();
+    links_.reset();
     return rc;
+  }
+  if (links_ && pos_ < links_->size()) {
+    (*links_)[pos_] = RecordLink::of(RecordView(bytes.data()));
+  } else {
+    links_.reset();  // the file grew: gathered anew when next asked for
   }
   const std::int32_t b = pos_ / kBlockRecords;
   const std::int32_t at = pos_ % kBlockRecords;

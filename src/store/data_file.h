@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "host/host.h"
 #include "store/file_layer.h"
 #include "store/quiz_record.h"
+#include "store/record_links.h"
 
 namespace store {
 
@@ -78,6 +80,14 @@ class DataFile {
   void settle();
   // True while the file's records are read from its mapping.
   bool mapped() const { return map_ != nullptr; }
+  // The mapping with every record of the file (made anew when the file has grown past
+  // it), record n at n * kRecordSize; nullptr where the file is not mapped. For walks
+  // that hand records to several threads; good until the next write, open or close.
+  const std::uint8_t* mapped_file();
+  // The links of every record, gathered from the mapping and kept, and kept right by
+  // every write, until the file grows, fails a write or is closed; nullptr where the
+  // file is not mapped.
+  const LinkTable* links();
 
   std::int32_t position() const { return pos_; }
   bool handle_open() const { return handle_ >= 0; }
@@ -117,6 +127,7 @@ class DataFile {
   std::int64_t map_bytes_ = 0;
   std::int32_t mapped_records_ = 0;  // records of the file inside the mapping
   std::int32_t looked_ = -1;         // looked at in place and not yet in record_buffer
+  std::unique_ptr<LinkTable> links_;
   QuizRecord::Bytes look_copy_{};    // the record looked at, where the file is not mapped
 
   // Without a mapping, records are read in aligned blocks. Reads that go on in file order pass through one

@@ -86,14 +86,25 @@ void ReplacingFile::release_guard() {
 
 void ReplacingFile::flush() {
   if (pending_.empty()) return;
-  if (int rc = fs_.write_at(handle_, written_, pending_.data(), pending_.size())) throw IoError(rc);
-  written_ += static_cast<std::int64_t>(pending_.size());
+  write_piece(pending_);
   pending_.clear();
 }
 
+void ReplacingFile::write_piece(std::string_view bytes) {
+  if (int rc = fs_.write_at(handle_, written_, bytes.data(), bytes.size())) throw IoError(rc);
+  // The commit flushes the file to the disk: the disk may as well start on it now.
+  fs_.start_flush(handle_, written_, static_cast<std::int64_t>(bytes.size()));
+  written_ += static_cast<std::int64_t>(bytes.size());
+}
+
 void ReplacingFile::append(std::string_view bytes) {
+  constexpr std::size_t kPiece = std::size_t{1} << 20;
+  if (pending_.empty() && bytes.size() >= kPiece) {
+    write_piece(bytes);  // a piece this large goes to the file as it is, without a copy
+    return;
+  }
   pending_.append(bytes);
-  if (pending_.size() >= (1u << 20)) flush();
+  if (pending_.size() >= kPiece) flush();
 }
 
 void ReplacingFile::write_at(std::int64_t offset, std::string_view bytes) {

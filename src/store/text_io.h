@@ -53,6 +53,7 @@ class ReplacingFile {
 
  private:
   void flush();
+  void write_piece(std::string_view bytes);
   void release_guard();
 
   FileLayer& fs_;

@@ -30,6 +30,14 @@ struct ShortString {
     if (n) std::memmove(bytes.data(), s.data(), n);
     length = static_cast<std::uint8_t>(n);
   }
+  // Adds s after the text, as much of it as fits; bytes after them stay as they were.
+  // The same as assigning the text followed by s.
+  void append(std::string_view s) {
+    const std::size_t have = std::min<std::size_t>(length, N);
+    const std::size_t n = std::min(s.size(), N - have);
+    if (n) std::memcpy(bytes.data() + have, s.data(), n);
+    length = static_cast<std::uint8_t>(have + n);
+  }
   // The blank value: a full-length string of spaces.
   void assign_blank() {
     bytes.fill(' ');

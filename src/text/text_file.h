@@ -23,6 +23,9 @@ class TextReader {
   bool eof();
   // The next line without its end, cut to `limit` bytes; the rest of the line is skipped.
   std::string read_line(std::size_t limit);
+  // The same, good until the next read: mostly the bytes where they lie in the reader's
+  // buffer, so that a long file is read without making a string of each line.
+  std::string_view read_line_view(std::size_t limit);
 
  private:
   bool fill();  // false when nothing more can be read
@@ -33,6 +36,7 @@ class TextReader {
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   bool exhausted_ = false;
+  std::string line_;  // a line that did not lie whole in the buffer
 };
 
 // Appends `line` and CR LF.

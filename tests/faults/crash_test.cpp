@@ -26,10 +26,23 @@ using testing_support::file_exists;
 using testing_support::read_file;
 using testing_support::write_file;
 
+// Under the sanitizers the tool runs several times slower; a quarter of the cards keeps
+// the test as quick there, and the runs of the plain build cover the large file.
+#if defined(__SANITIZE_ADDRESS__)
+#define MOGURA_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MOGURA_SANITIZED 1
+#endif
+#endif
+#ifdef MOGURA_SANITIZED
+constexpr int kCards = 5000;
+#else
 constexpr int kCards = 20000;
+#endif
 constexpr int kKillPoints = 24;  // per command: half by time, half by the size of the file written aside
 
-// 20,000 cards in 20 classes; every seventh is marked for deletion, so that compaction
+// kCards cards in 20 classes; every seventh is marked for deletion, so that compaction
 // has work to do.
 std::string large_data_file() {
   std::vector<store::QuizRecord> cards;
@@ -46,7 +59,7 @@ std::string large_data_file() {
 std::string large_csv() {
   std::string csv;
   for (int i = 0; i < kCards; ++i) {
-    csv += "2," + std::to_string(1 + i / 1000) + ",1,note,a1,imported subject " + std::to_string(i) +
+    csv += "2," + std::to_string(1 + i / (kCards / 20)) + ",1,note,a1,imported subject " + std::to_string(i) +
            ",imported body " + std::to_string(i) + "\r\n";
   }
   return csv;

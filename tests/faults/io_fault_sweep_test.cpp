@@ -335,7 +335,7 @@ struct Tally {
   int passed = 0;
   int retried = 0;        // reported by the retry question
   int checked = 0;        // reported by the standard error box
-  int silent = 0;         // taken as "missing" by the existence test: no message
+  int silent = 0;         // no message: a probe took the file for missing, or the work was done
   int damage_shown = 0;   // chain left unsound, and the check says so
   std::map<FileOp, int> calls;
 };

@@ -1,0 +1,50 @@
+// A walk's view of the chain: the links of record n, from the data file's link table
+// where the file is mapped, else from each record read as the walk reaches it.
+#pragma once
+
+#include <cstdint>
+
+#include "store/data_file.h"
+#include "store/record_links.h"
+
+namespace store {
+
+// Following the chain through the file's own pages would wait on memory at each step;
+// the table holds the links of all records in a few megabytes.
+class ChainLinks {
+ public:
+  explicit ChainLinks(DataFile& file) : file_(file), table_(file.links()) {}
+
+  // n within the file.
+  RecordLink operator()(std::int32_t n) {
+    last_ = n;
+    if (table_) return table_->data()[n];
+    return RecordLink::of(file_.look(n));
+  }
+  // Most links lead on to the record behind; a walk at record n calls this to have the
+  // link that a jump a little further on leads to fetched into the processor's cache
+  // meanwhile.
+  void expect_jump_after(std::int32_t n) const {
+    const std::int32_t ahead = n + kAhead;
+    if (!table_ || ahead < 0 || ahead >= table_->size()) return;
+    const std::int32_t target = table_->data()[ahead].next;
+    if (target >= 0 && target < table_->size()) __builtin_prefetch(table_->data() + target);
+  }
+  // True when the links come from the table, not from reading each record.
+  bool gathered() const { return table_ != nullptr; }
+  // Leaves record_buffer and the position as a walk that read each record it asked
+  // for would have left them: holding the last one.
+  void finish() {
+    if (!table_ || last_ < 0) return;
+    file_.look(last_);
+    file_.settle();
+  }
+
+ private:
+  static constexpr std::int32_t kAhead = 16;
+  DataFile& file_;
+  const LinkTable* table_;
+  std::int32_t last_ = -1;
+};
+
+}  // namespace store

@@ -1,0 +1,35 @@
+#include "store/record_links.h"
+
+#include <sys/mman.h>
+
+#include "store/work_split.h"
+
+namespace store {
+
+LinkTable::LinkTable(const std::uint8_t* records, std::int32_t count) {
+  if (count <= 0) return;
+  // In huge pages where the system offers them: a chain that jumps about the file
+  // would otherwise miss the page tables at nearly every step. Left as mapped: each
+  // thread's first touch of its part is its own write.
+  constexpr std::size_t kHugePage = std::size_t{2} << 20;
+  const auto total = static_cast<std::size_t>(count);
+  const std::size_t bytes = (total * sizeof(RecordLink) + kHugePage - 1) / kHugePage * kHugePage;
+  void* area = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (area == MAP_FAILED) return;
+#ifdef MADV_HUGEPAGE
+  madvise(area, bytes, MADV_HUGEPAGE);
+#endif
+  links_ = static_cast<RecordLink*>(area);
+  bytes_ = bytes;
+  count_ = count;
+  RecordLink* links = links_;
+  split_work(total, std::size_t{1} << 14, [=](std::size_t begin, std::size_t end) {
+    for (std::size_t n = begin; n < end; ++n) links[n] = RecordLink::of(RecordView(records + n * kRecordSize));
+  });
+}
+
+LinkTable::~LinkTable() {
+  if (links_) munmap(links_, bytes_);
+}
+
+}  // namespace store

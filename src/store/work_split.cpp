@@ -1,0 +1,39 @@
+#include "store/work_split.h"
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace store {
+
+std::size_t work_threads() {
+  // Beyond a few threads the walks wait on memory, not on the processors.
+  constexpr std::size_t kMost = 4;
+  const std::size_t cores = std::thread::hardware_concurrency();
+  return std::clamp<std::size_t>(cores, 1, kMost);
+}
+
+void split_work(std::size_t n, std::size_t min_part, const std::function<void(std::size_t, std::size_t)>& part) {
+  if (n == 0) return;
+  const std::size_t parts = std::clamp<std::size_t>(n / std::max<std::size_t>(min_part, 1), 1, work_threads());
+  std::vector<std::thread> threads;
+  threads.reserve(parts - 1);
+  std::size_t begin = 0;
+  for (std::size_t k = 0; k < parts; ++k) {
+    const std::size_t end = n / parts * (k + 1) + (k + 1 == parts ? n % parts : 0);
+    if (k + 1 < parts) {
+      try {
+        threads.emplace_back(part, begin, end);
+      } catch (const std::system_error&) {
+        part(begin, end);
+      }
+    } else {
+      part(begin, end);
+    }
+    begin = end;
+  }
+  for (std::thread& t : threads) t.join();
+}
+
+}  // namespace store
