@@ -173,6 +173,26 @@ TEST_F(MoguraCli, ImportAndExportAndTheEscapesOfACell) {
   EXPECT_EQ(mogura("count").out, "1\n");
 }
 
+TEST_F(MoguraCli, ExportThenImportKeepsEveryClassListing) {
+  // Shift-JIS cards over three classes, every attribute, notes and title keys.
+  const std::string sj_cards =
+      "2, 1,1,\x83\x81\x83\x82,a1,\x93\x8C\x8B\x9E,body one\r\n"
+      "2, 1,2,          ,b12,second,2\r\n"
+      "2, 2,3,n3,      ,\xB6\xD2\xD7,x  y\r\n"
+      "2, 3,1,n4,c,fourth,4\r\n"
+      "2, 3,2,n5,d9,fifth,five\r\n";
+  write_file("cards.csv", sj_cards);
+  ASSERT_EQ(mogura("import cards.csv").code, 0);
+  std::vector<std::string> before;
+  for (int c = 1; c <= 3; ++c) before.push_back(mogura("list --class " + std::to_string(c)).out);
+  const std::string qaf = read_file("QA.QAF");
+  ASSERT_EQ(mogura("export --yes").code, 0);
+  ASSERT_EQ(mogura("import QA.CSV --yes").out, "5\n");
+  for (int c = 1; c <= 3; ++c) EXPECT_EQ(mogura("list --class " + std::to_string(c)).out, before[c - 1]) << c;
+  // With no line breaks and no empty bodies the cards come back to the byte.
+  EXPECT_EQ(read_file("QA.QAF"), qaf);
+}
+
 TEST_F(MoguraCli, CheckWithoutADataFileIsAnIoError) {
   const CliRun r = mogura("check");
   EXPECT_EQ(r.code, 2);
