@@ -30,7 +30,9 @@ std::optional<std::int32_t> follow_chain(store::ChainLinks& links, std::int32_t 
   std::int32_t current = 0;  // the record examined last
   std::int32_t next = header.next;
   std::int16_t code = header.code;
-  std::int32_t steps = 0;  // records read since the walk last started over
+  std::int32_t steps = 0;     // records read since the walk last started over
+  std::int32_t examined = 0;  // records read since the header, while no jump was taken
+  bool jumped = false;
   for (;;) {
     std::int32_t n = next;
     if (shortcut_open && code > 0) {
@@ -42,16 +44,17 @@ std::optional<std::int32_t> follow_chain(store::ChainLinks& links, std::int32_t 
         if (first != current) {
           n = first;
           steps = 0;  // a class without a first card (0) starts over at the header
+          jumped = true;
         }
       }
     }
     // A sound chain reaches the end marker within as many reads as the file has records.
     if (n < 0 || n >= total || n == current || steps >= total) return n;
-    const store::RecordLink rec = links(n);
-    links.expect_jump_after(n);
+    const store::RecordLink rec = jumped ? links(n) : links.step(examined, n);
     current = n;
     ++steps;
-    next = rec.next;
+    next = jumped ? rec.next : links.after(examined, rec.next);
+    ++examined;
     code = rec.code;
     if (rec.kind == store::kDeleted) continue;
     if (visit(n, rec)) return std::nullopt;
@@ -85,8 +88,10 @@ std::vector<std::uint8_t> test_path(store::DataFile& file, const std::vector<Pat
         continue;
       }
       if (i + kAhead < end && path[i + kAhead].by_texts) {
+        // The code and the start of the subject, and the start of the body: most texts
+        // are short, and the rest of the record is seldom read.
         const std::uint8_t* ahead = at(i + kAhead);
-        for (std::size_t b = 0; b < store::kRecordSize; b += 64) __builtin_prefetch(ahead + b);
+        for (const std::size_t b : {0, 66, 162, 216}) __builtin_prefetch(ahead + b);
       }
       passed[i] = own.passes(store::RecordView(at(i)));
       found += passed[i];

@@ -20,10 +20,11 @@ template <typename Visit>
 void walk_chain_bounded(ChainLinks& links, std::int32_t total, Visit visit) {
   std::int32_t r = 0;
   for (std::int32_t steps = 0; steps < total; ++steps) {
-    const RecordLink rec = links(r);
+    // The header, then the steps of the chain from it.
+    const RecordLink rec = steps == 0 ? links(r) : links.step(steps - 1, r);
     visit(rec);
     if (rec.kind == kEndMarker || r == total - 1) return;
-    r = rec.next;
+    r = links.after(steps - 1, rec.next);
     if (r < 0 || r >= total) return;
   }
 }
@@ -54,8 +55,7 @@ WalkResult file_read_all(DataFile& file, ChainIndex& index) {
       report_damage(file, r);
       return WalkResult::Damaged;
     }
-    const RecordLink rec = links(r);
-    links.expect_jump_after(r);
+    const RecordLink rec = links.step(steps, r);
     const std::uint8_t kind = rec.kind;
     const std::int16_t code = rec.code;
     const std::int32_t next = rec.next;
@@ -81,7 +81,7 @@ WalkResult file_read_all(DataFile& file, ChainIndex& index) {
       return WalkResult::Damaged;
     }
     if (kind == kEndMarker || r == total - 1) break;
-    r = next;
+    r = links.after(steps, next);
   }
   links.finish();
   for (int c = 1; c <= 99; ++c) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "store/data_file.h"
 #include "store/record_links.h"
@@ -21,14 +22,22 @@ class ChainLinks {
     if (table_) return table_->data()[n];
     return RecordLink::of(file_.look(n));
   }
-  // Most links lead on to the record behind; a walk at record n calls this to have the
-  // link that a jump a little further on leads to fetched into the processor's cache
-  // meanwhile.
-  void expect_jump_after(std::int32_t n) const {
-    const std::int32_t ahead = n + kAhead;
-    if (!table_ || ahead < 0 || ahead >= table_->size()) return;
-    const std::int32_t target = table_->data()[ahead].next;
-    if (target >= 0 && target < table_->size()) __builtin_prefetch(table_->data() + target);
+  // For a walk that follows the chain from the header without jumping: record n is its
+  // step i (from 0). Noted for the walks after it.
+  RecordLink step(std::int32_t i, std::int32_t n) {
+    if (table_) table_->note_step(static_cast<std::size_t>(i), n);
+    return (*this)(n);
+  }
+  // The record after step i of such a walk, the one that step's link, `next`, leads to:
+  // taken from the order noted before where it reaches so far, which spares waiting on
+  // each link before the next record can be looked at.
+  std::int32_t after(std::int32_t i, std::int32_t next) const {
+    if (!table_) return next;
+    const std::vector<std::int32_t>& order = table_->order();
+    const auto k = static_cast<std::size_t>(i) + 1;
+    if (k >= order.size()) return next;
+    if (k + kAhead < order.size()) __builtin_prefetch(table_->data() + order[k + kAhead]);
+    return order[k];
   }
   // True when the links come from the table, not from reading each record.
   bool gathered() const { return table_ != nullptr; }
@@ -41,9 +50,9 @@ class ChainLinks {
   }
 
  private:
-  static constexpr std::int32_t kAhead = 16;
+  static constexpr std::size_t kAhead = 16;
   DataFile& file_;
-  const LinkTable* table_;
+  LinkTable* table_;
   std::int32_t last_ = -1;
 };
 

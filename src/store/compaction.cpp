@@ -1,12 +1,16 @@
 #include "store/compaction.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "store/chain_links.h"
 #include "store/path_rule.h"
 #include "store/text_io.h"
+#include "store/work_split.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
 
@@ -33,6 +37,61 @@ void renumber(std::uint8_t* bytes, std::int32_t link) {
   for (const auto& text : kTexts) bytes[text.at] = std::min(bytes[text.at], text.capacity);
 }
 
+// The records of the copy, in chain order, each numbered on from the one before. Where
+// the file is mapped they are copied in batches, each split over several threads that
+// read the records where they lie; elsewhere each is read as the walk reaches it.
+class Copier {
+ public:
+  Copier(DataFile& file, ReplacingFile& target, bool batched)
+      : file_(file), target_(target), base_(batched ? file.mapped_file() : nullptr) {
+    if (base_) batch_.reserve(kBatch);
+  }
+
+  void add(std::int32_t record) {
+    if (!base_) {
+      char* bytes = one_.data();
+      std::memcpy(bytes, file_.look(record).bytes(), kRecordSize);
+      renumber(reinterpret_cast<std::uint8_t*>(bytes), ++copied_);
+      target_.append(std::string_view(bytes, one_.size()));
+      return;
+    }
+    batch_.push_back(record);
+    if (batch_.size() == kBatch) write_batch();
+  }
+
+  // Hands on what is still held.
+  void finish() {
+    if (base_) write_batch();
+  }
+
+ private:
+  static constexpr std::size_t kBatch = std::size_t{1} << 14;
+
+  void write_batch() {
+    piece_.resize(batch_.size() * kRecordSize);
+    char* out = piece_.data();
+    const std::int32_t before = copied_;
+    split_work(batch_.size(), std::size_t{1} << 11, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) {
+        auto* bytes = reinterpret_cast<std::uint8_t*>(out + i * kRecordSize);
+        std::memcpy(bytes, base_ + static_cast<std::size_t>(batch_[i]) * kRecordSize, kRecordSize);
+        renumber(bytes, before + static_cast<std::int32_t>(i) + 1);
+      }
+    });
+    copied_ += static_cast<std::int32_t>(batch_.size());
+    target_.append(piece_);
+    batch_.clear();
+  }
+
+  DataFile& file_;
+  ReplacingFile& target_;
+  const std::uint8_t* base_;
+  std::int32_t copied_ = 0;
+  std::array<char, kRecordSize> one_{};
+  std::vector<std::int32_t> batch_;
+  std::string piece_;
+};
+
 // Reopens QA.QAF of the working directory as the program's data file.
 void reopen(DataFile& file) {
   if (file.handle_open()) file.close_checked();
@@ -55,9 +114,8 @@ CompactResult del_record(DataFile& file) {
     // Each record is copied where it lies, with its links renumbered and its texts cut
     // to their fields, as building it afresh in compact_buffer would make it.
     ChainLinks links(file);
-    QuizRecord::Bytes compact_buffer;
+    Copier copy(file, target, links.gathered());
     std::int32_t s = 0;
-    std::int32_t t = 0;
     // A sound chain reads each record once and ends on the physically last one, so it
     // needs at most `total` reads; a chain that needs more loops and would copy for ever.
     for (std::int32_t reads = 0;; ++reads) {
@@ -66,17 +124,13 @@ CompactResult del_record(DataFile& file) {
         break;
       }
       const RecordLink rec = links(s);
-      if (rec.kind != kDeleted) {
-        std::memcpy(compact_buffer.data(), file.look(s).bytes(), kRecordSize);
-        renumber(compact_buffer.data(), t + 1);
-        target.append(std::string_view(reinterpret_cast<const char*>(compact_buffer.data()), compact_buffer.size()));
-        ++t;
-      }
+      if (rec.kind != kDeleted) copy.add(s);
       if (s == total - 1) break;
       s = rec.next;
     }
     links.finish();
     if (!damage_at) {
+      copy.finish();
       // The old file stays open, and so locked, until the copy has taken its name.
       target.commit();
       file.close_checked();

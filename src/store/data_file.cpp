@@ -3,7 +3,6 @@
 #include <sys/mman.h>
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -13,14 +12,6 @@
 
 namespace store {
 namespace {
-
-// On a little-endian machine the record's fields lie in memory exactly where they lie
-// on disk, so a record is taken and given with one copy instead of field by field.
-constexpr bool kRecordAsOnDisk =
-    std::endian::native == std::endian::little && sizeof(QuizRecord) == kRecordSize &&
-    offsetof(QuizRecord, spare_link) == 4 && offsetof(QuizRecord, next) == 8 && offsetof(QuizRecord, note) == 12 &&
-    offsetof(QuizRecord, pad2) == 23 && offsetof(QuizRecord, code) == 24 && offsetof(QuizRecord, title_key) == 26 &&
-    offsetof(QuizRecord, subject) == 33 && offsetof(QuizRecord, body) == 162 && offsetof(QuizRecord, pad3) == 338;
 
 void take_record(const std::uint8_t* bytes, QuizRecord& into) {
   if constexpr (kRecordAsOnDisk) {
@@ -204,7 +195,7 @@ const std::uint8_t* DataFile::mapped_file() {
   return map_;
 }
 
-const LinkTable* DataFile::links() {
+LinkTable* DataFile::links() {
   const std::uint8_t* base = mapped_file();
   if (!base) return nullptr;
   if (!links_) links_ = std::make_unique<LinkTable>(base, file_records());
@@ -309,7 +300,7 @@ int DataFile::try_write() {
     return rc;
   }
   if (links_ && pos_ < links_->size()) {
-    (*links_)[pos_] = RecordLink::of(RecordView(bytes.data()));
+    links_->set(pos_, RecordLink::of(RecordView(bytes.data())));
   } else {
     links_.reset();  // the file grew: gathered anew when next asked for
   }

@@ -87,7 +87,7 @@ class DataFile {
   // The links of every record, gathered from the mapping and kept, and kept right by
   // every write, until the file grows, fails a write or is closed; nullptr where the
   // file is not mapped.
-  const LinkTable* links();
+  LinkTable* links();
 
   std::int32_t position() const { return pos_; }
   bool handle_open() const { return handle_ >= 0; }

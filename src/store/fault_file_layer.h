@@ -44,9 +44,6 @@ class FaultFileLayer : public FileLayer {
     return pass_maps_ ? inner_.map(handle, bytes) : nullptr;
   }
   void unmap(const std::uint8_t* at, std::int64_t bytes) override { inner_.unmap(at, bytes); }
-  void start_flush(int handle, std::int64_t offset, std::int64_t bytes) override {
-    inner_.start_flush(handle, offset, bytes);
-  }
 
  private:
   struct Fault {

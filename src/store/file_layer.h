@@ -54,9 +54,6 @@ class FileLayer {
   virtual const std::uint8_t* map(int /*handle*/, std::int64_t /*bytes*/) { return nullptr; }
   // Gives back what map gave, with the same size.
   virtual void unmap(const std::uint8_t* /*at*/, std::int64_t /*bytes*/) {}
-  // A hint that `bytes` bytes from `offset` were written and will be flushed to the disk
-  // (sync) before long: the disk may start on them now. Changes nothing else.
-  virtual void start_flush(int /*handle*/, std::int64_t /*offset*/, std::int64_t /*bytes*/) {}
 };
 
 class PosixFileLayer : public FileLayer {
@@ -76,7 +73,6 @@ class PosixFileLayer : public FileLayer {
   std::string current_dir() override;
   const std::uint8_t* map(int handle, std::int64_t bytes) override;
   void unmap(const std::uint8_t* at, std::int64_t bytes) override;
-  void start_flush(int handle, std::int64_t offset, std::int64_t bytes) override;
 };
 
 // The layer every command uses unless a test gives another.

@@ -139,16 +139,6 @@ void PosixFileLayer::unmap(const std::uint8_t* at, std::int64_t bytes) {
   if (at) ::munmap(const_cast<std::uint8_t*>(at), static_cast<std::size_t>(bytes));
 }
 
-void PosixFileLayer::start_flush(int handle, std::int64_t offset, std::int64_t bytes) {
-#ifdef SYNC_FILE_RANGE_WRITE
-  ::sync_file_range(handle, offset, bytes, SYNC_FILE_RANGE_WRITE);
-#else
-  (void)handle;
-  (void)offset;
-  (void)bytes;
-#endif
-}
-
 FileLayer& posix_file_layer() {
   static PosixFileLayer layer;
   return layer;

@@ -32,6 +32,10 @@ void put_text(std::uint8_t* p, const text::ShortString<N>& s) {
 
 QuizRecord QuizRecord::decode(const std::uint8_t* b) {
   QuizRecord r;
+  if constexpr (kRecordAsOnDisk) {
+    std::memcpy(static_cast<void*>(&r), b, kRecordSize);
+    return r;
+  }
   r.kind = b[0];
   std::memcpy(r.pad1.data(), b + 1, 3);
   r.spare_link = get_i32(b + 4);
@@ -47,6 +51,10 @@ QuizRecord QuizRecord::decode(const std::uint8_t* b) {
 }
 
 void QuizRecord::encode(std::uint8_t* b) const {
+  if constexpr (kRecordAsOnDisk) {
+    std::memcpy(b, static_cast<const void*>(this), kRecordSize);
+    return;
+  }
   b[0] = kind;
   std::memcpy(b + 1, pad1.data(), 3);
   put_i32(b + 4, spare_link);

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -54,6 +56,14 @@ struct QuizRecord {
     body.assign_blank();
   }
 };
+
+// On a little-endian machine the record's fields lie in memory exactly where they lie
+// on disk, so a record is taken and given with one copy instead of field by field.
+inline constexpr bool kRecordAsOnDisk =
+    std::endian::native == std::endian::little && sizeof(QuizRecord) == kRecordSize &&
+    offsetof(QuizRecord, spare_link) == 4 && offsetof(QuizRecord, next) == 8 && offsetof(QuizRecord, note) == 12 &&
+    offsetof(QuizRecord, pad2) == 23 && offsetof(QuizRecord, code) == 24 && offsetof(QuizRecord, title_key) == 26 &&
+    offsetof(QuizRecord, subject) == 33 && offsetof(QuizRecord, body) == 162 && offsetof(QuizRecord, pad3) == 338;
 
 // A record as it lies in the file (340 bytes, little-endian), read where it lies: the
 // walks test kind, code, next and the texts of most records without copying them.

@@ -92,8 +92,6 @@ void ReplacingFile::flush() {
 
 void ReplacingFile::write_piece(std::string_view bytes) {
   if (int rc = fs_.write_at(handle_, written_, bytes.data(), bytes.size())) throw IoError(rc);
-  // The commit flushes the file to the disk: the disk may as well start on it now.
-  fs_.start_flush(handle_, written_, static_cast<std::int64_t>(bytes.size()));
   written_ += static_cast<std::int64_t>(bytes.size());
 }
 

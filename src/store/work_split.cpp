@@ -9,7 +9,7 @@ namespace store {
 
 std::size_t work_threads() {
   // Beyond a few threads the walks wait on memory, not on the processors.
-  constexpr std::size_t kMost = 4;
+  constexpr std::size_t kMost = 12;
   const std::size_t cores = std::thread::hardware_concurrency();
   return std::clamp<std::size_t>(cores, 1, kMost);
 }

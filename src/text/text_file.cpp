@@ -1,9 +1,32 @@
 #include "text/text_file.h"
 
 #include <algorithm>
-#include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace text {
+namespace {
+
+// The first CR or byte 1A in [p, stop), or stop: where a line's ordinary bytes end.
+const char* line_end(const char* p, const char* stop) {
+#ifdef __SSE2__
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i sub = _mm_set1_epi8(0x1A);
+  for (; p + 16 <= stop; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, sub)));
+    if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
+  }
+#endif
+  for (; p < stop; ++p) {
+    if (*p == '\r' || *p == 0x1A) return p;
+  }
+  return stop;
+}
+
+}  // namespace
 
 TextReader::TextReader(Source source) : source_(std::move(source)), buf_(64 * 1024) {}
 
@@ -38,14 +61,11 @@ std::string_view TextReader::read_line_view(std::size_t limit) {
   if (pos_ < end_) {
     const char* start = buf_.data() + pos_;
     const char* stop = buf_.data() + end_;
-    const auto* cr = static_cast<const char*>(std::memchr(start, '\r', static_cast<std::size_t>(stop - start)));
-    const char* run_end = cr ? cr : stop;
-    const auto* sub = static_cast<const char*>(std::memchr(start, 0x1A, static_cast<std::size_t>(run_end - start)));
-    if (sub || (cr && cr + 1 < stop)) {
-      const char* e = sub ? sub : cr;
+    const char* e = line_end(start, stop);
+    if (e < stop && (*e == 0x1A || e + 1 < stop)) {
       const auto run = static_cast<std::size_t>(e - start);
       pos_ += run;
-      if (!sub) {
+      if (*e == '\r') {
         ++pos_;
         if (buf_[pos_] == '\n') ++pos_;
       }
@@ -63,11 +83,7 @@ std::string_view TextReader::read_line_view(std::size_t limit) {
     }
     // Take the run of ordinary bytes in the buffer at once.
     const char* start = buf_.data() + pos_;
-    const auto avail = static_cast<std::size_t>(end_ - pos_);
-    const auto* cr = static_cast<const char*>(std::memchr(start, '\r', avail));
-    const std::size_t to_cr = cr ? static_cast<std::size_t>(cr - start) : avail;
-    const auto* sub = static_cast<const char*>(std::memchr(start, 0x1A, to_cr));
-    const std::size_t run = sub ? static_cast<std::size_t>(sub - start) : to_cr;
+    const auto run = static_cast<std::size_t>(line_end(start, buf_.data() + end_) - start);
     if (line_.size() < limit) line_.append(start, std::min(run, limit - line_.size()));
     pos_ += run;
   }
