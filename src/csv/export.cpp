@@ -98,7 +98,8 @@ class LineWriter {
         lines.clear();
         for (std::size_t i = size * k / parts; i < size * (k + 1) / parts; ++i) {
           const Card& card = batch_[i];
-          append_export_line(lines, store::RecordView(base_ + static_cast<std::size_t>(card.record) * store::kRecordSize),
+          append_export_line(lines,
+                             store::RecordView(base_ + static_cast<std::size_t>(card.record) * store::kRecordSize),
                              card.class_number);
           lines += "\r\n";
         }

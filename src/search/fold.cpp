@@ -318,7 +318,8 @@ bool CompareText::contains_unfolded(const Keyword& keyword) const {
   const auto from_anchor = [&](std::size_t q) { return matches_at(q - j); };
   const std::size_t first = j;
   const std::size_t last = len - n + j + 1;  // one past the last place the anchor can stand
-  if (keyword.anchor_either_case_) return each_letter(t, first, last, static_cast<unsigned char>(s[j] + 0x20), from_anchor);
+  if (keyword.anchor_either_case_)
+    return each_letter(t, first, last, static_cast<unsigned char>(s[j] + 0x20), from_anchor);
   return each_byte(t, first, last, s[j], from_anchor);
 }
 

@@ -1,8 +1,6 @@
 #include "search/listing.h"
 
-#include <algorithm>
 #include <optional>
-
 
 #include "search/fold.h"
 #include "search/record_filter.h"
@@ -25,14 +23,11 @@ void report_damage(store::DataFile& file, std::int32_t record) {
 // at most once. Answers the link that showed damage, if the walk ended on one.
 template <typename Visit>
 std::optional<std::int32_t> follow_chain(store::ChainLinks& links, std::int32_t total, const store::ChainIndex& index,
-                                         int current_class, bool shortcut_open, store::RecordLink header,
-                                         Visit visit) {
+                                         int current_class, bool shortcut_open, store::RecordLink header, Visit visit) {
   std::int32_t current = 0;  // the record examined last
   std::int32_t next = header.next;
   std::int16_t code = header.code;
-  std::int32_t steps = 0;     // records read since the walk last started over
-  std::int32_t examined = 0;  // records read since the header, while no jump was taken
-  bool jumped = false;
+  std::int32_t steps = 0;  // records read since the walk last started over
   for (;;) {
     std::int32_t n = next;
     if (shortcut_open && code > 0) {
@@ -44,17 +39,15 @@ std::optional<std::int32_t> follow_chain(store::ChainLinks& links, std::int32_t 
         if (first != current) {
           n = first;
           steps = 0;  // a class without a first card (0) starts over at the header
-          jumped = true;
         }
       }
     }
     // A sound chain reaches the end marker within as many reads as the file has records.
     if (n < 0 || n >= total || n == current || steps >= total) return n;
-    const store::RecordLink rec = jumped ? links(n) : links.step(examined, n);
+    const store::RecordLink rec = links(n);
     current = n;
     ++steps;
-    next = jumped ? rec.next : links.after(examined, rec.next);
-    ++examined;
+    next = rec.next;
     code = rec.code;
     if (rec.kind == store::kDeleted) continue;
     if (visit(n, rec)) return std::nullopt;
@@ -62,16 +55,10 @@ std::optional<std::int32_t> follow_chain(store::ChainLinks& links, std::int32_t 
   }
 }
 
-// A record on the path of a walk: passed by its code alone, or to be decided by its texts.
-struct PathStep {
-  std::int32_t record;
-  bool by_texts;
-};
-
-// Which records of `path` pass the filter, those to be decided by their texts tested in
-// the mapping of the file, by several threads for a long path, each on a part of it. A
-// part that has passed a grid's worth stops: no row comes from behind those.
-std::vector<std::uint8_t> test_path(store::DataFile& file, const std::vector<PathStep>& path,
+// Which records of `path` pass the filter, tested in the mapping of the file, by several
+// threads for a long path, each on a part of it. A part that has passed a grid's worth
+// stops: no row comes from behind those.
+std::vector<std::uint8_t> test_path(store::DataFile& file, const std::vector<std::int32_t>& path,
                                     const RecordFilter& filter) {
   std::vector<std::uint8_t> passed(path.size(), 0);
   const std::uint8_t* base = file.mapped_file();
@@ -79,15 +66,10 @@ std::vector<std::uint8_t> test_path(store::DataFile& file, const std::vector<Pat
   store::split_work(path.size(), std::size_t{1} << 12, [&](std::size_t begin, std::size_t end) {
     const RecordFilter own = filter;   // its keywords learn as they go: one copy a thread
     constexpr std::size_t kAhead = 4;  // records fetched ahead of the one tested
-    const auto at = [&](std::size_t i) { return base + static_cast<std::size_t>(path[i].record) * store::kRecordSize; };
+    const auto at = [&](std::size_t i) { return base + static_cast<std::size_t>(path[i]) * store::kRecordSize; };
     std::size_t found = 0;
     for (std::size_t i = begin; i < end && found < static_cast<std::size_t>(kMaxRows); ++i) {
-      if (!path[i].by_texts) {
-        passed[i] = 1;
-        ++found;
-        continue;
-      }
-      if (i + kAhead < end && path[i + kAhead].by_texts) {
+      if (i + kAhead < end) {
         // The code and the start of the subject, and the start of the body: most texts
         // are short, and the rest of the record is seldom read.
         const std::uint8_t* ahead = at(i + kAhead);
@@ -145,37 +127,45 @@ void file_read_quiz_into(std::vector<ListedRow>& rows, store::DataFile& file, co
 
   if (!links.gathered()) {
     // Record by record: each is read into the buffer as the walk reaches it.
-    const std::optional<std::int32_t> damage =
-        follow_chain(links, total, index, current_class, shortcut, header, [&](std::int32_t n, store::RecordLink) {
-          return filter.passes(file.record_buffer) && add_row(n);
-        });
+    const std::optional<std::int32_t> damage = follow_chain(
+        links, total, index, current_class, shortcut, header,
+        [&](std::int32_t n, store::RecordLink) { return filter.passes(file.record_buffer) && add_row(n); });
     if (damage) report_damage(file, *damage);
     return;
   }
 
-  // The path first, then the records on it tested where they lie, by several threads
-  // for a long path; the rows are the first passing records in chain order, read into
-  // the buffer one by one, as the walk record by record would have made them.
-  // A record that fails by its code is left off the path; those that pass by it alone
-  // stand on it already passed, and a grid's worth of them ends the walk.
-  std::vector<PathStep> path;
+  if (filter.by_code_alone()) {
+    // A class listing: the code decides, and the links hold it.
+    const std::optional<std::int32_t> damage =
+        follow_chain(links, total, index, current_class, shortcut, header, [&](std::int32_t n, store::RecordLink link) {
+          if (!filter.by_code(link.code)) return false;
+          file.look(n);
+          file.settle();
+          return add_row(n);
+        });
+    links.finish();
+    if (damage) report_damage(file, *damage);
+    return;
+  }
+
+  // A search: the path first, with the records whose code does not fail them, then those
+  // tested where they lie, by several threads for a long path; the rows are the first
+  // passing records in chain order, read into the buffer one by one, as the walk record
+  // by record would have made them.
+  std::vector<std::int32_t> path;
   path.reserve(static_cast<std::size_t>(total));
-  std::size_t passed_by_code = 0;
   const std::optional<std::int32_t> damage =
       follow_chain(links, total, index, current_class, shortcut, header, [&](std::int32_t n, store::RecordLink link) {
-        const int decided = filter.by_code(link.code);
-        if (decided == 0) return false;
-        path.push_back(PathStep{n, decided < 0});
-        if (decided > 0) ++passed_by_code;
-        return passed_by_code >= static_cast<std::size_t>(kMaxRows);
+        if (filter.by_code(link.code)) path.push_back(n);
+        return false;
       });
   const std::vector<std::uint8_t> passed = test_path(file, path, filter);
   for (std::size_t i = 0; i < path.size(); ++i) {
     if (!passed[i]) continue;
-    file.look(path[i].record);
+    file.look(path[i]);
     file.settle();
     // A full grid ends the walk at this record, before any damage further on.
-    if (add_row(path[i].record)) return;
+    if (add_row(path[i])) return;
   }
   links.finish();
   if (damage) report_damage(file, *damage);

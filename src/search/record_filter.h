@@ -30,6 +30,8 @@ class RecordFilter {  // tags and plain-ness derived once per walk
     if (all_empty_) return code > 0 && c == current_class_ ? 1 : 0;
     return -1;
   }
+  // True when by_code decides every record: the listing of a class.
+  bool by_code_alone() const { return all_empty_; }
 
  private:
   template <typename Fields>

@@ -1,7 +1,6 @@
 #include "store/chain_index.h"
 
 #include "store/chain_links.h"
-
 #include "store/io_result.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
@@ -20,11 +19,10 @@ template <typename Visit>
 void walk_chain_bounded(ChainLinks& links, std::int32_t total, Visit visit) {
   std::int32_t r = 0;
   for (std::int32_t steps = 0; steps < total; ++steps) {
-    // The header, then the steps of the chain from it.
-    const RecordLink rec = steps == 0 ? links(r) : links.step(steps - 1, r);
+    const RecordLink rec = links(r);
     visit(rec);
     if (rec.kind == kEndMarker || r == total - 1) return;
-    r = links.after(steps - 1, rec.next);
+    r = rec.next;
     if (r < 0 || r >= total) return;
   }
 }
@@ -55,7 +53,7 @@ WalkResult file_read_all(DataFile& file, ChainIndex& index) {
       report_damage(file, r);
       return WalkResult::Damaged;
     }
-    const RecordLink rec = links.step(steps, r);
+    const RecordLink rec = links(r);
     const std::uint8_t kind = rec.kind;
     const std::int16_t code = rec.code;
     const std::int32_t next = rec.next;
@@ -81,7 +79,7 @@ WalkResult file_read_all(DataFile& file, ChainIndex& index) {
       return WalkResult::Damaged;
     }
     if (kind == kEndMarker || r == total - 1) break;
-    r = links.after(steps, next);
+    r = next;
   }
   links.finish();
   for (int c = 1; c <= 99; ++c) {

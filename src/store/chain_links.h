@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "store/data_file.h"
 #include "store/record_links.h"
@@ -22,23 +21,6 @@ class ChainLinks {
     if (table_) return table_->data()[n];
     return RecordLink::of(file_.look(n));
   }
-  // For a walk that follows the chain from the header without jumping: record n is its
-  // step i (from 0). Noted for the walks after it.
-  RecordLink step(std::int32_t i, std::int32_t n) {
-    if (table_) table_->note_step(static_cast<std::size_t>(i), n);
-    return (*this)(n);
-  }
-  // The record after step i of such a walk, the one that step's link, `next`, leads to:
-  // taken from the order noted before where it reaches so far, which spares waiting on
-  // each link before the next record can be looked at.
-  std::int32_t after(std::int32_t i, std::int32_t next) const {
-    if (!table_) return next;
-    const std::vector<std::int32_t>& order = table_->order();
-    const auto k = static_cast<std::size_t>(i) + 1;
-    if (k >= order.size()) return next;
-    if (k + kAhead < order.size()) __builtin_prefetch(table_->data() + order[k + kAhead]);
-    return order[k];
-  }
   // True when the links come from the table, not from reading each record.
   bool gathered() const { return table_ != nullptr; }
   // Leaves record_buffer and the position as a walk that read each record it asked
@@ -50,9 +32,8 @@ class ChainLinks {
   }
 
  private:
-  static constexpr std::size_t kAhead = 16;
   DataFile& file_;
-  LinkTable* table_;
+  const LinkTable* table_;
   std::int32_t last_ = -1;
 };
 

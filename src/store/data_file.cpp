@@ -195,7 +195,7 @@ const std::uint8_t* DataFile::mapped_file() {
   return map_;
 }
 
-LinkTable* DataFile::links() {
+const LinkTable* DataFile::links() {
   const std::uint8_t* base = mapped_file();
   if (!base) return nullptr;
   if (!links_) links_ = std::make_unique<LinkTable>(base, file_records());

@@ -87,7 +87,7 @@ class DataFile {
   // The links of every record, gathered from the mapping and kept, and kept right by
   // every write, until the file grows, fails a write or is closed; nullptr where the
   // file is not mapped.
-  LinkTable* links();
+  const LinkTable* links();
 
   std::int32_t position() const { return pos_; }
   bool handle_open() const { return handle_ >= 0; }
@@ -128,17 +128,17 @@ class DataFile {
   std::int32_t mapped_records_ = 0;  // records of the file inside the mapping
   std::int32_t looked_ = -1;         // looked at in place and not yet in record_buffer
   std::unique_ptr<LinkTable> links_;
-  QuizRecord::Bytes look_copy_{};    // the record looked at, where the file is not mapped
+  QuizRecord::Bytes look_copy_{};  // the record looked at, where the file is not mapped
 
-  // Without a mapping, records are read in aligned blocks. Reads that go on in file order pass through one
-  // block at a time (run_). A block reached by a jump, as to a card that was added later
-  // and linked in from elsewhere, is kept until the file is closed: a chain whose
-  // physical order differs from its order then reads each block once, not once per
-  // jump. Kept block b lies at b * kBlockBytes of one stretch of memory reserved for the
-  // whole file and backed only where blocks were read, in huge pages where the system
-  // offers them: jumps about a large file would otherwise miss the page tables nearly
-  // every time. Past kKeptBytesMax the kept blocks are let go and gathered anew. A
-  // write updates the copies it touches.
+  // Without a mapping, records are read in aligned blocks. Reads that go on in file
+  // order pass through one block at a time (run_). A block reached by a jump, as to a
+  // card that was added later and linked in from elsewhere, is kept until the file is
+  // closed: a chain whose physical order differs from its order then reads each block
+  // once, not once per jump. Kept block b lies at b * kBlockBytes of one stretch of
+  // memory reserved for the whole file and backed only where blocks were read, in huge
+  // pages where the system offers them: jumps about a large file would otherwise miss
+  // the page tables nearly every time. Past kKeptBytesMax the kept blocks are let go and
+  // gathered anew. A write updates the copies it touches.
   static constexpr std::int32_t kBlockRecords = 1024;
   static constexpr std::size_t kBlockBytes = static_cast<std::size_t>(kBlockRecords) * kRecordSize;
   static constexpr std::size_t kKeptBytesMax = std::size_t{1} << 30;

@@ -80,14 +80,6 @@ class RecordView {
   std::string_view title_key() const { return text(26, 6); }
   std::string_view subject() const { return text(33, 128); }
   std::string_view body() const { return text(162, 175); }
-  int record_class() const {
-    const int c = code();
-    return c >= 10 ? c / 10 : 0;
-  }
-  int attribute() const {
-    const int c = code();
-    return c >= 10 ? c - 10 * (c / 10) : 0;
-  }
 
  private:
   std::int32_t i32(int at) const {

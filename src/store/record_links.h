@@ -4,7 +4,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "store/quiz_record.h"
 
@@ -31,26 +30,13 @@ class LinkTable {
   bool ok() const { return links_ != nullptr; }
   std::int32_t size() const { return count_; }
   const RecordLink* data() const { return links_; }
-  // Record n changed: its links now, and the chain's order as far as known is dropped.
-  void set(std::int32_t n, RecordLink link) {
-    links_[static_cast<std::size_t>(n)] = link;
-    order_.clear();
-  }
-
-  // The records reached from the header by their links, in order, as far as a walk has
-  // followed them: each walk from the header notes its steps, and a later one takes the
-  // record after each step from here rather than waiting on that step's link.
-  const std::vector<std::int32_t>& order() const { return order_; }
-  // Step i of a walk from the header was at record n.
-  void note_step(std::size_t i, std::int32_t n) {
-    if (i == order_.size()) order_.push_back(n);
-  }
+  // Record n changed: its links now.
+  void set(std::int32_t n, RecordLink link) { links_[static_cast<std::size_t>(n)] = link; }
 
  private:
   RecordLink* links_ = nullptr;
   std::size_t bytes_ = 0;
   std::int32_t count_ = 0;
-  std::vector<std::int32_t> order_;
 };
 
 }  // namespace store

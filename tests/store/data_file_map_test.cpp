@@ -1,0 +1,300 @@
+// Where the file layer maps the data file, its records are read from the mapping: every
+// read must still give what was last written, across a file that grows past the mapping,
+// and a walk that looks at records in place must leave the record buffer as reading them
+// would.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "csv/export.h"
+#include "record_files.h"
+#include "store/chain_links.h"
+#include "store/compaction.h"
+#include "store/fault_file_layer.h"
+#include "store/io_result.h"
+#include "store/work_split.h"
+#include "text/sjis.h"
+
+namespace {
+
+using namespace store_test;
+using store::QuizRecord;
+
+QuizRecord stamped(QuizRecord r, int stamp) {
+  r.note.assign(text::right_aligned(stamp, 10));
+  return r;
+}
+
+class MapTest : public StoreTest {
+ protected:
+  // A file of `cards` cards of class 1 in file order; opened through a layer that maps
+  // and counts.
+  void open_cards(int cards) {
+    std::vector<QuizRecord> rs{header()};
+    for (int n = 1; n <= cards; ++n) rs.push_back(stamped(card(11, n + 1), n));
+    rs.push_back(end_marker(cards + 1));
+    model = rs;
+    testing_support::write_file("QA.QAF", file_bytes(rs));
+    layer.pass_maps(true);
+    data.quiz_open();
+    ASSERT_TRUE(data.data_file_open);
+    ASSERT_TRUE(data.mapped());
+  }
+
+  void expect_read(std::int32_t n) {
+    data.read_record(n);
+    ASSERT_EQ(data.record_buffer.encoded(), model[static_cast<std::size_t>(n)].encoded()) << "record " << n;
+    ASSERT_EQ(data.position(), n + 1);
+  }
+
+  void write(std::int32_t n, const QuizRecord& r) {
+    data.record_buffer = r;
+    data.write_record(n);
+    if (n == static_cast<std::int32_t>(model.size())) {
+      model.push_back(r);
+    } else {
+      model[static_cast<std::size_t>(n)] = r;
+    }
+  }
+
+  std::int32_t size() const { return static_cast<std::int32_t>(model.size()); }
+
+  store::FaultFileLayer layer{store::posix_file_layer()};
+  store::DataFile data{layer, host};
+  std::vector<QuizRecord> model;
+};
+
+TEST_F(MapTest, ReadsFollowWritesAndAFileGrownPastItsMapping) {
+  open_cards(700);
+  const int reads_before = layer.calls(store::FileOp::Read);
+  std::uint32_t seed = 20241221;
+  const auto below = [&](std::int32_t n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<std::int32_t>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  int stamp = 1000;
+  // The mapping leaves room for a megabyte more; the file grows by more than that.
+  for (int i = 0; i < 12000; ++i) {
+    switch (below(5)) {
+      case 0:
+        expect_read(below(size()));
+        break;
+      case 1:
+        write(below(size()), stamped(card(21, 5), ++stamp));
+        break;
+      case 2:
+      case 3: {  // a new record at the end, read back at once and by a jump from the front
+        const std::int32_t n = size();
+        write(n, stamped(card(31, n + 1), ++stamp));
+        expect_read(n);
+        expect_read(below(40));
+        break;
+      }
+      case 4:
+        if (below(50) == 0) {
+          data.f_close();
+          data.quiz_open();
+          ASSERT_TRUE(data.mapped());
+        } else {
+          expect_read(size() - 1);
+        }
+        break;
+    }
+    if (HasFatalFailure()) return;
+  }
+  ASSERT_GT(size() * store::kRecordSize, 700 * store::kRecordSize + (1 << 20));
+  EXPECT_EQ(data.file_records(), size());
+  for (std::int32_t n = 0; n < size(); ++n) expect_read(n);
+  EXPECT_EQ(layer.calls(store::FileOp::Read), reads_before) << "records were read around the mapping";
+  EXPECT_THROW(data.read_record(size()), store::IoError);  // past the end, as before
+  data.f_close();
+  EXPECT_EQ(testing_support::read_file("QA.QAF"), file_bytes(model));
+}
+
+TEST_F(MapTest, ALookLeavesTheBufferUntilSettled) {
+  open_cards(20);
+  data.read_record(3);
+  const store::RecordView seen = data.look(7);
+  EXPECT_EQ(seen.note(), text::right_aligned(7, 10));
+  EXPECT_EQ(data.record_buffer.note.view(), text::right_aligned(3, 10));
+  EXPECT_EQ(data.position(), 4);
+  data.look(9);
+  data.settle();
+  EXPECT_EQ(data.record_buffer.encoded(), model[9].encoded());
+  EXPECT_EQ(data.position(), 10);
+  data.settle();  // nothing more was looked at
+  EXPECT_EQ(data.position(), 10);
+
+  // A record written after a look is not replaced by the record looked at.
+  data.look(2);
+  write(5, stamped(card(41, 6), 555));
+  data.settle();
+  EXPECT_EQ(data.record_buffer.encoded(), model[5].encoded());
+  EXPECT_EQ(data.position(), 6);
+
+  // Closing settles what was looked at last.
+  data.look(12);
+  data.f_close();
+  EXPECT_EQ(data.record_buffer.encoded(), model[12].encoded());
+}
+
+TEST_F(MapTest, WithoutAMappingALookIsARead) {
+  testing_support::write_file("QA.QAF", file_bytes(new_file_records()));
+  store::FaultFileLayer plain{store::posix_file_layer()};
+  store::DataFile unmapped{plain, host};
+  unmapped.quiz_open();
+  ASSERT_FALSE(unmapped.mapped());
+  const store::RecordView seen = unmapped.look(4);
+  EXPECT_EQ(seen.code(), 41);
+  EXPECT_EQ(unmapped.record_buffer.code, 41);
+  EXPECT_EQ(unmapped.position(), 5);
+  EXPECT_EQ(unmapped.links(), nullptr);
+}
+
+TEST_F(MapTest, TheLinksFollowEveryWrite) {
+  open_cards(30);
+  ASSERT_EQ(store::file_read_all(data, index), store::WalkResult::Loaded);
+  EXPECT_EQ(index.record_count, 30);
+  ASSERT_NE(data.links(), nullptr);
+  // Card 10 now leads straight to the end marker; card 20 changes class.
+  write(10, stamped(card(11, 31), 10));
+  write(20, stamped(card(51, 21), 20));
+  ASSERT_EQ(store::file_read_all(data, index), store::WalkResult::Loaded);
+  EXPECT_EQ(index.record_count, 10);
+  EXPECT_EQ(index.last_chain_record, 10);
+  // The file grows: a card linked in behind card 10.
+  write(10, stamped(card(11, 32), 10));
+  write(32, stamped(card(11, 31), 32));
+  ASSERT_EQ(store::file_read_all(data, index), store::WalkResult::Loaded);
+  EXPECT_EQ(index.record_count, 11);
+  EXPECT_EQ(index.last_chain_record, 32);
+  // The new card is the physically last record: the walk ends on it, holding it.
+  EXPECT_EQ(data.record_buffer.encoded(), model[32].encoded());
+}
+
+TEST_F(MapTest, AFailedWriteDropsTheLinks) {
+  open_cards(30);
+  ASSERT_NE(data.links(), nullptr);
+  layer.fail(store::FileOp::Write, 1, store::kDiskFull);
+  data.record_buffer = stamped(card(11, 31), 3);
+  EXPECT_THROW(data.write_record(3), store::IoError);  // given up
+  // The record on disk may be anything now; the links are gathered from it again.
+  write(3, stamped(card(11, 31), 3));
+  ASSERT_EQ(store::file_read_all(data, index), store::WalkResult::Loaded);
+  EXPECT_EQ(index.record_count, 3);
+}
+
+TEST_F(MapTest, CompactionCopiesEachRecordAsIfBuiltAfresh) {
+  // Records with every byte set: pads, bytes behind the texts, length bytes beyond their
+  // fields. A copy must be what decoding, assigning each text and encoding gives.
+  std::vector<QuizRecord> rs{header(2)};
+  for (int n = 1; n <= 40; ++n) {
+    QuizRecord::Bytes b;
+    for (std::size_t i = 0; i < b.size(); ++i) b[i] = static_cast<std::uint8_t>(n * 7 + i * 13);
+    QuizRecord r = QuizRecord::decode(b.data());
+    r.kind = n % 9 == 0 ? store::kDeleted : store::kCard;
+    r.code = static_cast<std::int16_t>(11 + n % 3);
+    r.next = n == 40 ? 41 : (n % 2 ? n + 1 : n + 2);  // every other record is passed over
+    rs.push_back(r);
+  }
+  rs[1].next = 3;
+  rs.push_back(end_marker(41));
+  open_records(rs);
+  ASSERT_TRUE(file.mapped());
+  ASSERT_EQ(store::del_record(file), store::CompactResult::Done);
+
+  std::string expected;
+  std::int32_t t = 0;
+  for (std::int32_t s = 0;; s = rs[static_cast<std::size_t>(s)].next) {
+    const QuizRecord& src = rs[static_cast<std::size_t>(s)];
+    if (src.kind != store::kDeleted) {
+      QuizRecord c = src;
+      c.note.assign(src.note.view());
+      c.title_key.assign(src.title_key.view());
+      c.subject.assign(src.subject.view());
+      c.body.assign(src.body.view());
+      c.spare_link = c.next = ++t;
+      const QuizRecord::Bytes b = c.encoded();
+      expected.append(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+    if (s == 41) break;
+  }
+  file.f_close();
+  EXPECT_EQ(testing_support::read_file("QA.QAF"), expected);
+}
+
+TEST_F(MapTest, AFailureWhileCopyingFromTheMappingLeavesTheOldFiles) {
+  // Large enough that compaction and export hand the copy on in several pieces.
+  std::vector<QuizRecord> rs{header()};
+  for (int n = 1; n <= 40000; ++n) {
+    QuizRecord r = stamped(card(10 * (1 + n / 400) + 1, n + 1), n);
+    r.subject.assign("subject of card " + std::to_string(n));
+    rs.push_back(r);
+  }
+  rs.push_back(end_marker(40001));
+  const std::string data = file_bytes(rs);
+  testing_support::write_file("QA.QAF", data);
+  testing_support::write_file("QA.CSV", "old\r\n");
+  for (const auto& [op, nth] : std::vector<std::pair<store::FileOp, int>>{{store::FileOp::Write, 1},
+                                                                          {store::FileOp::Write, 3},
+                                                                          {store::FileOp::Sync, 1},
+                                                                          {store::FileOp::Rename, 1}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(op)) + " #" + std::to_string(nth));
+    for (const bool exporting : {false, true}) {
+      store::FaultFileLayer faults(store::posix_file_layer());
+      faults.pass_maps(true);
+      host::ScriptedHost fault_host;
+      store::DataFile faulty(faults, fault_host);
+      faulty.quiz_open();
+      ASSERT_TRUE(faulty.mapped());
+      faults.fail(op, nth, store::kDiskFull, true);
+      try {
+        if (exporting) {
+          faulty.f_close();
+          csv::export_file(faulty, dir.file("QA.QAF"), dir.file("QA.CSV"));
+        } else {
+          store::del_record(faulty);
+        }
+        ADD_FAILURE() << "the failure did not end the command";
+      } catch (const store::IoError& e) {
+        EXPECT_EQ(e.code(), store::kDiskFull);
+      }
+      EXPECT_EQ(testing_support::read_file("QA.QAF"), data);
+      EXPECT_EQ(testing_support::read_file("QA.CSV"), "old\r\n");
+      EXPECT_FALSE(testing_support::file_exists("QA.123"));
+      EXPECT_FALSE(testing_support::file_exists("QA.CSV.tmp"));
+    }
+  }
+}
+
+TEST(SplitWork, EveryItemOnceInConsecutiveParts) {
+  for (const auto& [n, min_part] :
+       std::vector<std::pair<std::size_t, std::size_t>>{{0, 1}, {1, 1}, {7, 100}, {1000, 1}, {100003, 4096}}) {
+    std::vector<int> seen(n, 0);
+    std::mutex m;
+    std::set<std::pair<std::size_t, std::size_t>> parts;
+    store::split_work(n, min_part, [&](std::size_t begin, std::size_t end) {
+      for (std::size_t i = begin; i < end; ++i) ++seen[i];
+      std::lock_guard<std::mutex> lock(m);
+      parts.emplace(begin, end);
+    });
+    for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(seen[i], 1) << n << " item " << i;
+    ASSERT_LE(parts.size(), store::work_threads());
+    std::size_t at = 0;
+    for (const auto& [begin, end] : parts) {
+      EXPECT_EQ(begin, at);
+      EXPECT_TRUE(end > begin) << n;
+      if (parts.size() > 1) {
+        EXPECT_GE(end - begin, min_part) << n;
+      }
+      at = end;
+    }
+    EXPECT_EQ(at, n);
+  }
+}
+
+}  // namespace
