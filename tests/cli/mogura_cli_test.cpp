@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <string>
 
+#include "support/run_tool.h"
 #include "support/work_dir.h"
 
 namespace {
@@ -17,22 +18,10 @@ using testing_support::file_exists;
 using testing_support::read_file;
 using testing_support::write_file;
 
-struct CliRun {
-  int code;
-  std::string out;
-  std::string err;
-};
+using CliRun = testing_support::ToolRun;
 
-// Runs the tool with `args` in the test's folder; standard error is caught in a file.
-CliRun mogura(const std::string& args) {
-  const std::string cmd = std::string(MOGURA_EXE) + " " + args + " 2>stderr.txt";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf{};
-  while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  const int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, read_file("stderr.txt")};
-}
+// Runs the tool with `args` in the test's folder.
+CliRun mogura(const std::string& args) { return testing_support::run_tool(MOGURA_EXE, args); }
 
 class MoguraCli : public InWorkDir {};
 

@@ -96,15 +96,7 @@ std::multiset<std::string> common(const std::multiset<std::string>& a, const std
   return minus(a, minus(a, b));
 }
 
-Run mogura(const std::string& args) {
-  const std::string cmd = std::string(MOGURA_EXE) + " " + args + " 2>stderr.txt";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf{};
-  while (std::size_t n = fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  const int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, testing_support::read_file("stderr.txt")};
-}
+Run mogura(const std::string& args) { return testing_support::run_tool(MOGURA_EXE, args); }
 
 void TrackingLayer::close_leftovers() {
   for (int h : open_) inner_.close(h);

@@ -3,6 +3,8 @@
 // that a run abandoned by an injected fault leaks none of them.
 #pragma once
 
+#include "support/run_tool.h"
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -32,11 +34,7 @@ std::multiset<std::string> chain_cards(const std::string& bytes);
 std::multiset<std::string> minus(const std::multiset<std::string>& a, const std::multiset<std::string>& b);
 std::multiset<std::string> common(const std::multiset<std::string>& a, const std::multiset<std::string>& b);
 
-struct Run {
-  int code;
-  std::string out;
-  std::string err;
-};
+using Run = testing_support::ToolRun;
 // Runs the command-line tool with `args` in the working folder.
 Run mogura(const std::string& args);
 
