@@ -57,9 +57,17 @@ class Out {
     buf_.reserve(kBuf);
   }
   ~Out() { close(); }
+  // Whole stretches of kBuf go out at once, each where the one before ended, so that the
+  // file's pages can be kept in huge pages as the program's own writes are.
   void put(const void* p, std::size_t n) {
-    if (buf_.size() + n > kBuf) flush();
-    buf_.append(static_cast<const char*>(p), n);
+    const auto* bytes = static_cast<const char*>(p);
+    while (n > 0) {
+      const std::size_t take = std::min(n, kBuf - buf_.size());
+      buf_.append(bytes, take);
+      bytes += take;
+      n -= take;
+      if (buf_.size() == kBuf) flush();
+    }
   }
   void put(std::string_view s) { put(s.data(), s.size()); }
   void close() {
@@ -70,7 +78,7 @@ class Out {
   }
 
  private:
-  static constexpr std::size_t kBuf = 1 << 20;
+  static constexpr std::size_t kBuf = std::size_t{2} << 20;
   void flush() {
     std::size_t done = 0;
     while (done < buf_.size()) {

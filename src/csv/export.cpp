@@ -7,6 +7,7 @@
 #include "store/path_rule.h"
 #include "store/text_io.h"
 #include "store/work_split.h"
+#include "store/write_behind.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
 
@@ -46,6 +47,7 @@ class LineWriter {
     if (base_) {
       batch_.reserve(kBatch);
       texts_.resize(store::work_threads());
+      written_.resize(texts_.size());
     } else {
       texts_.resize(1);
       texts_[0].reserve(kPiece + 2 * kLineLimit);
@@ -71,6 +73,7 @@ class LineWriter {
   void finish() {
     if (base_) {
       write_batch();
+      behind_.wait();
     } else {
       out_.append(texts_[0]);
       texts_[0].clear();
@@ -106,7 +109,12 @@ class LineWriter {
         lines.swap(texts_[k]);
       }
     });
-    for (const std::string& lines : texts_) out_.append(lines);
+    // These lines go to the file while the next batch is made into the other strings.
+    behind_.wait();
+    written_.swap(texts_);
+    behind_.start([this] {
+      for (const std::string& lines : written_) out_.append(lines);
+    });
     batch_.clear();
   }
 
@@ -115,6 +123,8 @@ class LineWriter {
   const std::uint8_t* base_;
   std::vector<Card> batch_;
   std::vector<std::string> texts_;
+  std::vector<std::string> written_;  // the batch before, being written
+  store::WriteBehind behind_;         // last, so that it is waited for first
 };
 
 // Follows the chain record by record, writing each card of the class in hand; at the first
@@ -147,7 +157,7 @@ WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, store::Repla
       report_foreign(file);
       return WalkEnd::Stopped;
     }
-    p = rec.next;
+    p = store::next_after(at, rec.next);
     const int c = rec.code / 10;
     const int a = rec.code % 10;
     if (c >= w && a >= 1 && a <= 3 && rec.next >= 0) {

@@ -117,19 +117,29 @@ bool each_letter(const unsigned char* t, std::size_t from, std::size_t to, unsig
 #ifdef __SSE2__
   const __m128i bit = _mm_set1_epi8(0x20);
   const __m128i want = _mm_set1_epi8(static_cast<char>(lower));
-  // Whole blocks only: the text may end at the end of the file's last page.
-  for (; from + 16 <= to; from += 16) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + from));
+  const auto block = [&](const unsigned char* at, std::size_t first) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, bit), want)));
     for (; mask; mask &= mask - 1) {
-      if (visit(from + static_cast<std::size_t>(__builtin_ctz(mask)))) return true;
+      if (visit(first + static_cast<std::size_t>(__builtin_ctz(mask)))) return true;
     }
+    return false;
+  };
+  for (; from + 16 <= to; from += 16) {
+    if (block(t + from, from)) return true;
   }
-#endif
+  if (from == to) return false;
+  // The rest through a copy: the text may end at the end of the file's last page. Its
+  // zero bytes are no letter.
+  alignas(16) unsigned char rest[16] = {};
+  std::memcpy(rest, t + from, to - from);
+  return block(rest, from);
+#else
   for (; from < to; ++from) {
     if ((t[from] | 0x20) == lower && visit(from)) return true;
   }
   return false;
+#endif
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ std::optional<std::int32_t> follow_chain(store::ChainLinks& links, std::int32_t 
     const store::RecordLink rec = links(n);
     current = n;
     ++steps;
-    next = rec.next;
+    next = store::next_after(n, rec.next);
     code = rec.code;
     if (rec.kind == store::kDeleted) continue;
     if (visit(n, rec)) return std::nullopt;
@@ -75,7 +75,8 @@ std::vector<std::uint8_t> test_path(store::DataFile& file, const std::vector<std
         const std::uint8_t* ahead = at(i + kAhead);
         for (const std::size_t b : {0, 66, 162, 216}) __builtin_prefetch(ahead + b);
       }
-      passed[i] = own.passes(store::RecordView(at(i)));
+      const store::RecordView rec(at(i));
+      passed[i] = rec.kind() != store::kDeleted && own.passes(rec);
       found += passed[i];
     }
   });
@@ -148,10 +149,28 @@ void file_read_quiz_into(std::vector<ListedRow>& rows, store::DataFile& file, co
     return;
   }
 
-  // A search: the path first, with the records whose code does not fail them, then those
-  // tested where they lie, by several threads for a long path; the rows are the first
-  // passing records in chain order, read into the buffer one by one, as the walk record
-  // by record would have made them.
+  // A search: the path first, then its records tested where they lie, by several threads
+  // for a long path; the rows are the first passing records in chain order, read into the
+  // buffer one by one, as the walk record by record would have made them.
+  const auto list_passed = [&](const std::vector<std::int32_t>& path) {
+    const std::vector<std::uint8_t> passed = test_path(file, path, filter);
+    for (std::size_t i = 0; i < path.size(); ++i) {
+      if (!passed[i]) continue;
+      file.look(path[i]);
+      file.settle();
+      // A full grid ends the walk at this record, before any damage further on.
+      if (add_row(path[i])) return true;
+    }
+    return false;
+  };
+  if (const std::vector<std::int32_t>* kept = file.chain_order()) {
+    // The chain as the last walk found it, no link changed since: the path is known.
+    if (list_passed(*kept) || kept->empty()) return;
+    file.look(kept->back());
+    file.settle();
+    return;
+  }
+  // Else the path is walked, with the records whose code does not fail them.
   std::vector<std::int32_t> path;
   path.reserve(static_cast<std::size_t>(total));
   const std::optional<std::int32_t> damage =
@@ -159,14 +178,7 @@ void file_read_quiz_into(std::vector<ListedRow>& rows, store::DataFile& file, co
         if (filter.by_code(link.code)) path.push_back(n);
         return false;
       });
-  const std::vector<std::uint8_t> passed = test_path(file, path, filter);
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    if (!passed[i]) continue;
-    file.look(path[i]);
-    file.settle();
-    // A full grid ends the walk at this record, before any damage further on.
-    if (add_row(path[i])) return;
-  }
+  if (list_passed(path)) return;
   links.finish();
   if (damage) report_damage(file, *damage);
 }

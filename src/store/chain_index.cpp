@@ -22,7 +22,7 @@ void walk_chain_bounded(ChainLinks& links, std::int32_t total, Visit visit) {
     const RecordLink rec = links(r);
     visit(rec);
     if (rec.kind == kEndMarker || r == total - 1) return;
-    r = rec.next;
+    r = next_after(r, rec.next);
     if (r < 0 || r >= total) return;
   }
 }
@@ -46,6 +46,9 @@ WalkResult file_read_all(DataFile& file, ChainIndex& index) {
   // Only kind, code and next count here; the buffer is left holding the last record
   // reached, as reading each would have left it.
   ChainLinks links(file);
+  // The order found is kept with the links for the searches that follow.
+  std::vector<std::int32_t> order;
+  if (links.gathered()) order.reserve(static_cast<std::size_t>(total));
   // A sound chain visits each record at most once, so it ends within `total` steps.
   for (std::int32_t steps = 0;; ++steps) {
     if (r < 0 || r >= total || steps >= total) {
@@ -54,6 +57,7 @@ WalkResult file_read_all(DataFile& file, ChainIndex& index) {
       return WalkResult::Damaged;
     }
     const RecordLink rec = links(r);
+    if (links.gathered()) order.push_back(r);
     const std::uint8_t kind = rec.kind;
     const std::int16_t code = rec.code;
     const std::int32_t next = rec.next;
@@ -78,8 +82,13 @@ WalkResult file_read_all(DataFile& file, ChainIndex& index) {
       report_damage(file, r);
       return WalkResult::Damaged;
     }
-    if (kind == kEndMarker || r == total - 1) break;
-    r = next;
+    if (kind == kEndMarker || r == total - 1) {
+      // A listing's walk passes over a deleted record, the physically last one too, and
+      // goes on to its next: its path would not end here.
+      if (links.gathered() && kind != kDeleted) file.keep_chain_order(std::move(order));
+      break;
+    }
+    r = next_after(r, next);
   }
   links.finish();
   for (int c = 1; c <= 99; ++c) {

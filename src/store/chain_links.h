@@ -9,6 +9,17 @@
 
 namespace store {
 
+// The record a walk reads after record n, whose link is `next`. Most records are followed
+// by the next one in the file; where the walk takes n + 1 unless the link says otherwise,
+// the processor can fetch that record's links before this link has come from memory,
+// instead of waiting for it at every step.
+inline std::int32_t next_after(std::int32_t n, std::int32_t next) {
+  std::int32_t guess = n + 1;
+  asm("" : "+r"(guess));  // so that the compiler does not take `next` for the guess
+  if (__builtin_expect(next != guess, 0)) return next;
+  return guess;
+}
+
 // Following the chain through the file's own pages would wait on memory at each step;
 // the table holds the links of all records in a few megabytes.
 class ChainLinks {

@@ -11,6 +11,7 @@
 #include "store/path_rule.h"
 #include "store/text_io.h"
 #include "store/work_split.h"
+#include "store/write_behind.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
 
@@ -61,11 +62,13 @@ class Copier {
 
   // Hands on what is still held.
   void finish() {
-    if (base_) write_batch();
+    if (!base_) return;
+    write_batch();
+    behind_.wait();
   }
 
  private:
-  static constexpr std::size_t kBatch = std::size_t{1} << 14;
+  static constexpr std::size_t kBatch = std::size_t{1} << 15;
 
   void write_batch() {
     piece_.resize(batch_.size() * kRecordSize);
@@ -79,7 +82,10 @@ class Copier {
       }
     });
     copied_ += static_cast<std::int32_t>(batch_.size());
-    target_.append(piece_);
+    // This batch goes to the file while the next is copied into the other piece.
+    behind_.wait();
+    written_.swap(piece_);
+    behind_.start([this] { target_.append(written_); });
     batch_.clear();
   }
 
@@ -90,6 +96,8 @@ class Copier {
   std::array<char, kRecordSize> one_{};
   std::vector<std::int32_t> batch_;
   std::string piece_;
+  std::string written_;  // the batch before, being written
+  WriteBehind behind_;   // last, so that it is waited for first
 };
 
 // Reopens QA.QAF of the working directory as the program's data file.
@@ -126,13 +134,16 @@ CompactResult del_record(DataFile& file) {
       const RecordLink rec = links(s);
       if (rec.kind != kDeleted) copy.add(s);
       if (s == total - 1) break;
-      s = rec.next;
+      s = next_after(s, rec.next);
     }
     links.finish();
     if (!damage_at) {
       copy.finish();
-      // The old file stays open, and so locked, until the copy has taken its name.
-      target.commit();
+      // The old file stays open, and so locked, until the copy has taken its name. It is
+      // not read again: its pages go while the copy goes to the disk, so that closing it
+      // after the rename does not wait for them.
+      file.settle();
+      target.commit([&file] { file.let_pages_go(); });
       file.close_checked();
     }
   }

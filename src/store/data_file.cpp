@@ -166,6 +166,12 @@ void DataFile::unmap_file() {
   mapped_records_ = 0;
 }
 
+void DataFile::let_pages_go() {
+  if (looked_ >= 0) return;  // a record looked at in place still waits to be settled
+  unmap_file();
+  if (handle_ >= 0) fs_.forget_pages(handle_);
+}
+
 void DataFile::settle() {
   if (looked_ < 0) return;
   const std::int32_t n = looked_;

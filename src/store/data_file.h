@@ -88,6 +88,17 @@ class DataFile {
   // every write, until the file grows, fails a write or is closed; nullptr where the
   // file is not mapped.
   const LinkTable* links();
+  // The chain order a sound walk of the whole chain found, kept with the links (see
+  // LinkTable::chain_order); nullptr where none is kept.
+  const std::vector<std::int32_t>* chain_order() { return links_ ? links_->chain_order() : nullptr; }
+  void keep_chain_order(std::vector<std::int32_t> order) {
+    if (links_) links_->keep_chain_order(std::move(order));
+  }
+
+  // No record is read again before the file is closed (it is about to be replaced): the
+  // mapping goes, and the system may let the file's pages go. Touches nothing but the
+  // mapping, so it may run on another thread while nothing else uses this file.
+  void let_pages_go();
 
   std::int32_t position() const { return pos_; }
   bool handle_open() const { return handle_ >= 0; }

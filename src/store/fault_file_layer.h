@@ -32,6 +32,10 @@ class FaultFileLayer : public FileLayer {
   int write_at(int handle, std::int64_t offset, const void* buf, std::size_t n) override;
   int size(int handle, std::int64_t& bytes) override;
   int sync(int handle) override;
+  void start_writeback(int handle, std::int64_t offset, std::int64_t n) override {
+    inner_.start_writeback(handle, offset, n);
+  }
+  void forget_pages(int handle) override { inner_.forget_pages(handle); }
   int close(int handle) override;
   int lock(int handle) override;
   int identity(const std::string& path, FileId& id) override { return inner_.identity(path, id); }

@@ -17,6 +17,11 @@ struct FileId {
   friend bool operator==(const FileId&, const FileId&) = default;
 };
 
+// Files are written in whole stretches of this size, each starting where the one before
+// ended, wherever the writer can: the system can then keep their pages in huge pages,
+// which a mapping of the file uses.
+constexpr std::size_t kHugeStretch = std::size_t{2} << 20;
+
 enum class OpenMode {
   ReadWrite,  // an existing file, for reading and writing
   Create,     // created anew (an existing file is truncated), for reading and writing
@@ -33,6 +38,13 @@ class FileLayer {
   virtual int write_at(int handle, std::int64_t offset, const void* buf, std::size_t n) = 0;
   virtual int size(int handle, std::int64_t& bytes) = 0;
   virtual int sync(int handle) = 0;
+  // Starts writing bytes [offset, offset + n) of the file to the disk without waiting
+  // for them, so that a sync later has less left to wait for. Only a hint: what it
+  // could not start, the sync still writes, and the sync reports any failure.
+  virtual void start_writeback(int /*handle*/, std::int64_t /*offset*/, std::int64_t /*n*/) {}
+  // The file's cached pages will not be read again (it is about to be replaced): the
+  // system may let them go now rather than when the file is removed. Only a hint.
+  virtual void forget_pages(int /*handle*/) {}
   virtual int close(int handle) = 0;
   // Takes the exclusive lock of an open file without waiting: 0, or kAccessDenied while
   // another open file (another program, or another open of this one) holds it. The lock
@@ -63,6 +75,8 @@ class PosixFileLayer : public FileLayer {
   int write_at(int handle, std::int64_t offset, const void* buf, std::size_t n) override;
   int size(int handle, std::int64_t& bytes) override;
   int sync(int handle) override;
+  void start_writeback(int handle, std::int64_t offset, std::int64_t n) override;
+  void forget_pages(int handle) override;
   int close(int handle) override;
   int lock(int handle) override;
   int identity(const std::string& path, FileId& id) override;

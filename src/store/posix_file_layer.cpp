@@ -72,6 +72,16 @@ int PosixFileLayer::size(int handle, std::int64_t& bytes) {
 
 int PosixFileLayer::sync(int handle) { return ::fsync(handle) == 0 ? 0 : last_error(); }
 
+void PosixFileLayer::start_writeback(int handle, std::int64_t offset, std::int64_t n) {
+#ifdef SYNC_FILE_RANGE_WRITE
+  (void)::sync_file_range(handle, offset, n, SYNC_FILE_RANGE_WRITE);
+#else
+  (void)handle, (void)offset, (void)n;
+#endif
+}
+
+void PosixFileLayer::forget_pages(int handle) { (void)::posix_fadvise(handle, 0, 0, POSIX_FADV_DONTNEED); }
+
 int PosixFileLayer::close(int handle) { return ::close(handle) == 0 ? 0 : last_error(); }
 
 int PosixFileLayer::lock(int handle) {
@@ -128,10 +138,26 @@ std::string PosixFileLayer::current_dir() {
 
 const std::uint8_t* PosixFileLayer::map(int handle, std::int64_t bytes) {
   if (bytes <= 0) return nullptr;
-  void* at = ::mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ, MAP_SHARED, handle, 0);
-  if (at == MAP_FAILED) return nullptr;
-  // The walks go over the whole file, mostly in file order: have it read in ahead.
-  ::madvise(at, static_cast<std::size_t>(bytes), MADV_WILLNEED);
+  const auto size = static_cast<std::size_t>(bytes);
+  // At a huge-page boundary, in huge pages where the system keeps the file in them (the
+  // program writes its files in whole aligned stretches, and a file read in through this
+  // mapping is read in huge pages): a walk of a large file then meets a few hundred page
+  // faults instead of tens of thousands, and no page-table walk at most steps.
+  constexpr std::size_t kHuge = kHugeStretch;
+  void* room = ::mmap(nullptr, size + kHuge, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (room == MAP_FAILED) return nullptr;
+  const auto start = reinterpret_cast<std::uintptr_t>(room);
+  const std::uintptr_t aligned = (start + kHuge - 1) / kHuge * kHuge;
+  void* at = ::mmap(reinterpret_cast<void*>(aligned), size, PROT_READ, MAP_SHARED | MAP_FIXED, handle, 0);
+  if (at == MAP_FAILED) {
+    ::munmap(room, size + kHuge);
+    return nullptr;
+  }
+  if (aligned > start) ::munmap(room, aligned - start);
+  if (const std::uintptr_t tail = start + kHuge - aligned) ::munmap(reinterpret_cast<void*>(aligned + size), tail);
+#ifdef MADV_HUGEPAGE
+  ::madvise(at, size, MADV_HUGEPAGE);
+#endif
   return static_cast<const std::uint8_t*>(at);
 }
 

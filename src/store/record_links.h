@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "store/quiz_record.h"
 
@@ -30,13 +32,32 @@ class LinkTable {
   bool ok() const { return links_ != nullptr; }
   std::int32_t size() const { return count_; }
   const RecordLink* data() const { return links_; }
-  // Record n changed: its links now.
-  void set(std::int32_t n, RecordLink link) { links_[static_cast<std::size_t>(n)] = link; }
+  // Record n changed: its links now. A changed `next` changes the chain.
+  void set(std::int32_t n, RecordLink link) {
+    RecordLink& old = links_[static_cast<std::size_t>(n)];
+    if (old.next != link.next) forget_chain_order();
+    old = link;
+  }
+
+  // The chain as the last sound walk of it found it: the records from the header's next
+  // to the end, in chain order. Kept until a write changes a `next`, so that a search
+  // right after a walk need not walk the chain again; nullptr when none is kept.
+  const std::vector<std::int32_t>* chain_order() const { return order_kept_ ? &order_ : nullptr; }
+  void keep_chain_order(std::vector<std::int32_t> order) {
+    order_ = std::move(order);
+    order_kept_ = true;
+  }
+  void forget_chain_order() {
+    order_kept_ = false;
+    order_ = {};
+  }
 
  private:
   RecordLink* links_ = nullptr;
   std::size_t bytes_ = 0;
   std::int32_t count_ = 0;
+  std::vector<std::int32_t> order_;
+  bool order_kept_ = false;
 };
 
 }  // namespace store

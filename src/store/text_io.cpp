@@ -1,5 +1,9 @@
 #include "store/text_io.h"
 
+#include <algorithm>
+#include <system_error>
+#include <thread>
+
 #include "store/io_result.h"
 #include "store/path_rule.h"
 
@@ -93,16 +97,31 @@ void ReplacingFile::flush() {
 void ReplacingFile::write_piece(std::string_view bytes) {
   if (int rc = fs_.write_at(handle_, written_, bytes.data(), bytes.size())) throw IoError(rc);
   written_ += static_cast<std::int64_t>(bytes.size());
+  // A large file goes to the disk while the rest is still being made, instead of all
+  // at once in the sync of commit().
+  constexpr std::int64_t kWritebackStep = std::int64_t{8} << 20;
+  if (written_ - writeback_from_ >= kWritebackStep) {
+    fs_.start_writeback(handle_, writeback_from_, written_ - writeback_from_);
+    writeback_from_ = written_;
+  }
 }
 
 void ReplacingFile::append(std::string_view bytes) {
-  constexpr std::size_t kPiece = std::size_t{1} << 20;
-  if (pending_.empty() && bytes.size() >= kPiece) {
-    write_piece(bytes);  // a piece this large goes to the file as it is, without a copy
-    return;
+  // The file is written in whole stretches (kHugeStretch), each where the last ended;
+  // only the last may be shorter.
+  while (!bytes.empty()) {
+    if (pending_.empty() && bytes.size() >= kHugeStretch) {
+      // Whole stretches go to the file as they are, without a copy.
+      const std::size_t whole = bytes.size() / kHugeStretch * kHugeStretch;
+      write_piece(bytes.substr(0, whole));
+      bytes.remove_prefix(whole);
+      continue;
+    }
+    const std::size_t take = std::min(bytes.size(), kHugeStretch - pending_.size());
+    pending_.append(bytes.substr(0, take));
+    bytes.remove_prefix(take);
+    if (pending_.size() == kHugeStretch) flush();
   }
-  pending_.append(bytes);
-  if (pending_.size() >= kPiece) flush();
 }
 
 void ReplacingFile::write_at(std::int64_t offset, std::string_view bytes) {
@@ -112,9 +131,22 @@ void ReplacingFile::write_at(std::int64_t offset, std::string_view bytes) {
     written_ = offset + static_cast<std::int64_t>(bytes.size());
 }
 
-void ReplacingFile::commit() {
+void ReplacingFile::commit(const std::function<void()>& meanwhile) {
   flush();
-  if (int rc = fs_.sync(handle_)) throw IoError(rc);
+  {
+    const int old = guard_;
+    const auto side_work = [this, old, &meanwhile] {
+      if (old >= 0) fs_.forget_pages(old);
+      if (meanwhile) meanwhile();
+    };
+    std::jthread side;  // joined before the sync's result is acted on
+    try {
+      side = std::jthread(side_work);
+    } catch (const std::system_error&) {
+      side_work();
+    }
+    if (int rc = fs_.sync(handle_)) throw IoError(rc);
+  }
   const int h = handle_;
   handle_ = -1;
   if (int rc = fs_.close(h)) throw IoError(rc);

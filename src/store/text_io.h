@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,7 +48,11 @@ class ReplacingFile {
 
   void append(std::string_view bytes);  // buffered
   void write_at(std::int64_t offset, std::string_view bytes);
-  void commit();
+  // Syncs the new file, renames it over the target and syncs the folder. While the sync
+  // waits on the disk, a side thread lets the old target's pages go, and runs
+  // `meanwhile` (work of the caller's that touches nothing this file or the caller's
+  // thread uses meanwhile), so that neither waits after the rename.
+  void commit(const std::function<void()>& meanwhile = {});
 
   const std::string& temp_name() const { return temp_; }
 
@@ -62,6 +67,7 @@ class ReplacingFile {
   int guard_ = -1;  // the old target, open and locked
   int handle_ = -1;
   std::int64_t written_ = 0;  // bytes handed to the file layer
+  std::int64_t writeback_from_ = 0;  // the bytes before it are on their way to the disk
   std::string pending_;
   bool committed_ = false;
 };

@@ -10,8 +10,9 @@ namespace store {
 std::size_t work_threads() {
   // Beyond a few threads the walks wait on memory, not on the processors.
   constexpr std::size_t kMost = 12;
-  const std::size_t cores = std::thread::hardware_concurrency();
-  return std::clamp<std::size_t>(cores, 1, kMost);
+  // Asked once: the answer comes from a system file.
+  static const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMost);
+  return threads;
 }
 
 void split_work(std::size_t n, std::size_t min_part, const std::function<void(std::size_t, std::size_t)>& part) {

@@ -307,6 +307,24 @@ class MappedWalks : public testing_support::InWorkDir {
       note(std::string("list ") + f.name, listed(side, f.texts, state, f.current_class));
     }
 
+    // The header's first card taken out of the chain after the walk: the searches that
+    // follow go the chain as it is now, not as the walk found it.
+    side.file.read_record(0);
+    const std::int32_t first = side.file.record_buffer.next;
+    if (first > 0 && first < side.file.file_records()) {
+      side.file.read_record(first);
+      const std::int32_t second = side.file.record_buffer.next;
+      side.file.read_record(0);
+      side.file.record_buffer.next = second;
+      side.file.write_record(0);
+      for (const Filter& f : filters()) {
+        if (f.texts.k1.empty() && f.texts.note.empty()) continue;
+        search::SearchState state;
+        f.set(state);
+        note(std::string("list after the relinking ") + f.name, listed(side, f.texts, state, f.current_class));
+      }
+    }
+
     side.file.f_close();
     const bool exported = csv::export_file(side.file, dir.file("QA.QAF"), dir.file("QA.CSV"));
     note("export", std::to_string(exported) + testing_support::read_file("QA.CSV"));

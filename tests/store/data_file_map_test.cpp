@@ -232,7 +232,7 @@ TEST_F(MapTest, AFailureWhileCopyingFromTheMappingLeavesTheOldFiles) {
   std::vector<QuizRecord> rs{header()};
   for (int n = 1; n <= 40000; ++n) {
     QuizRecord r = stamped(card(10 * (1 + n / 400) + 1, n + 1), n);
-    r.subject.assign("subject of card " + std::to_string(n));
+    r.subject.assign("subject of card " + std::to_string(n) + std::string(100, '.'));
     rs.push_back(r);
   }
   rs.push_back(end_marker(40001));

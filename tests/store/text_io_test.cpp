@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "store/fault_file_layer.h"
 #include "store/io_result.h"
@@ -87,6 +90,46 @@ TEST_F(TextIoTest, WriteAtPlacesBytesInTheNewFile) {
     out.commit();
   }
   EXPECT_EQ(read_file(target), "aaXYaab");
+}
+
+// A posix layer that notes where each write went.
+class WriteLog : public store::PosixFileLayer {
+ public:
+  int write_at(int handle, std::int64_t offset, const void* buf, std::size_t n) override {
+    writes.emplace_back(offset, n);
+    return PosixFileLayer::write_at(handle, offset, buf, n);
+  }
+  std::vector<std::pair<std::int64_t, std::size_t>> writes;
+};
+
+TEST_F(TextIoTest, ALargeFileIsWrittenInWholeAlignedStretches) {
+  constexpr std::size_t kStretch = store::kHugeStretch;
+  // Pieces small and large, none lined up with a stretch.
+  const std::size_t sizes[] = {1, kStretch - 1, 5, 2 * kStretch + 3, 340, 3 * kStretch, 7, kStretch + 1};
+  std::string all;
+  WriteLog log;
+  {
+    store::ReplacingFile out(log, target, store::temp_name_for(target));
+    char fill = 'a';
+    for (const std::size_t n : sizes) {
+      const std::string piece(n, fill++);
+      out.append(piece);
+      all += piece;
+    }
+    out.commit();
+  }
+  EXPECT_TRUE(read_file(target) == all);
+  ASSERT_FALSE(log.writes.empty());
+  std::int64_t end = 0;
+  for (std::size_t i = 0; i < log.writes.size(); ++i) {
+    const auto [offset, n] = log.writes[i];
+    EXPECT_EQ(offset, end) << "write " << i;
+    if (i + 1 < log.writes.size()) {
+      EXPECT_EQ(n % kStretch, 0u) << "write " << i;
+    }
+    end = offset + static_cast<std::int64_t>(n);
+  }
+  EXPECT_EQ(end, static_cast<std::int64_t>(all.size()));
 }
 
 TEST_F(TextIoTest, AFailureBeforeTheRenameLeavesTheOldFileAndNoTemporary) {
