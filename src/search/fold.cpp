@@ -117,29 +117,27 @@ bool each_letter(const unsigned char* t, std::size_t from, std::size_t to, unsig
 #ifdef __SSE2__
   const __m128i bit = _mm_set1_epi8(0x20);
   const __m128i want = _mm_set1_epi8(static_cast<char>(lower));
-  const auto block = [&](const unsigned char* at, std::size_t first) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+  // The 16 bytes at `first`, those before `from` left out.
+  const auto block = [&](std::size_t first, unsigned skip) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + first));
     auto mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, bit), want)));
-    for (; mask; mask &= mask - 1) {
+    for (mask &= ~0u << skip; mask; mask &= mask - 1) {
       if (visit(first + static_cast<std::size_t>(__builtin_ctz(mask)))) return true;
     }
     return false;
   };
   for (; from + 16 <= to; from += 16) {
-    if (block(t + from, from)) return true;
+    if (block(from, 0)) return true;
   }
   if (from == to) return false;
-  // The rest through a copy: the text may end at the end of the file's last page. Its
-  // zero bytes are no letter.
-  alignas(16) unsigned char rest[16] = {};
-  std::memcpy(rest, t + from, to - from);
-  return block(rest, from);
-#else
+  // The rest within the 16 bytes that end the range, none read beyond it: the text may
+  // end at the end of the file's last page.
+  if (to >= 16) return block(to - 16, static_cast<unsigned>(from - (to - 16)));
+#endif
   for (; from < to; ++from) {
     if ((t[from] | 0x20) == lower && visit(from)) return true;
   }
   return false;
-#endif
 }
 
 }  // namespace
@@ -282,9 +280,45 @@ void CompareText::prepare() {
   size_ = m;
 }
 
+bool Keyword::may_stand_in(std::string_view text) const {
+  const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t len = text.size() < kCompareBytes ? text.size() : kCompareBytes;
+  if (size_ == 0 || size_ > len) return false;
+  const std::size_t to = len - size_ + anchor_ + 1;  // one past the last place the anchor can stand
+  const auto b = static_cast<unsigned char>(bytes_[anchor_]);
+  // A letter stands in either case: setting bit 0x20 turns A..Z into a..z, and no other
+  // byte into a letter.
+  const unsigned char bit = anchor_either_case_ ? 0x20 : 0;
+  const unsigned char want = b | bit;
+#ifdef __SSE2__
+  const __m128i bits = _mm_set1_epi8(static_cast<char>(bit));
+  const __m128i wanted = _mm_set1_epi8(static_cast<char>(want));
+  const auto hits = [&](std::size_t at) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, bits), wanted)));
+  };
+  std::size_t from = anchor_;
+  for (; from + 16 <= to; from += 16) {
+    if (hits(from)) return true;
+  }
+  if (from == to) return false;
+  // The rest within the 16 bytes that end the range, none read beyond it.
+  if (to >= 16) return (hits(to - 16) >> (from - (to - 16))) != 0;
+  for (; from < to; ++from) {
+    if ((t[from] | bit) == want) return true;
+  }
+  return false;
+#else
+  for (std::size_t at = anchor_; at < to; ++at) {
+    if ((t[at] | bit) == want) return true;
+  }
+  return false;
+#endif
+}
+
 bool CompareText::contains(const Keyword& keyword) {
   if (keyword.size_ == 0) return false;
-  if (!fold_) return contains_unfolded(keyword);
+  if (!fold_) return contains_unfolded(text_, keyword);
   if (!prepared_) {
     if (keyword.single_bytes_only_ && !may_hold_folded(keyword)) return false;
     prepare();
@@ -296,9 +330,9 @@ bool CompareText::contains(const Keyword& keyword) {
 // upper-cased. So each keyword byte stands in the text as it is, except a single-byte
 // letter, which may stand there in lower case; the search checks candidates against
 // the text's own characters instead of building the copy.
-bool CompareText::contains_unfolded(const Keyword& keyword) const {
-  const auto* t = reinterpret_cast<const unsigned char*>(text_.data());
-  const std::size_t len = text_.size() < kCompareBytes ? text_.size() : kCompareBytes;
+bool contains_unfolded(std::string_view text, const Keyword& keyword) {
+  const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t len = text.size() < kCompareBytes ? text.size() : kCompareBytes;
   const auto* s = reinterpret_cast<const unsigned char*>(keyword.bytes_.data());
   const std::size_t n = keyword.size_;
   if (n > len) return false;

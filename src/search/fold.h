@@ -44,11 +44,16 @@ class Keyword {
   explicit Keyword(std::string_view keyword);
 
   std::string_view view() const { return {bytes_.data(), size_}; }
+  // False when `text` surely does not hold the keyword unfolded: its rarest byte (in
+  // either case for a letter) stands nowhere that byte could. Most texts fail this
+  // quick look, and need no closer one.
+  bool may_stand_in(std::string_view text) const;
   std::size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
 
  private:
   friend class CompareText;
+  friend bool contains_unfolded(std::string_view text, const Keyword& keyword);
   std::array<char, kCompareBytes> bytes_{};
   std::size_t size_ = 0;
   // The byte looked for first: a rare one, at anchor_; when it is a single-byte letter,
@@ -74,7 +79,6 @@ class CompareText {
   bool contains(const Keyword& keyword);
 
  private:
-  bool contains_unfolded(const Keyword& keyword) const;
   bool may_hold_folded(const Keyword& keyword) const;
   void prepare();
   bool copy_contains(const Keyword& keyword) const;
@@ -86,6 +90,10 @@ class CompareText {
   std::size_t size_ = 0;
   char work_[kCompareBytes];  // only the first size_ bytes are ever read
 };
+
+// Does `text` contain `keyword`, without folding? As CompareText finds it, without the
+// object: a walk that does not fold needs nothing made for each record.
+bool contains_unfolded(std::string_view text, const Keyword& keyword);
 
 // The one keyword compare: does `text` contain `keyword`? Folding applies only when
 // aimai is 1 and wide_key is 0. A keyword of one byte is found at any byte, the second

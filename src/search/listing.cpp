@@ -65,15 +65,15 @@ std::vector<std::uint8_t> test_path(store::DataFile& file, const std::vector<std
   fold_tables();  // built before any thread looks at them
   store::split_work(path.size(), std::size_t{1} << 12, [&](std::size_t begin, std::size_t end) {
     const RecordFilter own = filter;   // its keywords learn as they go: one copy a thread
-    constexpr std::size_t kAhead = 4;  // records fetched ahead of the one tested
     const auto at = [&](std::size_t i) { return base + static_cast<std::size_t>(path[i]) * store::kRecordSize; };
     std::size_t found = 0;
     for (std::size_t i = begin; i < end && found < static_cast<std::size_t>(kMaxRows); ++i) {
+      constexpr std::size_t kAhead = 8;  // records fetched ahead of the one tested
       if (i + kAhead < end) {
-        // The code and the start of the subject, and the start of the body: most texts
-        // are short, and the rest of the record is seldom read.
+        // The whole record: the texts may reach to its end, and the memory answers
+        // sooner for lines asked for together.
         const std::uint8_t* ahead = at(i + kAhead);
-        for (const std::size_t b : {0, 66, 162, 216}) __builtin_prefetch(ahead + b);
+        for (const std::size_t b : {0, 64, 128, 192, 256, 320}) __builtin_prefetch(ahead + b);
       }
       const store::RecordView rec(at(i));
       passed[i] = rec.kind() != store::kDeleted && own.passes(rec);

@@ -48,22 +48,35 @@ template <typename Fields>
 bool RecordFilter::test(const Fields& rec) const {
   if (const int decided = by_code(rec.code()); decided >= 0) return decided == 1;
 
-  if (!note_.empty()) {
-    CompareText note(rec.note(), fold_);
-    if (note.contains(note_)) return true;
+  if (fold_) {
+    // Each text is prepared at most once, and each keyword looked for at most once.
+    CompareText body(rec.body(), true);
+    CompareText subject(rec.subject(), true);
+    return decide(
+        rec, [&] { return CompareText(rec.note(), true).contains(note_); },
+        [&](const Keyword& k) { return body.contains(k) || subject.contains(k); });
   }
+  // Without folding each keyword is looked for in the texts as they lie. A text that
+  // lacks its rarest byte does not hold it: most records are ruled out by that look alone.
+  const auto in = [](std::string_view text, const Keyword& k) {
+    return k.may_stand_in(text) && contains_unfolded(text, k);
+  };
+  return decide(
+      rec, [&] { return in(rec.note(), note_); }, [&](const Keyword& k) { return in(rec.body(), k) || in(rec.subject(), k); });
+}
 
-  // Each text is prepared at most once, and each keyword looked for at most once.
-  CompareText body(rec.body(), fold_);
-  CompareText subject(rec.subject(), fold_);
+template <typename Fields, typename NoteFound, typename Found>
+bool RecordFilter::decide(const Fields& rec, NoteFound note_found, Found found_in) const {
+  if (!note_.empty() && note_found()) return true;
+
   int found1 = -1;
   int found2 = -1;
   auto k1_found = [&] {
-    if (found1 < 0) found1 = body.contains(k1_) || subject.contains(k1_);
+    if (found1 < 0) found1 = found_in(k1_);
     return found1 == 1;
   };
   auto k2_found = [&] {
-    if (found2 < 0) found2 = body.contains(k2_) || subject.contains(k2_);
+    if (found2 < 0) found2 = found_in(k2_);
     return found2 == 1;
   };
 

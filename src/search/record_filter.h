@@ -36,6 +36,10 @@ class RecordFilter {  // tags and plain-ness derived once per walk
  private:
   template <typename Fields>
   bool test(const Fields& rec) const;
+  // The match rules after the code's: note_found() and found_in(keyword) say whether the
+  // note holds the note text, and the body or the subject a keyword.
+  template <typename Fields, typename NoteFound, typename Found>
+  bool decide(const Fields& rec, NoteFound note_found, Found found_in) const;
 
   int attr1_, attr2_, attr3_;
   int range_;

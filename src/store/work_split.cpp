@@ -1,5 +1,7 @@
 #include "store/work_split.h"
 
+#include <sched.h>
+
 #include <algorithm>
 #include <system_error>
 #include <thread>
@@ -10,8 +12,16 @@ namespace store {
 std::size_t work_threads() {
   // Beyond a few threads the walks wait on memory, not on the processors.
   constexpr std::size_t kMost = 12;
-  // Asked once: the answer comes from a system file.
-  static const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, kMost);
+  // Asked once. The processors this program may run on, which a container or `taskset`
+  // may have made fewer than the machine has.
+  static const std::size_t threads = [kMost] {
+    std::size_t cores = std::thread::hardware_concurrency();
+#ifdef CPU_COUNT
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) cores = static_cast<std::size_t>(CPU_COUNT(&set));
+#endif
+    return std::clamp<std::size_t>(cores, 1, kMost);
+  }();
   return threads;
 }
 
