@@ -112,14 +112,25 @@ CheckCounts check_data_file(DataFile& file) {
   if (total == 0) file.read_record(0);  // an empty file: the read fails as it would
   // Pass 2 and 3: along the chain.
   int highest = 0;
-  walk_chain_bounded(links, total, [&](const RecordLink& rec) {
+  const auto visit = [&](const RecordLink& rec) {
     ++counts.chain_length;
     if (rec.kind == kCard) {
       const int k = rec.code / 10;
       if (k > highest) highest = k;
       if (k < highest) ++counts.order_errors;
     }
-  });
+  };
+  // The chain as the last walk found it, if no link has changed since: the same records
+  // as following it from the header, whose links can then be fetched together instead of
+  // each waiting for the one before. Kept only where that walk ended soundly, and used
+  // only where the bounded walk from the header would reach its end too.
+  const std::vector<std::int32_t>* order = file.chain_order();
+  if (order && total > 1 && order->size() < static_cast<std::size_t>(total) && links(0).kind != kEndMarker) {
+    visit(links(0));
+    for (const std::int32_t r : *order) visit(links(r));
+  } else {
+    walk_chain_bounded(links, total, visit);
+  }
   // Pass 4: unknown records.
   for (std::int32_t n = 0; n < total; ++n) {
     const RecordLink rec = links(n);

@@ -29,7 +29,7 @@ class ChainLinks {
   // n within the file.
   RecordLink operator()(std::int32_t n) {
     last_ = n;
-    if (table_) return table_->data()[n];
+    if (table_) return table_->at(n);
     return RecordLink::of(file_.look(n));
   }
   // True when the links come from the table, not from reading each record.

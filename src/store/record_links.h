@@ -29,14 +29,20 @@ class LinkTable {
   LinkTable& operator=(const LinkTable&) = delete;
 
   // False when no memory could be had for the table.
-  bool ok() const { return links_ != nullptr; }
+  bool ok() const { return next_ != nullptr; }
   std::int32_t size() const { return count_; }
-  const RecordLink* data() const { return links_; }
+  // The links of record n, 0 <= n < size().
+  RecordLink at(std::int32_t n) const {
+    const auto i = static_cast<std::size_t>(n);
+    const std::uint32_t rest = rest_[i];
+    return {next_[i], static_cast<std::int16_t>(rest & 0xFFFF), static_cast<std::uint8_t>(rest >> 16)};
+  }
   // Record n changed: its links now. A changed `next` changes the chain.
   void set(std::int32_t n, RecordLink link) {
-    RecordLink& old = links_[static_cast<std::size_t>(n)];
-    if (old.next != link.next) forget_chain_order();
-    old = link;
+    const auto i = static_cast<std::size_t>(n);
+    if (next_[i] != link.next) forget_chain_order();
+    next_[i] = link.next;
+    rest_[i] = rest_of(link);
   }
 
   // The chain as the last sound walk of it found it: the records from the header's next
@@ -53,7 +59,16 @@ class LinkTable {
   }
 
  private:
-  RecordLink* links_ = nullptr;
+  static std::uint32_t rest_of(const RecordLink& link) {
+    return static_cast<std::uint16_t>(link.code) | static_cast<std::uint32_t>(link.kind) << 16;
+  }
+
+  // The `next` links apart from the rest: a walk that jumps about the file follows them
+  // one after the other, and half the table stays in the processor's cache where the
+  // whole would not; kind and code are fetched beside each, not in the way.
+  void* area_ = nullptr;
+  std::int32_t* next_ = nullptr;
+  std::uint32_t* rest_ = nullptr;  // code, and kind above it
   std::size_t bytes_ = 0;
   std::int32_t count_ = 0;
   std::vector<std::int32_t> order_;
