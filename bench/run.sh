@@ -206,13 +206,15 @@ for n in "${sizes[@]}"; do
 
   t_cp_qaf=$(measure "" cp "$dir/QA.QAF.orig" "$work/copy.QAF")
   t_cps_qaf=$(measure "" sh -c "cp '$dir/QA.QAF.orig' '$work/copy.QAF' && sync '$work/copy.QAF'")
-  clear_import="rm -f '$work/import/QA.QAF'"
+  # The prepare steps sync, so that the writing-out of what they leave behind does not
+  # fall into the timed run.
+  clear_import="sh -c \"rm -f '$work/import/QA.QAF' && sync\""
   t=$(measure "$clear_import" "$mogura" -C "$work/import" import "$dir/cards.CSV" --yes)
   kb=$(peak_kb "$clear_import" "$mogura" -C "$work/import" import "$dir/cards.CSV" --yes)
   row "import" "$n" "$t" "cp QA.QAF" "$t_cp_qaf" "$kb" "$qaf_bytes"
   row "import" "$n" "$t" "cp + sync QA.QAF" "$t_cps_qaf" "$kb" "$qaf_bytes"
 
-  restore="cp '$dir/QA.QAF.orig' '$work/compact/QA.QAF'"
+  restore="sh -c \"cp '$dir/QA.QAF.orig' '$work/compact/QA.QAF' && sync\""
   t=$(measure "$restore" "$mogura" -C "$work/compact" compact)
   kb=$(peak_kb "$restore" "$mogura" -C "$work/compact" compact)
   row "compact" "$n" "$t" "cp QA.QAF" "$t_cp_qaf" "$kb" "$qaf_bytes"

@@ -85,7 +85,7 @@ class LineWriter {
     std::int32_t record;
     int class_number;
   };
-  static constexpr std::size_t kBatch = std::size_t{1} << 16;
+  static constexpr std::size_t kBatch = std::size_t{1} << 15;
   static constexpr std::size_t kPiece = std::size_t{1} << 20;
 
   void write_batch() {

@@ -68,7 +68,7 @@ class Copier {
   }
 
  private:
-  static constexpr std::size_t kBatch = std::size_t{1} << 15;
+  static constexpr std::size_t kBatch = std::size_t{1} << 14;
 
   void write_batch() {
     piece_.resize(batch_.size() * kRecordSize);
