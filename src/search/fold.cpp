@@ -380,10 +380,13 @@ bool CompareText::may_hold_folded(const Keyword& keyword) const {
   constexpr std::size_t kBlock = 16;
   const std::size_t len = text_.size();
   if (len > kCompareBytes) return true;  // longer than any record's text: no shortcut
-  // The text behind zero bytes, padded with zeros to whole blocks.
-  alignas(kBlock) unsigned char buf[kBlock + kCompareBytes + kBlock] = {};
-  std::memcpy(buf + kBlock, text_.data(), len);
+  // The text behind zero bytes, padded with zeros to whole blocks: only those bytes are
+  // read, so only they are set.
+  alignas(kBlock) unsigned char buf[kBlock + kCompareBytes + kBlock];
   const std::size_t end = kBlock + (len + kBlock - 1) / kBlock * kBlock;
+  std::memset(buf, 0, kBlock);
+  std::memcpy(buf + kBlock, text_.data(), len);
+  std::memset(buf + kBlock + len, 0, end - kBlock - len);
   const auto all = [](unsigned char b) {
     Bytes16 v;
     std::memset(&v, b, sizeof v);
