@@ -70,10 +70,10 @@ std::vector<std::uint8_t> test_path(store::DataFile& file, const std::vector<std
     for (std::size_t i = begin; i < end && found < static_cast<std::size_t>(kMaxRows); ++i) {
       constexpr std::size_t kAhead = 8;  // records fetched ahead of the one tested
       if (i + kAhead < end) {
-        // The whole record: the texts may reach to its end, and the memory answers
-        // sooner for lines asked for together.
+        // The first four lines: kind, code, note, the subject and the start of the body.
+        // Only long bodies reach further, and the memory is kept busy enough as it is.
         const std::uint8_t* ahead = at(i + kAhead);
-        for (const std::size_t b : {0, 64, 128, 192, 256, 320}) __builtin_prefetch(ahead + b);
+        for (const std::size_t b : {0, 64, 128, 192}) __builtin_prefetch(ahead + b);
       }
       const store::RecordView rec(at(i));
       passed[i] = rec.kind() != store::kDeleted && own.passes(rec);
