@@ -286,34 +286,10 @@ bool Keyword::may_stand_in(std::string_view text) const {
   if (size_ == 0 || size_ > len) return false;
   const std::size_t to = len - size_ + anchor_ + 1;  // one past the last place the anchor can stand
   const auto b = static_cast<unsigned char>(bytes_[anchor_]);
-  // A letter stands in either case: setting bit 0x20 turns A..Z into a..z, and no other
-  // byte into a letter.
-  const unsigned char bit = anchor_either_case_ ? 0x20 : 0;
-  const unsigned char want = b | bit;
-#ifdef __SSE2__
-  const __m128i bits = _mm_set1_epi8(static_cast<char>(bit));
-  const __m128i wanted = _mm_set1_epi8(static_cast<char>(want));
-  const auto hits = [&](std::size_t at) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at));
-    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(v, bits), wanted)));
-  };
-  std::size_t from = anchor_;
-  for (; from + 16 <= to; from += 16) {
-    if (hits(from)) return true;
+  if (anchor_either_case_) {
+    return each_letter(t, anchor_, to, static_cast<unsigned char>(b + 0x20), [](std::size_t) { return true; });
   }
-  if (from == to) return false;
-  // The rest within the 16 bytes that end the range, none read beyond it.
-  if (to >= 16) return (hits(to - 16) >> (from - (to - 16))) != 0;
-  for (; from < to; ++from) {
-    if ((t[from] | bit) == want) return true;
-  }
-  return false;
-#else
-  for (std::size_t at = anchor_; at < to; ++at) {
-    if ((t[at] | bit) == want) return true;
-  }
-  return false;
-#endif
+  return std::memchr(t + anchor_, b, to - anchor_) != nullptr;
 }
 
 bool CompareText::contains(const Keyword& keyword) {

@@ -134,16 +134,13 @@ void ReplacingFile::write_at(std::int64_t offset, std::string_view bytes) {
 void ReplacingFile::commit(const std::function<void()>& meanwhile) {
   flush();
   {
-    const int old = guard_;
-    const auto side_work = [this, old, &meanwhile] {
-      if (old >= 0) fs_.forget_pages(old);
-      if (meanwhile) meanwhile();
-    };
     std::jthread side;  // joined before the sync's result is acted on
-    try {
-      side = std::jthread(side_work);
-    } catch (const std::system_error&) {
-      side_work();
+    if (meanwhile) {
+      try {
+        side = std::jthread(meanwhile);
+      } catch (const std::system_error&) {
+        meanwhile();
+      }
     }
     if (int rc = fs_.sync(handle_)) throw IoError(rc);
   }

@@ -49,9 +49,8 @@ class ReplacingFile {
   void append(std::string_view bytes);  // buffered
   void write_at(std::int64_t offset, std::string_view bytes);
   // Syncs the new file, renames it over the target and syncs the folder. While the sync
-  // waits on the disk, a side thread lets the old target's pages go, and runs
-  // `meanwhile` (work of the caller's that touches nothing this file or the caller's
-  // thread uses meanwhile), so that neither waits after the rename.
+  // waits on the disk, a side thread runs `meanwhile`, if given: work of the caller's
+  // that touches nothing this file or the caller's thread uses meanwhile.
   void commit(const std::function<void()>& meanwhile = {});
 
   const std::string& temp_name() const { return temp_; }
