@@ -13,13 +13,6 @@
 namespace search {
 namespace {
 
-bool tables_built = false;
-
-FoldTables& table_storage() {
-  static FoldTables tables;
-  return tables;
-}
-
 constexpr std::uint16_t code_of(unsigned char lead, unsigned char second) {
   return static_cast<std::uint16_t>(lead << 8 | second);
 }
@@ -140,12 +133,8 @@ bool each_letter(const unsigned char* t, std::size_t from, std::size_t to, unsig
   return false;
 }
 
-}  // namespace
-
-void fill_fold_tables() {
-  if (tables_built) return;
-  FoldTables& t = table_storage();
-  t = FoldTables{};
+// The tables from their literals.
+void build_fold_tables(FoldTables& t) {
   t.wide_letters = text::sj(
       "　ＡＢＣＤＥＦＧＨＩＪＫＬＭＮＯＰＱＲＳＴＵＶＷＸＹＺａｂｃｄｅｆｇｈｉｊｋｌｍｎｏｐｑｒｓｔｕｖｗｘｙｚ");
   t.narrow_letters = text::sj(" ABCDEFGHIJKLMNOPQRSTUVWXYZ");
@@ -169,13 +158,21 @@ void fill_fold_tables() {
       if (f >> 8) t.folded_from[f >> 8].push_back(static_cast<std::uint16_t>(code));
     }
   }
-  tables_built = true;
 }
 
+}  // namespace
+
 const FoldTables& fold_tables() {
-  if (!tables_built) fill_fold_tables();
-  return table_storage();
+  // Built once, by whichever thread asks first; the others wait for it and then only read.
+  static const FoldTables* const tables = [] {
+    static FoldTables built;  // not on a stack: it is large
+    build_fold_tables(built);
+    return &built;
+  }();
+  return *tables;
 }
+
+void fill_fold_tables() { fold_tables(); }
 
 int compute_wide_key(int aimai, std::string_view k1, std::string_view k2, std::string_view n) {
   if (aimai != 1) return 0;
@@ -406,8 +403,6 @@ bool CompareText::may_hold_folded(const Keyword& keyword) const {
     std::memcpy(halves, &any, sizeof halves);
     const bool found = (halves[0] | halves[1]) != 0;
     if (!found) {
-      std::rotate(keyword.probes_.begin(), keyword.probes_.begin() + static_cast<std::ptrdiff_t>(i),
-                  keyword.probes_.begin() + static_cast<std::ptrdiff_t>(i) + 1);
       return false;
     }
   }

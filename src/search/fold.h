@@ -27,10 +27,11 @@ struct FoldTables {
   std::array<std::vector<std::uint16_t>, 256> folded_from;
 };
 
-// Builds the tables from their literals; done at start-up, again is harmless.
-void fill_fold_tables();
-// The tables (built on first use if start-up has not built them yet).
+// The tables, built once from their literals on first use (safe from any thread) and
+// never changed after.
 const FoldTables& fold_tables();
+// Builds the tables now, at start-up, so that the first search does not wait for them.
+void fill_fold_tables();
 
 // wide_key: 0, or 1 when aimai and any of the three search texts holds a double-byte
 // character; such a keyword turns folding off for the whole walk.
@@ -61,9 +62,9 @@ class Keyword {
   std::size_t anchor_ = 0;
   bool anchor_either_case_ = false;
   bool single_bytes_only_ = true;  // no lead byte: folding can be ruled out cheaply
-  // Its distinct bytes, those with the fewest origins in a folded text first; a byte
-  // that ruled a text out moves to the front, as it is likely to rule out the next.
-  mutable std::array<unsigned char, kCompareBytes> probes_{};
+  // Its distinct bytes, those with the fewest origins in a folded text first. Set when
+  // the keyword is made and never changed after: threads may share one keyword.
+  std::array<unsigned char, kCompareBytes> probes_{};
   std::size_t probe_count_ = 0;
 };
 

@@ -11,7 +11,8 @@
 namespace text {
 namespace {
 
-// One converter per direction, opened on first use. The program is single-threaded.
+// A converter keeps its state between calls: one per direction and per thread that
+// converts, opened on that thread's first use. (The worker threads of the walks never do.)
 class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
@@ -42,11 +43,11 @@ class Converter {
 };
 
 Converter& to_utf8_converter() {
-  static Converter c("UTF-8", "CP932");
+  thread_local Converter c("UTF-8", "CP932");
   return c;
 }
 Converter& from_utf8_converter() {
-  static Converter c("CP932", "UTF-8");
+  thread_local Converter c("CP932", "UTF-8");
   return c;
 }
 
