@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "csv/csv_layout.h"
-#include "store/chain_links.h"
+#include "store/chain_cursor.h"
 #include "store/path_rule.h"
 #include "store/text_io.h"
 #include "store/work_split.h"
@@ -21,11 +21,6 @@ void report_foreign(store::DataFile& file) {
                           host::Buttons::Ok);
 }
 
-void report_damage(store::DataFile& file, std::int32_t record) {
-  file.host().message_box(text::sj("ﾃﾞｰﾀ保管が異常です。終了します"), text::right_aligned(record, 4),
-                          host::Buttons::Ok);
-}
-
 // The first-record table of the file being exported, from its own chain: the walk of
 // file_read_all on the open file, without making it the program's data file.
 store::WalkResult first_records(store::DataFile& file, store::ChainIndex& table) {
@@ -37,47 +32,25 @@ store::WalkResult first_records(store::DataFile& file, store::ChainIndex& table)
   return store::file_read_all(file, table);
 }
 
-// The lines of the cards written, in walk order. Where the file is mapped they are made
-// in batches, each split over several threads that read the cards where they lie;
-// elsewhere each card is read and its line made as the walk reaches it.
+// The lines of the cards written, in walk order, made in batches, each split over
+// several threads that read the cards where they lie in the mapping.
 class LineWriter {
  public:
-  LineWriter(store::DataFile& file, store::ReplacingFile& out, bool batched)
-      : file_(file), out_(out), base_(batched ? file.mapped_file() : nullptr) {
-    if (base_) {
-      batch_.reserve(kBatch);
-      texts_.resize(store::work_threads());
-      written_.resize(texts_.size());
-    } else {
-      texts_.resize(1);
-      texts_[0].reserve(kPiece + 2 * kLineLimit);
-    }
+  LineWriter(store::DataFile& file, store::ReplacingFile& out) : file_(file), out_(out) {
+    batch_.reserve(kBatch);
+    texts_.resize(store::work_threads());
+    written_.resize(texts_.size());
   }
 
   void add(std::int32_t record, int class_number) {
-    if (base_) {
-      batch_.push_back(Card{record, class_number});
-      if (batch_.size() == kBatch) write_batch();
-      return;
-    }
-    std::string& lines = texts_[0];
-    append_export_line(lines, file_.look(record), class_number);
-    lines += "\r\n";
-    if (lines.size() >= kPiece) {
-      out_.append(lines);
-      lines.clear();
-    }
+    batch_.push_back(Card{record, class_number});
+    if (batch_.size() == kBatch) write_batch();
   }
 
   // Hands on what is still held.
   void finish() {
-    if (base_) {
-      write_batch();
-      behind_.wait();
-    } else {
-      out_.append(texts_[0]);
-      texts_[0].clear();
-    }
+    write_batch();
+    behind_.wait();
   }
 
  private:
@@ -86,9 +59,10 @@ class LineWriter {
     int class_number;
   };
   static constexpr std::size_t kBatch = std::size_t{1} << 15;
-  static constexpr std::size_t kPiece = std::size_t{1} << 20;
 
   void write_batch() {
+    if (batch_.empty()) return;
+    const std::uint8_t* base = file_.records();
     const std::size_t parts = texts_.size();
     const std::size_t size = batch_.size();
     // Part k makes the lines of cards [size * k / parts, size * (k + 1) / parts).
@@ -102,7 +76,7 @@ class LineWriter {
         for (std::size_t i = size * k / parts; i < size * (k + 1) / parts; ++i) {
           const Card& card = batch_[i];
           append_export_line(lines,
-                             store::RecordView(base_ + static_cast<std::size_t>(card.record) * store::kRecordSize),
+                             store::RecordView(base + static_cast<std::size_t>(card.record) * store::kRecordSize),
                              card.class_number);
           lines += "\r\n";
         }
@@ -120,7 +94,6 @@ class LineWriter {
 
   store::DataFile& file_;
   store::ReplacingFile& out_;
-  const std::uint8_t* base_;
   std::vector<Card> batch_;
   std::vector<std::string> texts_;
   std::vector<std::string> written_;  // the batch before, being written
@@ -131,50 +104,51 @@ class LineWriter {
 // card of a higher class it jumps to the first card of the next class number through the
 // table (to the header when that class is empty, which leads on to the next jump). The
 // class written is that running number. The walk ends after the physically last record.
-//
-// Each stretch between two jumps is bounded by the file's record count, and a link outside
-// the file ends it: a damaged chain never loops or reads past the end.
+// Each stretch between two jumps is bounded by the cursor.
 WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, store::ReplacingFile& out) {
-  const std::int32_t total = file.file_records();
   // Kind, code and next decide the way; only the cards written are looked at whole.
-  store::ChainLinks links(file);
-  LineWriter lines(file, out, links.gathered());
-  std::int32_t p = 0;
+  store::ChainCursor cursor(file, 0, 0);
+  const std::int32_t total = cursor.total();
+  LineWriter lines(file, out);
   int w = 0;
   int n = 0;
-  std::int32_t steps = 0;
   for (;;) {
-    if (p < 0 || p >= total || ++steps > total) {
-      links.finish();
-      report_damage(file, p);
+    if (!cursor.step()) {
+      cursor.settle();
+      cursor.report();
       return WalkEnd::Stopped;
     }
-    const std::int32_t at = p;
-    const store::RecordLink rec = links(at);
+    const std::int32_t at = cursor.at();
+    const store::RecordLink rec = cursor.link();
     std::int32_t last = at;  // the record read last
     if (rec.kind == 0 || rec.kind > 4) {
-      links.finish();
+      cursor.settle();
       report_foreign(file);
       return WalkEnd::Stopped;
     }
-    p = store::next_after(at, rec.next);
-    const int c = rec.code / 10;
-    const int a = rec.code % 10;
-    if (c >= w && a >= 1 && a <= 3 && rec.next >= 0) {
+    const store::CardCode code = rec.card_code();
+    const int c = code.tens();
+    const int a = code.units();
+    if (c >= w && a >= 1 && a <= store::kMaxAttribute && rec.next >= 0) {
       if (c == w) {
         lines.add(at, n);
       } else if (c <= store::kMaxClass && n < store::kMaxClass) {
         // Classes above 100 have no table entry: such a card is passed over.
         ++n;
-        p = table.class_first[static_cast<std::size_t>(n)];
-        w = (p >= 0 && p < total ? links(p) : store::RecordLink::of(file.look(p))).code / 10;
-        last = p;
-        steps = 0;
+        const std::int32_t first = table.class_first[static_cast<std::size_t>(n)];
+        cursor.jump_to(first);
+        w = file.link(first).card_code().tens();
+        last = first;
       }
     }
     if (last == total - 1) {
       lines.finish();
-      links.finish();
+      if (last != at) {
+        file.look(last);
+        file.settle();
+      } else {
+        cursor.settle();
+      }
       return WalkEnd::Finished;
     }
   }

@@ -1,30 +1,18 @@
 #include "edit/chain_walk.h"
 
-#include "text/cp932.h"
-#include "text/sjis.h"
-
 namespace edit {
 
-void report_damage(store::DataFile& file, std::int32_t record) {
-  file.host().message_box(text::sj("ﾃﾞｰﾀ保管が異常です。終了します"), text::right_aligned(record, 4),
-                          host::Buttons::Ok);
-}
-
 bool walk_to_end(store::DataFile& file, std::int32_t start, const std::function<void(std::int32_t)>& visit) {
-  const std::int32_t total = file.file_records();
-  std::int32_t r = start;
-  for (std::int32_t steps = 0;; ++steps) {
-    if (r < 0 || r >= total || steps >= total) {
-      report_damage(file, r);
-      return false;
-    }
+  store::ChainCursor walk(file, start, start);
+  while (walk.step()) {
+    const std::int32_t r = walk.at();
     file.read_record(r);
-    const bool end = file.record_buffer.kind == store::kEndMarker || r == total - 1;
-    const std::int32_t next = file.record_buffer.next;
+    const bool end = file.record_buffer.kind == store::kEndMarker || r == walk.total() - 1;
     visit(r);
     if (end) return true;
-    r = next;
   }
+  walk.report();
+  return false;
 }
 
 bool end_marker_in_place(store::DataFile& file, const store::ChainIndex& index) {

@@ -6,15 +6,14 @@
 #include <cstdint>
 #include <string>
 
+#include "store/card_code.h"
 #include "store/data_file.h"
 
 namespace store {
 
-constexpr int kMaxClass = 100;
-
 struct ChainIndex {
-  std::array<std::int32_t, 102> class_first{};  // first card of class c, 0 = none
-  std::array<std::int32_t, 101> class_last{};   // last record counted with class c
+  std::array<std::int32_t, kMaxClass + 2> class_first{};  // first card of class c, 0 = none
+  std::array<std::int32_t, kMaxClass + 1> class_last{};   // last record counted with class c
   std::int32_t record_count = 0;                // cards reached, class at most 100
   std::int32_t last_chain_record = 0;           // the last such card in chain order
 

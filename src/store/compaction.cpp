@@ -1,19 +1,16 @@
 #include "store/compaction.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "store/chain_links.h"
+#include "store/chain_cursor.h"
 #include "store/path_rule.h"
 #include "store/text_io.h"
 #include "store/work_split.h"
 #include "store/write_behind.h"
-#include "text/cp932.h"
-#include "text/sjis.h"
 
 namespace store {
 namespace {
@@ -38,31 +35,20 @@ void renumber(std::uint8_t* bytes, std::int32_t link) {
   for (const auto& text : kTexts) bytes[text.at] = std::min(bytes[text.at], text.capacity);
 }
 
-// The records of the copy, in chain order, each numbered on from the one before. Where
-// the file is mapped they are copied in batches, each split over several threads that
-// read the records where they lie; elsewhere each is read as the walk reaches it.
+// The records of the copy, in chain order, each numbered on from the one before, copied
+// in batches, each split over several threads that read the records where they lie in
+// the mapping.
 class Copier {
  public:
-  Copier(DataFile& file, ReplacingFile& target, bool batched)
-      : file_(file), target_(target), base_(batched ? file.mapped_file() : nullptr) {
-    if (base_) batch_.reserve(kBatch);
-  }
+  Copier(DataFile& file, ReplacingFile& target) : file_(file), target_(target) { batch_.reserve(kBatch); }
 
   void add(std::int32_t record) {
-    if (!base_) {
-      char* bytes = one_.data();
-      std::memcpy(bytes, file_.look(record).bytes(), kRecordSize);
-      renumber(reinterpret_cast<std::uint8_t*>(bytes), ++copied_);
-      target_.append(std::string_view(bytes, one_.size()));
-      return;
-    }
     batch_.push_back(record);
     if (batch_.size() == kBatch) write_batch();
   }
 
   // Hands on what is still held.
   void finish() {
-    if (!base_) return;
     write_batch();
     behind_.wait();
   }
@@ -71,13 +57,15 @@ class Copier {
   static constexpr std::size_t kBatch = std::size_t{1} << 14;
 
   void write_batch() {
+    if (batch_.empty()) return;
+    const std::uint8_t* base = file_.records();
     piece_.resize(batch_.size() * kRecordSize);
     char* out = piece_.data();
     const std::int32_t before = copied_;
     split_work(batch_.size(), std::size_t{1} << 11, [&](std::size_t begin, std::size_t end) {
       for (std::size_t i = begin; i < end; ++i) {
         auto* bytes = reinterpret_cast<std::uint8_t*>(out + i * kRecordSize);
-        std::memcpy(bytes, base_ + static_cast<std::size_t>(batch_[i]) * kRecordSize, kRecordSize);
+        std::memcpy(bytes, base + static_cast<std::size_t>(batch_[i]) * kRecordSize, kRecordSize);
         renumber(bytes, before + static_cast<std::int32_t>(i) + 1);
       }
     });
@@ -91,9 +79,7 @@ class Copier {
 
   DataFile& file_;
   ReplacingFile& target_;
-  const std::uint8_t* base_;
   std::int32_t copied_ = 0;
-  std::array<char, kRecordSize> one_{};
   std::vector<std::int32_t> batch_;
   std::string piece_;
   std::string written_;  // the batch before, being written
@@ -118,25 +104,21 @@ CompactResult del_record(DataFile& file) {
   {
     // Without commit the copy is thrown away and QA.QAF stays as it was.
     ReplacingFile target(file.fs(), source, temp, file.open_identity());
-    const std::int32_t total = file.file_records();
     // Each record is copied where it lies, with its links renumbered and its texts cut
     // to their fields, as building it afresh in compact_buffer would make it.
-    ChainLinks links(file);
-    Copier copy(file, target, links.gathered());
-    std::int32_t s = 0;
-    // A sound chain reads each record once and ends on the physically last one, so it
-    // needs at most `total` reads; a chain that needs more loops and would copy for ever.
-    for (std::int32_t reads = 0;; ++reads) {
-      if (s < 0 || s >= total || reads >= total) {
-        damage_at = s;
+    Copier copy(file, target);
+    // A sound chain reads each record once and ends on the physically last one; a chain
+    // that the cursor stops on loops or leaves the file and would copy for ever.
+    ChainCursor walk(file, 0, 0);
+    for (;;) {
+      if (!walk.step()) {
+        damage_at = walk.damage_record();
         break;
       }
-      const RecordLink rec = links(s);
-      if (rec.kind != kDeleted) copy.add(s);
-      if (s == total - 1) break;
-      s = next_after(s, rec.next);
+      if (walk.link().kind != kDeleted) copy.add(walk.at());
+      if (walk.at() == walk.total() - 1) break;
     }
-    links.finish();
+    walk.settle();
     if (!damage_at) {
       copy.finish();
       // The old file stays open, and so locked, until the copy has taken its name. It is
@@ -149,8 +131,7 @@ CompactResult del_record(DataFile& file) {
   }
   reopen(file);
   if (damage_at) {
-    file.host().message_box(text::sj("ﾃﾞｰﾀ保管が異常です。終了します"), text::right_aligned(*damage_at, 4),
-                            host::Buttons::Ok);
+    report_damage(file, *damage_at);
     return CompactResult::Damaged;
   }
   return CompactResult::Done;

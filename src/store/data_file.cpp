@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <limits>
 
 #include "store/io_result.h"
 #include "text/sjis.h"
@@ -95,6 +96,11 @@ void DataFile::open_file(const std::string& path, OpenMode mode) {
     fs_.close(h);
     throw IoError(rc);
   }
+  if (bytes / kRecordSize > std::numeric_limits<std::int32_t>::max()) {
+    // More records than a record number can count.
+    fs_.close(h);
+    throw IoError(io_code_from_errno(EFBIG));
+  }
   handle_ = h;
   size_bytes_ = bytes;
   pos_ = 0;
@@ -159,7 +165,7 @@ void DataFile::map_file() {
 }
 
 void DataFile::unmap_file() {
-  links_.reset();
+  links_.reset(0);
   if (map_) fs_.unmap(map_, map_bytes_);
   map_ = nullptr;
   map_bytes_ = 0;
@@ -201,11 +207,18 @@ const std::uint8_t* DataFile::mapped_file() {
   return map_;
 }
 
-const LinkTable* DataFile::links() {
+const std::uint8_t* DataFile::records() {
   const std::uint8_t* base = mapped_file();
-  if (!base) return nullptr;
-  if (!links_) links_ = std::make_unique<LinkTable>(base, file_records());
-  return links_->ok() ? links_.get() : nullptr;
+  if (!base) throw IoError(kReadPastEnd);
+  return base;
+}
+
+RecordLink DataFile::gather_link(std::int32_t n) {
+  const std::uint8_t* base = records();
+  if (n < 0 || n >= mapped_records_) throw IoError(kReadPastEnd);
+  if (links_.size() != mapped_records_) links_.reset(mapped_records_);
+  if (links_.gather(n, base)) return links_.at(n);
+  return RecordLink::of(RecordView(base + static_cast<std::size_t>(n) * kRecordSize));  // no memory for the table
 }
 
 void DataFile::drop_cache() {
@@ -302,14 +315,10 @@ int DataFile::try_write() {
   const std::int64_t offset = static_cast<std::int64_t>(pos_) * kRecordSize;
   if (int rc = fs_.write_at(handle_, offset, bytes.data(), bytes.size())) {
     drop_cache();
-    links_.reset();
+    links_.forget(pos_);
     return rc;
   }
-  if (links_ && pos_ < links_->size()) {
-    links_->set(pos_, RecordLink::of(RecordView(bytes.data())));
-  } else {
-    links_.reset();  // the file grew: gathered anew when next asked for
-  }
+  links_.set(pos_, RecordLink::of(RecordView(bytes.data())));
   const std::int32_t b = pos_ / kBlockRecords;
   const std::int32_t at = pos_ % kBlockRecords;
   std::uint8_t* copy = nullptr;

@@ -84,16 +84,20 @@ class DataFile {
   // it), record n at n * kRecordSize; nullptr where the file is not mapped. For walks
   // that hand records to several threads; good until the next write, open or close.
   const std::uint8_t* mapped_file();
-  // The links of every record, gathered from the mapping and kept, and kept right by
-  // every write, until the file grows, fails a write or is closed; nullptr where the
-  // file is not mapped.
-  const LinkTable* links();
+  // The mapping as mapped_file() gives it, for walks that hand records to several
+  // threads; throws IoError(kReadPastEnd) where the file is not mapped.
+  const std::uint8_t* records();
+  // The links of record n, 0 <= n < file_records(), from the link table: gathered from
+  // the mapping for the stretch around n when a walk first asks, kept right by every
+  // write. Throws IoError(kReadPastEnd) where the file is not mapped.
+  RecordLink link(std::int32_t n) {
+    if (links_.has(n)) return links_.at(n);
+    return gather_link(n);
+  }
   // The chain order a sound walk of the whole chain found, kept with the links (see
   // LinkTable::chain_order); nullptr where none is kept.
-  const std::vector<std::int32_t>* chain_order() { return links_ ? links_->chain_order() : nullptr; }
-  void keep_chain_order(std::vector<std::int32_t> order) {
-    if (links_) links_->keep_chain_order(std::move(order));
-  }
+  const std::vector<std::int32_t>* chain_order() const { return links_.chain_order(); }
+  void keep_chain_order(std::vector<std::int32_t> order) { links_.keep_chain_order(std::move(order)); }
 
   // No record is read again before the file is closed (it is about to be replaced): the
   // mapping goes, and the system may let the file's pages go. Touches nothing but the
@@ -115,6 +119,7 @@ class DataFile {
   template <typename Op>
   void retry(Op op);
   RecordView look_unmapped(std::int32_t n);
+  RecordLink gather_link(std::int32_t n);
   // Maps the file with room to grow; without a mapping the records are read in blocks.
   void map_file();
   void unmap_file();
@@ -138,7 +143,7 @@ class DataFile {
   std::int64_t map_bytes_ = 0;
   std::int32_t mapped_records_ = 0;  // records of the file inside the mapping
   std::int32_t looked_ = -1;         // looked at in place and not yet in record_buffer
-  std::unique_ptr<LinkTable> links_;
+  LinkTable links_;
   QuizRecord::Bytes look_copy_{};  // the record looked at, where the file is not mapped
 
   // Without a mapping, records are read in aligned blocks. Reads that go on in file

@@ -22,9 +22,9 @@ class FaultFileLayer : public FileLayer {
   // Calls of `op` seen so far.
   int calls(FileOp op) const { return calls_[static_cast<int>(op)]; }
   int failures() const { return failures_; }
-  // Maps are refused unless passed on: the data file then reads through read_at, where
-  // the faults are. With maps passed on, the records of a mapped file are read in place
-  // and only the other operations can fail.
+  // Maps are passed on, as the program's walks read the data file from its mapping; with
+  // them refused the data file's record reads go through read_at, where the faults are
+  // (the walks then fail with kReadPastEnd).
   void pass_maps(bool on) { pass_maps_ = on; }
 
   int open(const std::string& path, OpenMode mode, int& handle) override;
@@ -61,7 +61,7 @@ class FaultFileLayer : public FileLayer {
   std::array<int, static_cast<int>(FileOp::Count)> calls_{};
   std::array<std::optional<Fault>, static_cast<int>(FileOp::Count)> faults_{};
   int failures_ = 0;
-  bool pass_maps_ = false;
+  bool pass_maps_ = true;
 };
 
 }  // namespace store

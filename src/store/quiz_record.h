@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "store/card_code.h"
 #include "text/short_string.h"
 
 namespace store {
@@ -43,10 +44,11 @@ struct QuizRecord {
     return b;
   }
 
-  // Class of the record: code div 10 for a code of 10 or more, else 0.
-  int record_class() const { return code >= 10 ? code / 10 : 0; }
-  // Attribute: code - 10 * class for a code of 10 or more, else 0.
-  int attribute() const { return code >= 10 ? code - 10 * (code / 10) : 0; }
+  CardCode card_code() const { return CardCode(code); }
+  void set_code(CardCode c) { code = c.raw(); }
+  // Class and attribute of the record: 0 and 0 for a code below 10.
+  int record_class() const { return card_code().record_class(); }
+  int attribute() const { return card_code().attribute(); }
 
   // The four texts set to their blank values (10, 6, 128 and 175 spaces).
   void blank_texts() {
@@ -76,6 +78,7 @@ class RecordView {
   std::uint8_t kind() const { return b_[0]; }
   std::int32_t next() const { return i32(8); }
   std::int16_t code() const { return static_cast<std::int16_t>(static_cast<std::uint16_t>(b_[24] | b_[25] << 8)); }
+  CardCode card_code() const { return CardCode(code()); }
   std::string_view note() const { return text(12, 10); }
   std::string_view title_key() const { return text(26, 6); }
   std::string_view subject() const { return text(33, 128); }

@@ -1,42 +1,93 @@
 #include "store/record_links.h"
 
-#include <sys/mman.h>
-
-#include "store/work_split.h"
+#include <algorithm>
 
 namespace store {
+namespace {
 
-LinkTable::LinkTable(const std::uint8_t* records, std::int32_t count) {
-  if (count <= 0) return;
-  // In huge pages where the system offers them: a chain that jumps about the file
-  // would otherwise miss the page tables at nearly every step. Left as mapped: each
-  // thread's first touch of its part is its own write.
-  constexpr std::size_t kHugePage = std::size_t{2} << 20;
-  const auto total = static_cast<std::size_t>(count);
-  const std::size_t half = (total * sizeof(std::int32_t) + kHugePage - 1) / kHugePage * kHugePage;
-  void* area = mmap(nullptr, 2 * half, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (area == MAP_FAILED) return;
-#ifdef MADV_HUGEPAGE
-  madvise(area, 2 * half, MADV_HUGEPAGE);
-#endif
-  area_ = area;
-  bytes_ = 2 * half;
-  next_ = static_cast<std::int32_t*>(area);
-  rest_ = reinterpret_cast<std::uint32_t*>(static_cast<char*>(area) + half);
-  count_ = count;
-  std::int32_t* next = next_;
-  std::uint32_t* rest = rest_;
-  split_work(total, std::size_t{1} << 14, [=](std::size_t begin, std::size_t end) {
-    for (std::size_t n = begin; n < end; ++n) {
-      const RecordLink link = RecordLink::of(RecordView(records + n * kRecordSize));
-      next[n] = link.next;
-      rest[n] = rest_of(link);
-    }
-  });
+std::size_t stretches_for(std::int32_t count) {
+  return (static_cast<std::size_t>(count) >> LinkTable::kStretchShift) + 1;
 }
 
-LinkTable::~LinkTable() {
-  if (area_) munmap(area_, bytes_);
+}  // namespace
+
+void LinkTable::release() {
+  area_.release();
+  next_ = nullptr;
+  rest_ = nullptr;
+}
+
+void LinkTable::reset(std::int32_t count) {
+  release();
+  count_ = std::max<std::int32_t>(count, 0);
+  ready_.assign(stretches_for(count_), 0);
+  run_ = 1;
+  forget_chain_order();
+}
+
+bool LinkTable::gather(std::int32_t n, const std::uint8_t* records) {
+  if (!next_) {
+    // Room for an eighth more, as the mapping has: cards added one by one seldom need
+    // the table made anew.
+    const std::size_t room = static_cast<std::size_t>(count_) + std::max<std::size_t>(std::size_t{1} << kStretchShift,
+                                                                                    static_cast<std::size_t>(count_) / 8);
+    const std::size_t half = HugeArea::rounded(room * sizeof(std::int32_t));
+    if (!area_.reserve(2 * half)) return false;
+    next_ = static_cast<std::int32_t*>(area_.data());
+    rest_ = reinterpret_cast<std::uint32_t*>(static_cast<char*>(area_.data()) + half);
+  }
+  // The stretch of n and those after it not yet gathered, more of them at each gather:
+  // a walk that goes on into new stretches has most of the chain still ahead, and the
+  // threads are started a few times per walk instead of once per stretch.
+  const std::size_t first = static_cast<std::size_t>(n) >> kStretchShift;
+  std::size_t last = first + 1;
+  while (last < ready_.size() && last < first + run_ && !ready_[last]) ++last;
+  run_ = std::min<std::size_t>(run_ * 16, kMostRun);
+  const std::size_t begin = first << kStretchShift;
+  const std::size_t end = std::min(last << kStretchShift, static_cast<std::size_t>(count_));
+  std::int32_t* next = next_;
+  std::uint32_t* rest = rest_;
+  // Each thread's first touch of its part of the table is its own write.
+  split_work(end - begin, std::size_t{1} << 14, [=](std::size_t from, std::size_t to) {
+    for (std::size_t i = begin + from; i < begin + to; ++i) {
+      const RecordLink link = RecordLink::of(RecordView(records + i * kRecordSize));
+      next[i] = link.next;
+      rest[i] = rest_of(link);
+    }
+  });
+  std::fill(ready_.begin() + static_cast<std::ptrdiff_t>(first), ready_.begin() + static_cast<std::ptrdiff_t>(last), 1);
+  return true;
+}
+
+void LinkTable::set(std::int32_t n, RecordLink link) {
+  if (n >= count_) {
+    // The file grew: the stretches from the old end to n are gathered anew when asked
+    // for, from the table's room or, past it, into a new table.
+    const std::size_t room = next_ ? area_.size() / 2 / sizeof(std::int32_t) : 0;
+    if (static_cast<std::size_t>(n) >= room) {
+      reset(n + 1);
+      return;
+    }
+    const std::size_t from = static_cast<std::size_t>(count_) >> kStretchShift;
+    count_ = n + 1;
+    ready_.resize(stretches_for(count_), 0);
+    std::fill(ready_.begin() + static_cast<std::ptrdiff_t>(from), ready_.end(), 0);
+    forget_chain_order();
+    return;
+  }
+  if (!has(n)) {
+    forget_chain_order();
+    return;
+  }
+  const auto i = static_cast<std::size_t>(n);
+  if (next_[i] != link.next) forget_chain_order();
+  next_[i] = link.next;
+  rest_[i] = rest_of(link);
+}
+
+void LinkTable::forget(std::int32_t n) {
+  forget_chain_order();
+  if (n >= 0 && n < count_) ready_[static_cast<std::size_t>(n) >> kStretchShift] = 0;
 }
 
 }  // namespace store

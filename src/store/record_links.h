@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/quiz_record.h"
+#include "store/work_split.h"
 
 namespace store {
 
@@ -17,33 +18,45 @@ struct RecordLink {
   std::uint8_t kind;
 
   static RecordLink of(const RecordView& rec) { return {rec.next(), rec.code(), rec.kind()}; }
+  CardCode card_code() const { return CardCode(code); }
 };
 
-// The links of `count` records lying one after the other at `records`, in file order,
-// gathered by several threads for many records.
+// The links of the records of one data file, record n at n, gathered a few stretches at
+// a time when a walk first asks for a record of them: a walk of a short chain through a
+// large file gathers only around the stretches it passes through, and a walk of the
+// whole chain gathers each stretch once, several threads sharing the work. The table is owned by
+// the data file and reached only through it, so no walk keeps a view of it that a
+// write could leave behind.
 class LinkTable {
  public:
-  LinkTable(const std::uint8_t* records, std::int32_t count);
-  ~LinkTable();
+  // Records gathered together: about 22 MB of the file, enough that the threads sharing
+  // a stretch are worth starting.
+  static constexpr int kStretchShift = 16;
+
+  LinkTable() = default;
+  ~LinkTable() { release(); }
   LinkTable(const LinkTable&) = delete;
   LinkTable& operator=(const LinkTable&) = delete;
 
-  // False when no memory could be had for the table.
-  bool ok() const { return next_ != nullptr; }
+  // Forgets every link gathered: the table serves a file of `count` records from now on.
+  void reset(std::int32_t count);
+  // True when record n's links are in the table (n >= 0).
+  bool has(std::int32_t n) const { return n < count_ && ready_[static_cast<std::size_t>(n) >> kStretchShift] != 0; }
   std::int32_t size() const { return count_; }
-  // The links of record n, 0 <= n < size().
+  // Gathers the stretch that holds record n, and maybe some after it, from the file's
+  // records at `records`;
+  // false when no memory could be had for it (the caller reads the record instead).
+  bool gather(std::int32_t n, const std::uint8_t* records);
+  // The links of record n, has(n).
   RecordLink at(std::int32_t n) const {
     const auto i = static_cast<std::size_t>(n);
     const std::uint32_t rest = rest_[i];
     return {next_[i], static_cast<std::int16_t>(rest & 0xFFFF), static_cast<std::uint8_t>(rest >> 16)};
   }
-  // Record n changed: its links now. A changed `next` changes the chain.
-  void set(std::int32_t n, RecordLink link) {
-    const auto i = static_cast<std::size_t>(n);
-    if (next_[i] != link.next) forget_chain_order();
-    next_[i] = link.next;
-    rest_[i] = rest_of(link);
-  }
+  // Record n was written with these links. A changed `next` changes the chain.
+  void set(std::int32_t n, RecordLink link);
+  // Record n may or may not hold what was last written to it (a write that failed).
+  void forget(std::int32_t n);
 
   // The chain as the last sound walk of it found it: the records from the header's next
   // to the end, in chain order. Kept until a write changes a `next`, so that a search
@@ -62,15 +75,19 @@ class LinkTable {
   static std::uint32_t rest_of(const RecordLink& link) {
     return static_cast<std::uint16_t>(link.code) | static_cast<std::uint32_t>(link.kind) << 16;
   }
+  void release();
 
   // The `next` links apart from the rest: a walk that jumps about the file follows them
   // one after the other, and half the table stays in the processor's cache where the
-  // whole would not; kind and code are fetched beside each, not in the way.
-  void* area_ = nullptr;
+  // whole would not; kind and code are fetched beside each, not in the way. Both halves
+  // are reserved for the whole file and backed only where stretches were gathered.
+  HugeArea area_;
   std::int32_t* next_ = nullptr;
   std::uint32_t* rest_ = nullptr;  // code, and kind above it
-  std::size_t bytes_ = 0;
   std::int32_t count_ = 0;
+  std::vector<std::uint8_t> ready_ = std::vector<std::uint8_t>(1, 0);  // per stretch: gathered
+  static constexpr std::size_t kMostRun = 64;  // stretches gathered at once at most
+  std::size_t run_ = 1;                        // stretches the next gather takes at most
   std::vector<std::int32_t> order_;
   bool order_kept_ = false;
 };

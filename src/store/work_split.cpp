@@ -1,6 +1,7 @@
 #include "store/work_split.h"
 
 #include <sched.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <system_error>
@@ -45,6 +46,25 @@ void split_work(std::size_t n, std::size_t min_part, const std::function<void(st
     begin = end;
   }
   for (std::thread& t : threads) t.join();
+}
+
+bool HugeArea::reserve(std::size_t bytes) {
+  release();
+  if (bytes == 0) return false;
+  void* area = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (area == MAP_FAILED) return false;
+#ifdef MADV_HUGEPAGE
+  madvise(area, bytes, MADV_HUGEPAGE);
+#endif
+  at_ = area;
+  bytes_ = bytes;
+  return true;
+}
+
+void HugeArea::release() {
+  if (at_) munmap(at_, bytes_);
+  at_ = nullptr;
+  bytes_ = 0;
 }
 
 }  // namespace store

@@ -154,8 +154,8 @@ TEST_F(Export, DamagedChainsEndTheWalk) {
        "   3", one + "2, 1,1,n,t,x,b\r\n2, 1,1,n,t,y,b\r\n2, 1,1,n,t,x,b\r\n2, 1,1,n,t,y,b\r\n"},
       {"an end marker that is not last, linked out of the file",
        {header(1), card(11, "n", "t", "one", "b", 2), linked(end_marker(2), 9), card(11, "n", "t", "never", "b", 4)},
-       "   9", one},
-      {"a negative link", {header(1), card(11, "n", "t", "one", "b", -5), end_marker(2)}, "  -5", ""},
+       "   2", one},
+      {"a negative link", {header(1), card(11, "n", "t", "one", "b", -5), end_marker(2)}, "   1", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -94,8 +94,8 @@ TEST_F(CompactionTest, ADamagedChainLeavesTheDataFileAsItWas) {
   };
   const Case cases[] = {
       {"a loop that never reaches the last record", 5, 3, "   3"},
-      {"a link outside the file", 4, 500, " 500"},
-      {"a negative link", 4, -2, "  -2"},
+      {"a link outside the file", 4, 500, "   4"},
+      {"a negative link", 4, -2, "   4"},
   };
   const std::string sound = disk_bytes();
   for (const Case& c : cases) {

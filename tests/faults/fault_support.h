@@ -64,6 +64,8 @@ class TrackingLayer : public store::FileLayer {
   int remove(const std::string& path) override { return inner_.remove(path); }
   int sync_dir(const std::string& dir) override { return inner_.sync_dir(dir); }
   std::string current_dir() override { return inner_.current_dir(); }
+  const std::uint8_t* map(int h, std::int64_t bytes) override { return inner_.map(h, bytes); }
+  void unmap(const std::uint8_t* at, std::int64_t bytes) override { inner_.unmap(at, bytes); }
 
  private:
   store::FileLayer& inner_;

@@ -1,11 +1,12 @@
-// The walks over a mapped data file take the links of all records from a table, test
+// The walks over the mapped data file take the links of the records from a table, test
 // records where they lie and split the work over several threads. Whatever the file
-// holds, damage of every kind included, each walk must give what the same walk gives on
-// a file read record by record through the buffer: the same results, the same messages,
-// and the same record left in the buffer.
+// holds, damage of every kind included, each walk must give what a plain walk gives that
+// reads every record whole as it reaches it: the same results, the same messages, and
+// the same record left in the buffer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <numeric>
 #include <optional>
@@ -14,14 +15,17 @@
 #include <utility>
 #include <vector>
 
+#include "csv/csv_layout.h"
 #include "csv/export.h"
 #include "host/scripted_host.h"
 #include "search/listing.h"
+#include "search/record_filter.h"
 #include "store/chain_index.h"
 #include "store/compaction.h"
 #include "store/data_file.h"
 #include "store/fault_file_layer.h"
 #include "store/io_result.h"
+#include "store/record_files.h"
 #include "store/work_split.h"
 #include "support/work_dir.h"
 #include "text/cp932.h"
@@ -196,11 +200,9 @@ const Variant kVariants[] = {
     {"header linked to itself", [](auto& rs, auto&) { rs[0].next = 0; }},
 };
 
-// One side of the comparison: the data file read through the mapping, or record by
-// record through a layer that maps nothing.
+// The program's walks over the data file, as start-up opens it.
 struct Side {
-  explicit Side(bool mapped)
-      : layer(store::posix_file_layer()), file(mapped ? store::posix_file_layer() : layer, host) {}
+  Side() : file(store::posix_file_layer(), host) {}
 
   // Opens QA.QAF as start-up does, with the index walked.
   store::WalkResult open() {
@@ -208,36 +210,41 @@ struct Side {
     file.quiz_open();
     return store::file_read_all(file, index);
   }
-  std::string buffer() const {
-    const QuizRecord::Bytes b = file.record_buffer.encoded();
-    return std::string(reinterpret_cast<const char*>(b.data()), b.size()) + "@" + std::to_string(file.position());
-  }
+  std::string buffer() const { return buffer_text(file.record_buffer, file.position()); }
   std::vector<std::string> messages() {
     std::vector<std::string> out;
     for (const auto& m : host.take_messages()) out.push_back(text::to_utf8(m.text) + " | " + m.caption);
     return out;
   }
+  static std::string buffer_text(const QuizRecord& rec, std::int32_t position) {
+    const QuizRecord::Bytes b = rec.encoded();
+    return std::string(reinterpret_cast<const char*>(b.data()), b.size()) + "@" + std::to_string(position);
+  }
 
   host::ScriptedHost host;
-  store::FaultFileLayer layer;  // passes everything on and maps nothing
   store::DataFile file;
   store::ChainIndex index;
   defs::Definitions defs;
 };
 
 // What a listing gave.
-std::string listed(Side& side, const search::SearchTexts& texts, search::SearchState state, int current_class) {
+std::string listed_text(const std::vector<search::ListedRow>& rows, int wide_key) {
   std::string out;
-  try {
-    for (const search::ListedRow& row :
-         search::file_read_quiz(side.file, side.index, side.defs, state, texts, current_class)) {
-      for (const std::string& cell : row.cells) out += cell + "\t";
-      out += std::to_string(row.record) + "\n";
-    }
-  } catch (const store::IoError& e) {
-    out += "error " + std::to_string(e.code());
+  for (const search::ListedRow& row : rows) {
+    for (const std::string& cell : row.cells) out += cell + "\t";
+    out += std::to_string(row.record) + "\n";
   }
-  return out + "wide " + std::to_string(state.wide_key);
+  return out + "wide " + std::to_string(wide_key);
+}
+
+std::string listed(Side& side, const search::SearchTexts& texts, search::SearchState state, int current_class) {
+  try {
+    const std::vector<search::ListedRow> rows =
+        search::file_read_quiz(side.file, side.index, side.defs, state, texts, current_class);
+    return listed_text(rows, state.wide_key);
+  } catch (const store::IoError& e) {
+    return "error " + std::to_string(e.code());
+  }
 }
 
 struct Filter {
@@ -264,22 +271,249 @@ std::vector<Filter> filters() {
   };
 }
 
+bool is_search(const Filter& f) { return !f.texts.k1.empty() || !f.texts.note.empty(); }
+
 // Everything one side's walks give, in order, each entry labelled.
 using Transcript = std::vector<std::pair<std::string, std::string>>;
 
-class MappedWalks : public testing_support::InWorkDir {
- protected:
-  void write(const std::vector<QuizRecord>& rs, bool torn) {
-    std::string bytes = bytes_of(rs);
-    if (torn) bytes.resize(bytes.size() - 100);
-    testing_support::write_file("QA.QAF", bytes);
+// The walks as the program's steps say them, plainly: each record read whole into the
+// buffer as the walk reaches it, nothing gathered, kept or split. The oracle of the walks.
+class PlainWalks {
+ public:
+  explicit PlainWalks(std::string bytes) : bytes_(std::move(bytes)) {}
+
+  std::int32_t total() const { return static_cast<std::int32_t>(bytes_.size() / store::kRecordSize); }
+  store::RecordView view(std::int32_t n) const {
+    return store::RecordView(reinterpret_cast<const std::uint8_t*>(bytes_.data()) +
+                             static_cast<std::size_t>(n) * store::kRecordSize);
+  }
+  // Reads record n into the buffer.
+  const QuizRecord& read(std::int32_t n) {
+    buffer_ = QuizRecord::decode(view(n).bytes());
+    position_ = n + 1;
+    return buffer_;
+  }
+  std::string buffer() const { return Side::buffer_text(buffer_, position_); }
+  std::string messages() {
+    std::string shown;
+    for (const std::string& m : messages_) shown += m + "\n";
+    messages_.clear();
+    return shown;
+  }
+  void damage(std::int32_t record) {
+    messages_.push_back(text::to_utf8(text::sj("ﾃﾞｰﾀ保管が異常です。終了します")) + " | " +
+                        text::right_aligned(record, 4));
+  }
+  void foreign() { messages_.push_back("もぐら手帖のﾃﾞｰﾀﾌｧｲﾙではありません。終了します | " + text::sj("警告")); }
+  void reopened() { position_ = 0; }
+  void write_next(std::int32_t n, std::int32_t next) {
+    read(n);
+    buffer_.next = next;
+    const QuizRecord::Bytes b = buffer_.encoded();
+    bytes_.replace(static_cast<std::size_t>(n) * store::kRecordSize, b.size(),
+                   reinterpret_cast<const char*>(b.data()), b.size());
+  }
+  const std::string& bytes() const { return bytes_; }
+
+  // Start-up's walk: from the header's next, a record linked to itself or outside the
+  // file, or more reads than records, is damage.
+  store::WalkResult read_all(store::ChainIndex& index) {
+    index.clear();
+    if (read(0).kind == 0 || buffer_.kind > 4) {
+      foreign();
+      return store::WalkResult::ForeignFile;
+    }
+    int highest = 0, current = 0;
+    std::int32_t holder = 0;
+    std::int32_t r = buffer_.next;
+    for (std::int32_t steps = 0;; ++steps) {
+      if (r < 0 || r >= total()) return damaged(holder);
+      if (steps >= total()) return damaged(r);
+      const QuizRecord& rec = read(r);
+      if (rec.code >= 10) current = rec.code / 10;
+      if (current <= 100) {
+        if (rec.kind == store::kCard) {
+          ++index.record_count;
+          index.last_chain_record = r;
+        }
+        if (current > highest) {
+          highest = current;
+          if (rec.kind != store::kHeader) index.class_first[current] = index.class_last[current] = r;
+        } else {
+          index.class_last[current] = r;
+        }
+      }
+      if (rec.next == r) return damaged(r);
+      if (rec.kind == store::kEndMarker || r == total() - 1) break;
+      holder = r;
+      r = rec.next;
+    }
+    for (int c = 1; c <= 99; ++c) {
+      if (index.class_last[c] == 0) index.class_last[c] = index.class_last[c - 1];
+    }
+    return store::WalkResult::Loaded;
   }
 
-  // Start-up's walk, the check, the listings, an export and a compaction of the file.
-  Transcript run(const std::vector<QuizRecord>& rs, bool torn, bool mapped) {
+  store::CheckCounts check() {
+    store::CheckCounts counts;
+    counts.physical = total();
+    int highest = 0;
+    std::int32_t r = 0;
+    for (std::int32_t steps = 0; steps < total(); ++steps) {
+      const store::RecordView rec = view(r);
+      ++counts.chain_length;
+      if (rec.kind() == store::kCard) {
+        const int k = rec.code() / 10;
+        highest = std::max(highest, k);
+        if (k < highest) ++counts.order_errors;
+      }
+      if (rec.kind() == store::kEndMarker || r == total() - 1) break;
+      r = rec.next();
+      if (r < 0 || r >= total()) break;
+    }
+    for (std::int32_t n = 0; n < total(); ++n) {
+      const store::RecordView rec = view(n);
+      const int c = rec.code() / 10, a = rec.code() % 10;
+      if (rec.kind() == 0 || rec.kind() > 4 || (rec.kind() == store::kCard && (c < 1 || c > 100 || a < 1 || a > 3)) ||
+          rec.next() < 0 || (rec.next() == 0 && n != 0)) {
+        ++counts.unknown;
+      }
+    }
+    read(total() - 1);
+    return counts;
+  }
+
+  std::vector<search::ListedRow> list(const store::ChainIndex& index, const defs::Definitions& defs,
+                                      search::SearchState& state, const search::SearchTexts& texts, int current_class) {
+    state.wide_key = search::compute_wide_key(state.aimai, texts.k1, texts.k2, texts.note);
+    std::vector<search::ListedRow> rows;
+    const search::RecordFilter filter(state, texts, current_class);
+    bool shortcut = texts.k1.empty() && texts.k2.empty() && texts.note.empty();
+    std::int32_t current = 0;
+    std::int32_t next = read(0).next;
+    std::int16_t code = buffer_.code;
+    std::int32_t steps = 0;
+    for (;;) {
+      std::int32_t n = next;
+      if (shortcut && code > 0) {
+        shortcut = false;
+        if (current_class > 1 && current_class <= 100 && index.class_first[current_class] != current) {
+          n = index.class_first[current_class];
+          steps = 0;
+        }
+      }
+      if (n < 0 || n >= total()) return damaged_list(rows, current);
+      if (n == current || steps >= total()) return damaged_list(rows, n);
+      const QuizRecord& rec = read(n);
+      current = n;
+      ++steps;
+      next = rec.next;
+      code = rec.code;
+      if (rec.kind == store::kDeleted) continue;
+      if (filter.passes(rec)) {
+        rows.push_back({search::row_cells(rec, static_cast<int>(rows.size()) + 1, defs), n});
+        if (rows.size() == search::kMaxRows) return rows;
+      }
+      if (rec.kind == store::kEndMarker || n + 1 >= total()) return rows;
+    }
+  }
+
+  // Export's walk, with the class jumps through the file's own first-record table.
+  bool export_cards(std::string& csv) {
+    store::ChainIndex table;
+    const store::WalkResult loaded = read_all(table);
+    if (loaded != store::WalkResult::Loaded) return false;
+    std::int32_t p = 0, holder = 0, steps = 0;
+    int w = 0, n = 0;
+    for (;;) {
+      if (p < 0 || p >= total()) return damaged(holder), false;
+      if (++steps > total()) return damaged(p), false;
+      const std::int32_t at = p;
+      const QuizRecord rec = read(at);
+      std::int32_t last = at;
+      if (rec.kind == 0 || rec.kind > 4) return foreign(), false;
+      p = rec.next;
+      holder = at;
+      const int c = rec.code / 10, a = rec.code % 10;
+      if (c >= w && a >= 1 && a <= 3 && rec.next >= 0) {
+        if (c == w) {
+          csv::append_export_line(csv, view(at), n);
+          csv += "\r\n";
+        } else if (c <= 100 && n < 100) {
+          ++n;
+          p = table.class_first[n];
+          w = read(p).code / 10;
+          last = p;
+          steps = 0;
+        }
+      }
+      if (last == total() - 1) return true;
+    }
+  }
+
+  // Compaction's walk: the records that are not deleted, in chain order, to the
+  // physically last one, each built afresh with its links renumbered.
+  bool compact(std::string& copy) {
+    std::int32_t s = 0, holder = 0, t = 0;
+    for (std::int32_t reads = 0;; ++reads) {
+      if (s < 0 || s >= total()) return damaged(holder), false;
+      if (reads >= total()) return damaged(s), false;
+      const QuizRecord src = read(s);
+      if (src.kind != store::kDeleted) {
+        const QuizRecord::Bytes b = store_test::compacted(src, ++t);
+        copy.append(reinterpret_cast<const char*>(b.data()), b.size());
+      }
+      if (s == total() - 1) return true;
+      holder = s;
+      s = src.next;
+    }
+  }
+
+ private:
+  store::WalkResult damaged(std::int32_t record) {
+    damage(record);
+    return store::WalkResult::Damaged;
+  }
+  std::vector<search::ListedRow> damaged_list(std::vector<search::ListedRow>& rows, std::int32_t record) {
+    damage(record);
+    return rows;
+  }
+
+  std::string bytes_;
+  QuizRecord buffer_;
+  std::int32_t position_ = 0;
+  std::vector<std::string> messages_;
+};
+
+std::string index_text(store::WalkResult walked, const store::ChainIndex& index) {
+  std::string out = std::to_string(static_cast<int>(walked)) + " " + std::to_string(index.record_count) + " " +
+                    std::to_string(index.last_chain_record);
+  for (const std::int32_t r : index.class_first) out += " " + std::to_string(r);
+  for (const std::int32_t r : index.class_last) out += " " + std::to_string(r);
+  return out;
+}
+
+std::string check_text(const store::CheckCounts& counts) {
+  std::string out;
+  for (const std::string& line : store::check_texts(counts)) out += text::to_utf8(line);
+  return out;
+}
+
+class MappedWalks : public testing_support::InWorkDir {
+ protected:
+  std::string file_bytes(const std::vector<QuizRecord>& rs, bool torn) {
+    std::string bytes = bytes_of(rs);
+    if (torn) bytes.resize(bytes.size() - 100);
+    return bytes;
+  }
+
+  // Start-up's walk, the check, the listings, an export and a compaction of the file, by
+  // the program.
+  Transcript run(const std::vector<QuizRecord>& rs, bool torn) {
     Transcript t;
-    write(rs, torn);
-    Side side(mapped);
+    std::remove("QA.CSV");
+    testing_support::write_file("QA.QAF", file_bytes(rs, torn));
+    Side side;
     const auto note = [&](const std::string& what, std::string value) {
       t.emplace_back(what, std::move(value));
       std::string shown;
@@ -288,20 +522,13 @@ class MappedWalks : public testing_support::InWorkDir {
       t.emplace_back(what + ": buffer", side.buffer());
     };
     const store::WalkResult walked = side.open();
-    EXPECT_EQ(side.file.mapped(), mapped && walked != store::WalkResult::ForeignFile);
-    std::string index = std::to_string(static_cast<int>(walked)) + " " + std::to_string(side.index.record_count) + " " +
-                        std::to_string(side.index.last_chain_record);
-    for (const std::int32_t r : side.index.class_first) index += " " + std::to_string(r);
-    for (const std::int32_t r : side.index.class_last) index += " " + std::to_string(r);
-    note("walk", index);
+    note("walk", index_text(walked, side.index));
     if (walked == store::WalkResult::ForeignFile) return t;
 
-    std::string counts;
-    for (const std::string& line : store::check_texts(store::check_data_file(side.file))) counts += text::to_utf8(line);
-    note("check", counts);
+    note("check", check_text(store::check_data_file(side.file)));
 
     for (const Filter& f : filters()) {
-      if (searches_only_ && f.texts.k1.empty() && f.texts.note.empty()) continue;
+      if (searches_only_ && !is_search(f)) continue;
       search::SearchState state;
       f.set(state);
       note(std::string("list ") + f.name, listed(side, f.texts, state, f.current_class));
@@ -318,7 +545,7 @@ class MappedWalks : public testing_support::InWorkDir {
       side.file.record_buffer.next = second;
       side.file.write_record(0);
       for (const Filter& f : filters()) {
-        if (f.texts.k1.empty() && f.texts.note.empty()) continue;
+        if (!is_search(f)) continue;
         search::SearchState state;
         f.set(state);
         note(std::string("list after the relinking ") + f.name, listed(side, f.texts, state, f.current_class));
@@ -330,12 +557,56 @@ class MappedWalks : public testing_support::InWorkDir {
     note("export", std::to_string(exported) + testing_support::read_file("QA.CSV"));
     if (side.file.handle_open()) side.file.f_close();
 
-    write(rs, torn);
+    testing_support::write_file("QA.QAF", file_bytes(rs, torn));
     side.file.data_file_name = "QA.QAF";
     side.file.quiz_open();
     const store::CompactResult compacted = store::del_record(side.file);
     note("compact", std::to_string(static_cast<int>(compacted)) + testing_support::read_file("QA.QAF"));
     side.file.f_close();
+    return t;
+  }
+
+  // The same by the plain walks.
+  Transcript plain(const std::vector<QuizRecord>& rs, bool torn) {
+    Transcript t;
+    PlainWalks file(file_bytes(rs, torn));
+    const auto note = [&](const std::string& what, std::string value) {
+      t.emplace_back(what, std::move(value));
+      t.emplace_back(what + ": messages", file.messages());
+      t.emplace_back(what + ": buffer", file.buffer());
+    };
+    store::ChainIndex index;
+    const store::WalkResult walked = file.read_all(index);
+    note("walk", index_text(walked, index));
+    if (walked == store::WalkResult::ForeignFile) return t;
+    note("check", check_text(file.check()));
+    const defs::Definitions defs;
+    const auto list_all = [&](const std::string& what, bool searches) {
+      for (const Filter& f : filters()) {
+        if (searches && !is_search(f)) continue;
+        search::SearchState state;
+        f.set(state);
+        const std::vector<search::ListedRow> rows = file.list(index, defs, state, f.texts, f.current_class);
+        note(what + f.name, listed_text(rows, state.wide_key));
+      }
+    };
+    list_all("list ", searches_only_);
+    const std::int32_t first = file.read(0).next;
+    if (first > 0 && first < file.total()) {
+      const std::int32_t second = file.read(first).next;
+      file.write_next(0, second);
+      list_all("list after the relinking ", true);
+    }
+    std::string csv;
+    const bool exported = file.export_cards(csv);
+    if (exported) file.reopened();
+    note("export", std::to_string(exported) + (exported ? csv : ""));
+
+    file = PlainWalks(file_bytes(rs, torn));
+    std::string copy;
+    const bool compacted = file.compact(copy);
+    file.reopened();
+    note("compact", std::to_string(compacted ? 0 : 1) + (compacted ? copy : file.bytes()));
     return t;
   }
 
@@ -348,17 +619,17 @@ class MappedWalks : public testing_support::InWorkDir {
       std::vector<QuizRecord> rs = sound;
       v->damage(rs, rng);
       const bool torn = std::string(v->name) == "a torn last record";
-      const Transcript mapped = run(rs, torn, true);
-      const Transcript plain = run(rs, torn, false);
-      ASSERT_EQ(mapped.size(), plain.size());
-      for (std::size_t i = 0; i < mapped.size(); ++i) {
-        ASSERT_EQ(mapped[i].first, plain[i].first);
+      const Transcript walked = run(rs, torn);
+      const Transcript expected = plain(rs, torn);
+      ASSERT_EQ(walked.size(), expected.size());
+      for (std::size_t i = 0; i < walked.size(); ++i) {
+        ASSERT_EQ(walked[i].first, expected[i].first);
         // Compared by their bytes: a difference shows where, not the whole of both.
-        const std::string& a = mapped[i].second;
-        const std::string& b = plain[i].second;
+        const std::string& a = walked[i].second;
+        const std::string& b = expected[i].second;
         const auto at =
             static_cast<std::size_t>(std::mismatch(a.begin(), a.end(), b.begin(), b.end()).first - a.begin());
-        EXPECT_EQ(a == b, true) << mapped[i].first << " differs at byte " << at << " of " << a.size() << " / "
+        EXPECT_EQ(a == b, true) << walked[i].first << " differs at byte " << at << " of " << a.size() << " / "
                                 << b.size() << ": " << text::to_utf8(a.substr(at > 40 ? at - 40 : 0, 120)) << " // "
                                 << text::to_utf8(b.substr(at > 40 ? at - 40 : 0, 120));
       }
@@ -367,14 +638,14 @@ class MappedWalks : public testing_support::InWorkDir {
   }
 };
 
-TEST_F(MappedWalks, DamageOfEveryKindGivesWhatTheRecordByRecordWalksGive) {
+TEST_F(MappedWalks, DamageOfEveryKindGivesWhatThePlainWalksGive) {
   std::mt19937 rng(20241222);
   std::vector<const Variant*> all;
   for (const Variant& v : kVariants) all.push_back(&v);
   compare(sound_file(rng, 2000), all, rng);
 }
 
-TEST_F(MappedWalks, WorkSplitOverThreadsGivesWhatTheRecordByRecordWalksGive) {
+TEST_F(MappedWalks, WorkSplitOverThreadsGivesWhatThePlainWalksGive) {
   ASSERT_GT(store::work_threads(), 1u) << "one processor: the split is not tested";
   std::mt19937 rng(20241223);
   // At once, the damage that changes what the threads see: deleted records, codes, kinds

@@ -182,6 +182,8 @@ TEST_F(StoreTest, LinkOutsideTheFileIsDamage) {
     const std::vector<host::ScriptedHost::Message> shown = host.take_messages();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, kDamage);
+    // Shown with the record that holds the bad link, as a record linked to itself is.
+    EXPECT_EQ(shown[0].caption, text::right_aligned(c.record, 4));
     EXPECT_TRUE(host.retry_texts.empty());
     EXPECT_EQ(index.record_count, c.record);
     EXPECT_TRUE(file.data_file_open);

@@ -30,6 +30,7 @@ class Steps {
 
 class CacheTest : public StoreTest {
  protected:
+  CacheTest() { faults.pass_maps(false); }  // the records read in blocks
   void SetUp() override {
     std::vector<QuizRecord> rs{header()};
     for (int n = 1; n < 700; ++n) rs.push_back(stamped(card(11, n + 1), n));

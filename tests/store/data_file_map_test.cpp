@@ -12,7 +12,6 @@
 
 #include "csv/export.h"
 #include "record_files.h"
-#include "store/chain_links.h"
 #include "store/compaction.h"
 #include "store/fault_file_layer.h"
 #include "store/io_result.h"
@@ -145,6 +144,7 @@ TEST_F(MapTest, ALookLeavesTheBufferUntilSettled) {
 TEST_F(MapTest, WithoutAMappingALookIsARead) {
   testing_support::write_file("QA.QAF", file_bytes(new_file_records()));
   store::FaultFileLayer plain{store::posix_file_layer()};
+  plain.pass_maps(false);
   store::DataFile unmapped{plain, host};
   unmapped.quiz_open();
   ASSERT_FALSE(unmapped.mapped());
@@ -152,14 +152,13 @@ TEST_F(MapTest, WithoutAMappingALookIsARead) {
   EXPECT_EQ(seen.code(), 41);
   EXPECT_EQ(unmapped.record_buffer.code, 41);
   EXPECT_EQ(unmapped.position(), 5);
-  EXPECT_EQ(unmapped.links(), nullptr);
+  EXPECT_THROW(unmapped.link(4), store::IoError);  // the walks need the mapping
 }
 
 TEST_F(MapTest, TheLinksFollowEveryWrite) {
   open_cards(30);
   ASSERT_EQ(store::file_read_all(data, index), store::WalkResult::Loaded);
   EXPECT_EQ(index.record_count, 30);
-  ASSERT_NE(data.links(), nullptr);
   // Card 10 now leads straight to the end marker; card 20 changes class.
   write(10, stamped(card(11, 31), 10));
   write(20, stamped(card(51, 21), 20));
@@ -178,7 +177,7 @@ TEST_F(MapTest, TheLinksFollowEveryWrite) {
 
 TEST_F(MapTest, AFailedWriteDropsTheLinks) {
   open_cards(30);
-  ASSERT_NE(data.links(), nullptr);
+  data.link(0);  // the links gathered
   layer.fail(store::FileOp::Write, 1, store::kDiskFull);
   data.record_buffer = stamped(card(11, 31), 3);
   EXPECT_THROW(data.write_record(3), store::IoError);  // given up
@@ -212,13 +211,7 @@ TEST_F(MapTest, CompactionCopiesEachRecordAsIfBuiltAfresh) {
   for (std::int32_t s = 0;; s = rs[static_cast<std::size_t>(s)].next) {
     const QuizRecord& src = rs[static_cast<std::size_t>(s)];
     if (src.kind != store::kDeleted) {
-      QuizRecord c = src;
-      c.note.assign(src.note.view());
-      c.title_key.assign(src.title_key.view());
-      c.subject.assign(src.subject.view());
-      c.body.assign(src.body.view());
-      c.spare_link = c.next = ++t;
-      const QuizRecord::Bytes b = c.encoded();
+      const QuizRecord::Bytes b = compacted(src, ++t);
       expected.append(reinterpret_cast<const char*>(b.data()), b.size());
     }
     if (s == 41) break;

@@ -35,6 +35,18 @@ inline std::vector<store::QuizRecord> new_file_records() {
   return rs;
 }
 
+// Record `src` as compaction copies it to place `link`: built afresh, each text assigned
+// (so cut to its field), both links `link`.
+inline store::QuizRecord::Bytes compacted(const store::QuizRecord& src, std::int32_t link) {
+  store::QuizRecord c = src;
+  c.note.assign(src.note.view());
+  c.title_key.assign(src.title_key.view());
+  c.subject.assign(src.subject.view());
+  c.body.assign(src.body.view());
+  c.spare_link = c.next = link;
+  return c.encoded();
+}
+
 inline std::string file_bytes(const std::vector<store::QuizRecord>& records) {
   std::string out;
   for (const store::QuizRecord& r : records) {
