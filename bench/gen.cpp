@@ -183,7 +183,7 @@ class Generator {
     for (int c = 1; c <= kClasses; ++c) {
       const std::size_t count = n / kClasses + (static_cast<std::size_t>(c) <= n % kClasses ? 1 : 0);
       for (std::size_t k = 0; k < count; ++k) {
-        order_.push_back(Card{static_cast<std::int16_t>(c * 10 + 1), k == 0});
+        order_.push_back(Card{store::CardCode::of(c, 1).raw(), k == 0});
       }
     }
     // Physical places. The cards typed later are chosen among the non-start cards;
@@ -232,7 +232,7 @@ class Generator {
     rec.next = i + 1 < n_ ? place_[i + 1] : static_cast<std::int32_t>(n_ + 1);  // the end marker
     rec.spare_link = rec.next;
     Rng r{seed_ * 1000003 + i};
-    const int cls = order_[i].code / 10;
+    const int cls = store::CardCode(order_[i].code).tens();
     if (order_[i].start) {
       rec.code = order_[i].code;
       if (cls <= 10) {
@@ -242,7 +242,7 @@ class Generator {
       }
       return rec;
     }
-    rec.code = static_cast<std::int16_t>(cls * 10 + 1 + static_cast<int>(r.below(3)));
+    rec.set_code(store::CardCode::of(cls, 1 + static_cast<int>(r.below(3))));
     if (r.below(3) != 0) rec.note.assign(w_.note[r.below(w_.note.size())]);
     rec.title_key.assign(std::string(1, static_cast<char>('a' + r.below(26))) + std::to_string(1 + r.below(99)));
     std::string subject = compose(r, w_.subject, 127, 1 + static_cast<int>(r.below(4)), " ");

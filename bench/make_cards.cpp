@@ -75,7 +75,7 @@ void make_card_file(const std::string& path, const CardFileShape& shape) {
     r.kind = store::kCard;
     r.next = r.spare_link = n + 1;
     const int cls = 1 + (n - 1) / per_class;
-    r.code = static_cast<std::int16_t>(cls * 10 + 1 + static_cast<int>(rng() % 3));
+    r.set_code(store::CardCode::of(cls, 1 + static_cast<int>(rng() % 3)));
     const bool rare = shape.rare_every > 0 && n % shape.rare_every == 0;
     std::string subject = sentence(rng, words, subject_len(rng) - (rare ? rare_subject.size() : 0));
     std::string body = sentence(rng, words, body_len(rng) - (rare ? rare_body.size() : 0));

@@ -72,7 +72,7 @@ void append_export_line(std::string& out, const store::RecordView& rec, int clas
   if (class_number != 0) append_decimal(out, class_number, 2);
   out += ',';
   if (class_number != 0) {
-    append_decimal(out, rec.code() % 10, 0);
+    append_decimal(out, rec.card_code().units(), 0);
   } else {
     out += ' ';
   }

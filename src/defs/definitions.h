@@ -5,15 +5,18 @@
 #include <array>
 #include <string>
 
+#include "store/card_code.h"
+
 namespace defs {
 
-constexpr int kClassLimit = 100;
+// As many classes and attributes as a card's code can name.
+constexpr int kClassLimit = store::kMaxClass;
 constexpr int kClassBytes = 20;
 constexpr int kFieldCount = 6;
 constexpr int kFieldBytes = 8;
 constexpr int kTitleCount = 26;
 constexpr int kTitleBytes = 20;
-constexpr int kAttrCount = 3;
+constexpr int kAttrCount = store::kMaxAttribute;
 constexpr int kAttrBytes = 8;
 constexpr int kPresetCount = 30;
 constexpr int kPresetBytes = 50;

@@ -76,7 +76,7 @@ ClassChange insert_class(store::DataFile& file, store::ChainIndex& index, const 
 
   file.read_record(start);
   rec.kind = store::kCard;
-  rec.code = static_cast<std::int16_t>(k * 10 + 1);
+  rec.set_code(store::CardCode::of(k, 1));
   rec.spare_link = rec.next = old_first;
   rec.title_key.assign_blank();
   rec.subject.assign_blank();
@@ -116,7 +116,7 @@ ClassChange add_class(store::DataFile& file, store::ChainIndex& index, const def
   }
   const std::int32_t first = index.class_first[static_cast<std::size_t>(last_leading_class(index))];
   file.read_record(first);
-  const int c = file.record_buffer.code / 10;
+  const int c = file.record_buffer.card_code().tens();
   std::int32_t last_read = first;
   if (!walk_to_end(file, first, [&](std::int32_t x) { last_read = x; })) return ClassChange::Refused;
   store::QuizRecord& rec = file.record_buffer;
@@ -129,7 +129,7 @@ ClassChange add_class(store::DataFile& file, store::ChainIndex& index, const def
       return ClassChange::Refused;
     }
     rec.kind = store::kCard;
-    rec.code = static_cast<std::int16_t>((c + 1) * 10 + 1);
+    rec.set_code(store::CardCode::of(c + 1, 1));
     rec.spare_link = rec.next = e;
     rec.title_key.assign_blank();
     rec.subject.assign("start" + text::spaces(123));
@@ -167,12 +167,12 @@ ClassChange delete_classes(store::DataFile& file, store::ChainIndex& index, cons
   store::QuizRecord& rec = file.record_buffer;
   walk_to_end(file, start, [&](std::int32_t x) {
     if (rec.kind == store::kEndMarker) return;
-    const int c = rec.code / 10;
+    const int c = rec.card_code().tens();
     if (c <= last) {
       rec.kind = store::kDeleted;
       rec.body.assign_blank();
     } else {
-      rec.code = static_cast<std::int16_t>((c - removed) * 10 + rec.code % 10);
+      rec.set_code(rec.card_code().in_class(c - removed));
     }
     file.write_record(x);
   });

@@ -49,9 +49,10 @@ std::string title_key_after_pick(int item, std::string_view edit4_text) {
 void commit_entry(store::QuizRecord& rec, int class_item, int attr_item, std::string_view note,
                   std::string_view title_key, std::string_view subject, std::string_view body) {
   rec.kind = store::kCard;
-  const int cls = class_item >= 0 && class_item < defs::kClassLimit ? class_item + 1 : rec.code / 10;
-  const int attr = attr_item >= 0 && attr_item < defs::kAttrCount ? attr_item + 1 : rec.code % 10;
-  rec.code = static_cast<std::int16_t>(cls * 10 + attr);
+  const store::CardCode was = rec.card_code();
+  const int cls = class_item >= 0 && class_item < defs::kClassLimit ? class_item + 1 : was.tens();
+  const int attr = attr_item >= 0 && attr_item < defs::kAttrCount ? attr_item + 1 : was.units();
+  rec.set_code(store::CardCode::of(cls, attr));
   rec.note.assign(note);
   rec.title_key.assign(text::cut_bytes(title_key, 6));
   rec.subject.assign(subject);

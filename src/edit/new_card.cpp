@@ -7,9 +7,7 @@ namespace {
 
 // The class a new card gets: the listed one, class 1 when nothing names a class (a card
 // of class 0 would be lost to every listing).
-std::int16_t new_card_code(int current_class) {
-  return static_cast<std::int16_t>(current_class > 0 ? current_class * 10 + 1 : 11);
-}
+store::CardCode new_card_code(int current_class) { return store::CardCode::of(current_class > 0 ? current_class : 1, 1); }
 
 // Turns the record at `record` (the end marker, just read) into a blank card linked to
 // `next`; the note keeps the end marker's blank.
@@ -17,7 +15,7 @@ void write_blank_card(store::DataFile& file, std::int32_t record, int current_cl
   file.read_record(record);
   store::QuizRecord& rec = file.record_buffer;
   rec.kind = store::kCard;
-  rec.code = new_card_code(current_class);
+  rec.set_code(new_card_code(current_class));
   rec.spare_link = rec.next = next;
   rec.title_key.assign_blank();
   rec.subject.assign_blank();

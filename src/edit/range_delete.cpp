@@ -12,7 +12,7 @@ bool delete_row_range(store::DataFile& file, store::ChainIndex& index, const Lis
   if (!st.listed(delset_first)) return false;
   store::QuizRecord& rec = file.record_buffer;
   file.read_record(st.row_records[static_cast<std::size_t>(delset_first)]);
-  const int c = rec.code / 10;
+  const int c = rec.card_code().tens();
   if (c < 1 || c > store::kMaxClass) return false;
   const std::int32_t first = index.class_first[static_cast<std::size_t>(c)];
   if (first == 0) return false;
@@ -24,7 +24,7 @@ bool delete_row_range(store::DataFile& file, store::ChainIndex& index, const Lis
   }
   file.read_record(second);
   // A class keeps at least its first card.
-  if (rec.kind == store::kEndMarker || rec.code / 10 != c) return false;
+  if (rec.kind == store::kEndMarker || rec.card_code().tens() != c) return false;
   const int last = std::min(delset_last, st.row_count);
   for (int r = delset_first; r <= last; ++r) {
     const std::int32_t x = st.row_records[static_cast<std::size_t>(r)];

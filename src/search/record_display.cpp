@@ -23,10 +23,10 @@ const std::array<std::string, 13>& continuation_labels() {
 
 std::string display_caption(const store::QuizRecord& rec, const defs::Definitions& defs, const ColumnFlags& flags) {
   std::string caption;
-  const int c = rec.code / 10;
-  if (flags.show_class == 0) append_within(caption, "(" + defs.class_name(c) + ")");
+  const store::CardCode code = rec.card_code();
+  if (flags.show_class == 0) append_within(caption, "(" + defs.class_name(code.tens()) + ")");
   if (flags.show_attribute == 0) {
-    append_within(caption, text::cut_bytes(defs.attr_name(rec.code - 10 * c) + " ", 9));
+    append_within(caption, text::cut_bytes(defs.attr_name(code.units()) + " ", 9));
   }
   if (flags.show_title == 0) {
     if (const std::string* title = defs.title_for_key(rec.title_key.view())) {

@@ -18,7 +18,7 @@ void write_new_data_file(DataFile& file, const std::string& full_name) {
     r.blank_texts();
     r.kind = kCard;
     r.spare_link = r.next = i + 1;
-    r.code = static_cast<std::int16_t>(i * 10 + 1);
+    r.set_code(CardCode::of(i, 1));
     r.subject.assign(start);  // over the blank value: the spaces after it stay
     file.write_record(i);
   }

@@ -51,7 +51,7 @@ void TForm2::FormActivate() {
   ComboBox1.text = d.class_name(rec.record_class());
   ComboBox2.clear();
   for (int a = 1; a <= defs::kAttrCount; ++a) ComboBox2.add(d.attr_names[static_cast<std::size_t>(a)]);
-  ComboBox2.text = d.attr_name(rec.code % 10);
+  ComboBox2.text = d.attr_name(rec.card_code().units());
   ComboBox3.clear();
   for (int t = 1; t <= defs::kTitleCount; ++t) ComboBox3.add(d.title_names[static_cast<std::size_t>(t)]);
   if (mode == edit::EntryMode::Modify) {
@@ -90,7 +90,7 @@ void TForm2::Button3Click() {
   Edit3.text = above.note.str();
   ComboBox1.text = d.class_name(above.record_class());
   ComboBox1.item_index = -1;
-  const int attr = above.code % 10;
+  const int attr = above.card_code().units();
   ComboBox2.text = d.attr_name(attr);
   if (attr - 1 >= 0 && attr - 1 < static_cast<int>(ComboBox2.items().size())) ComboBox2.item_index = attr - 1;
   ComboBox3.text = edit::title_of_key(above.title_key.view(), d);
