@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -128,6 +130,34 @@ TEST_F(MoguraCli, ADamagedChainListsWhatItReachesAndExitsOne) {
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.out, "   1\t2.\t        \t\t          \tｽﾀｰﾄ\t2\n");
   EXPECT_NE(r.err.find("ﾃﾞｰﾀ保管が異常です。終了します"), std::string::npos);
+}
+
+// Grows QA.QAF to `bytes` without writing its new part (a hole, where the folder's file
+// system allows one). False where it cannot.
+bool grow_sparse(off_t bytes) { return truncate("QA.QAF", bytes) == 0; }
+
+TEST_F(MoguraCli, AShortChainInAHugeSparseFileCostsWhatTheChainCosts) {
+  ASSERT_EQ(mogura("new").code, 0);
+  if (!grow_sparse(off_t{40} << 30)) GTEST_SKIP() << "no sparse file of 40 GB here";
+  // 126 million records, twelve of them on the chain: a table of every record's links
+  // would take a gigabyte.
+  const CliRun count = mogura("count");
+  EXPECT_EQ(count.code, 0);
+  EXPECT_EQ(count.out, "10\n");
+  const CliRun list = mogura("list --class 3");
+  EXPECT_EQ(list.out, "   1\t3.\t        \t\t          \tｽﾀｰﾄ\t3\n");
+  rusage used{};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &used), 0);
+  EXPECT_LT(used.ru_maxrss, 200 * 1024) << "kilobytes at most in one run";
+}
+
+TEST_F(MoguraCli, AFileOfMoreRecordsThanARecordNumberCountsIsRefused) {
+  ASSERT_EQ(mogura("new").code, 0);
+  if (!grow_sparse(off_t{340} * (off_t{1} << 31))) GTEST_SKIP() << "no sparse file of 730 GB here";
+  const CliRun count = mogura("count");
+  EXPECT_EQ(count.code, 2);
+  EXPECT_EQ(count.out, "");
+  EXPECT_NE(count.err.find("(1027)"), std::string::npos) << count.err;  // EFBIG
 }
 
 TEST_F(MoguraCli, PresetRunsItsSearch) {
