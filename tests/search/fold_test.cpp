@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <random>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "text/cp932.h"
 #include "text/sjis.h"
@@ -236,6 +241,38 @@ TEST(FuzzyContains, AgreesWithTheLiteralWalkOnMixedText) {
     }
   }
   EXPECT_GT(found, 10000);  // both answers are well represented
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Keyword, TwoThreadsShareOneConstKeyword) {
+  // Texts that each lack a different byte of the keyword, so that every byte of it is
+  // the one that rules some text out: a keyword that changed as it looked would be
+  // written to by both threads at once (ThreadSanitizer sees that in scripts/tsan.sh).
+  const search::Keyword keyword("ZEBRA");
+  std::vector<std::string> texts;
+  for (const char* t : {"zebr", "ebra", "zbra", "zera", "zeba", "zebra", "ｚｅｂｒａ", "Z e b r a", "ZEBRA!"}) {
+    texts.push_back(text::sj(t));
+  }
+  std::vector<int> expected;
+  for (const std::string& t : texts) expected.push_back(search::CompareText(t, true).contains(keyword));
+  ASSERT_EQ(std::count(expected.begin(), expected.end(), 1), 3);
+
+  const auto search_all = [&](std::vector<int>& found) {
+    for (int round = 0; round < 2000; ++round) {
+      for (std::size_t i = 0; i < texts.size(); ++i) found[i] += search::CompareText(texts[i], true).contains(keyword);
+    }
+  };
+  std::vector<int> first(texts.size()), second(texts.size());
+  std::thread other(search_all, std::ref(second));
+  search_all(first);
+  other.join();
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(first[i], 2000 * expected[i]) << texts[i];
+    EXPECT_EQ(second[i], 2000 * expected[i]) << texts[i];
+  }
 }
 
 }  // namespace
