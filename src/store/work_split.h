@@ -1,19 +1,24 @@
 // The speed engine's fence: how the program goes fast on a large data file, and the
-// rules that keep that safe. Everything that runs on more than one thread, and the
-// memory tricks of the walks, are here or name this file.
+// rules that keep that safe. What runs on more than one thread, and the memory tricks of
+// the walks, are here; the few pieces that live elsewhere are named below.
 //
 //  - Worker threads start only inside split_work and have ended when it returns. They
 //    get `const` bytes (the mapped records, or a batch the calling thread made), an
 //    immutable matcher (a `const RecordFilter`, whose keywords and fold tables never
 //    change once made), and write only their own part of a result or their own scratch.
 //    They never touch the record buffer, the host, the file layer or a DataFile.
-//  - The fold tables are built once, under std::call_once (search/fold.cpp); the CP932
-//    converters are per thread (text/cp932.cpp).
+//  - The one other thread is WriteBehind's (write_behind.h): it hands a finished piece
+//    to the temporary file being written while the calling thread makes the next piece,
+//    touching neither that file nor the piece until it has waited.
+//  - The fold tables are built once, by the first thread that asks (search/fold.cpp);
+//    the CP932 converters are per thread (text/cp932.cpp).
 //  - Prefetching and the guessed next record are hints only: a walk gives the same
 //    result without them.
 //  - Large tables live in a HugeArea: reserved, backed only where touched, in huge pages
-//    where the system offers them. The byte scanners of the keyword compare (SSE2 and
-//    vector compares, search/fold.cpp) read only the bytes of the text they are given.
+//    where the system offers them; the file layer asks the same for the data file's
+//    mapping (posix_file_layer.cpp).
+//  - SIMD stays inside the byte scanners (search/fold.cpp, text/text_file.cpp), which
+//    read only the bytes of the text they are given.
 #pragma once
 
 #include <cstddef>
