@@ -47,8 +47,10 @@ bool LinkTable::gather(std::int32_t n, const std::uint8_t* records) {
   const std::size_t end = std::min(last << kStretchShift, static_cast<std::size_t>(count_));
   std::int32_t* next = next_;
   std::uint32_t* rest = rest_;
-  // Each thread's first touch of its part of the table is its own write.
-  split_work(end - begin, std::size_t{1} << 14, [=](std::size_t from, std::size_t to) {
+  // A stretch or more to a thread: one stretch alone, as a short chain's walk asks for
+  // first, is gathered sooner on the calling thread than threads can be started. Each
+  // thread's first touch of its part of the table is its own write.
+  split_work(end - begin, std::size_t{1} << kStretchShift, [=](std::size_t from, std::size_t to) {
     for (std::size_t i = begin + from; i < begin + to; ++i) {
       const RecordLink link = RecordLink::of(RecordView(records + i * kRecordSize));
       next[i] = link.next;
