@@ -25,13 +25,15 @@ void Tool::require_rows(const edit::ListingState& st, int first, int last) {
   }
 }
 
-void Tool::write_card(const CardFields& card, std::int32_t record) {
+void Tool::write_card(const CardFields& card, std::int32_t record, bool keep_texts) {
   store::QuizRecord& rec = program_.file.record_buffer;
   const int cls = card.cls.value_or(rec.code / 10), attr = card.attr.value_or(rec.code % 10);
   rec.code = static_cast<std::int16_t>(cls * 10 + attr);
-  // No item picked: class and attribute stay as just set, the texts not given as stored.
-  edit::commit_entry(rec, -1, -1, card.note.value_or(rec.note.str()), card.title.value_or(rec.title_key.str()),
-                     card.subject.value_or(rec.subject.str()), card.body.value_or(rec.body.str()));
+  // The dialog shows a card's texts in Modify mode and empty fields for a new card.
+  auto shown = [keep_texts](const auto& field) { return keep_texts ? field.str() : std::string(); };
+  // No item picked: class and attribute stay as just set.
+  edit::commit_entry(rec, -1, -1, card.note.value_or(shown(rec.note)), card.title.value_or(shown(rec.title_key)),
+                     card.subject.value_or(shown(rec.subject)), card.body.value_or(shown(rec.body)));
   program_.file.write_record(record);
 }
 
@@ -45,7 +47,7 @@ int Tool::cmd_add(Options& o) {
   // The dialog's OK on the blank card, which the step has made record_count.
   const std::int32_t card = program_.index.record_count;
   program_.file.read_record(card);
-  write_card(o.card, card);
+  write_card(o.card, card, false);
   program_.walk();
   std::cout << card << '\n';
   return result(kDone);
@@ -63,7 +65,7 @@ int Tool::cmd_insert(Options& o) {
   if (!edit::insert_step(program_.file, program_.index, st, row, st.current_class - 1)) return kReported;
   const std::int32_t card = program_.index.record_count;
   program_.file.read_record(card);
-  write_card(o.card, card);
+  write_card(o.card, card, false);
   program_.walk();
   std::cout << card << '\n';
   return result(kDone);
@@ -78,7 +80,7 @@ int Tool::cmd_modify(Options& o) {
   st.selected_row = o.numbers[0];
   const std::int32_t card = edit::entry_target(edit::EntryMode::Modify, st, program_.index);
   program_.file.read_record(card);
-  write_card(o.card, card);
+  write_card(o.card, card, true);
   return result(kDone);
 }
 

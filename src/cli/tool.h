@@ -55,8 +55,9 @@ class Tool {
   // Refused unless rows first..last all show a card of the listing.
   static void require_rows(const edit::ListingState& st, int first, int last);
   // The given fields written over the card in the record buffer, as the entry dialog's
-  // OK writes them, and the buffer written to `record`.
-  void write_card(const CardFields& card, std::int32_t record);
+  // OK writes them, and the buffer written to `record`. The texts not given are the
+  // card's own with `keep_texts` (Modify), else empty (a new card's emptied fields).
+  void write_card(const CardFields& card, std::int32_t record, bool keep_texts);
 
   // Class maintenance (class_commands.cpp).
   int cmd_class_add(Options& o);
