@@ -36,7 +36,7 @@ store::WalkResult first_records(store::DataFile& file, store::ChainIndex& table)
 // several threads that read the cards where they lie in the mapping.
 class LineWriter {
  public:
-  LineWriter(store::DataFile& file, store::ReplacingFile& out) : file_(file), out_(out) {
+  LineWriter(store::DataFile& file, store::ReplacingFile& out, bool utf8) : file_(file), out_(out), utf8_(utf8) {
     batch_.reserve(kBatch);
     texts_.resize(store::work_threads());
     written_.resize(texts_.size());
@@ -86,6 +86,10 @@ class LineWriter {
     // These lines go to the file while the next batch is made into the other strings.
     behind_.wait();
     written_.swap(texts_);
+    // Converted here, on the walk's thread: the threads of the split only make lines.
+    if (utf8_) {
+      for (std::string& lines : written_) lines = text::to_utf8(lines);
+    }
     behind_.start([this] {
       for (const std::string& lines : written_) out_.append(lines);
     });
@@ -97,7 +101,8 @@ class LineWriter {
   std::vector<Card> batch_;
   std::vector<std::string> texts_;
   std::vector<std::string> written_;  // the batch before, being written
-  store::WriteBehind behind_;         // last, so that it is waited for first
+  const bool utf8_;
+  store::WriteBehind behind_;  // last, so that it is waited for first
 };
 
 // Follows the chain record by record, writing each card of the class in hand; at the first
@@ -105,11 +110,11 @@ class LineWriter {
 // table (to the header when that class is empty, which leads on to the next jump). The
 // class written is that running number. The walk ends after the physically last record.
 // Each stretch between two jumps is bounded by the cursor.
-WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, store::ReplacingFile& out) {
+WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, store::ReplacingFile& out, bool utf8) {
   // Kind, code and next decide the way; only the cards written are looked at whole.
   store::ChainCursor cursor(file, 0, 0);
   const std::int32_t total = cursor.total();
-  LineWriter lines(file, out);
+  LineWriter lines(file, out, utf8);
   int w = 0;
   int n = 0;
   for (;;) {
@@ -156,14 +161,15 @@ WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, store::Repla
 
 }  // namespace
 
-bool export_file(store::DataFile& file, const std::string& source_full_name, const std::string& csv_full_name) {
+bool export_file(store::DataFile& file, const std::string& source_full_name, const std::string& csv_full_name,
+                 bool utf8) {
   file.open_file(source_full_name, store::OpenMode::ReadWrite);
   store::ReplacingFile out(file.fs(), csv_full_name, store::temp_name_for(csv_full_name));
 
   store::ChainIndex table;
   const store::WalkResult loaded = first_records(file, table);
   WalkEnd end = WalkEnd::Stopped;
-  if (loaded == store::WalkResult::Loaded) end = walk(file, table, out);
+  if (loaded == store::WalkResult::Loaded) end = walk(file, table, out, utf8);
 
   // A stop on a foreign or damaged file leaves QA.CSV as it was (the partial copy is
   // dropped with the temporary file); the source stays closed.
