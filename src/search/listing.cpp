@@ -112,7 +112,7 @@ void file_read_quiz_into(std::vector<ListedRow>& rows, store::DataFile& file, co
   // as the last walk found it where no link has changed since (a class listing's shortcut
   // makes its own path).
   store::ChainCursor walk(file, header.next, 0);
-  const std::vector<std::int32_t>* kept = filter.by_code_alone() ? nullptr : file.chain_order();
+  const store::ChainOrder kept = filter.by_code_alone() ? nullptr : file.chain_order();
   std::vector<std::int32_t> walked;
   if (!kept) walked = walk_path(walk, index, current_class, filter, header);
   const std::vector<std::int32_t>& path = kept ? *kept : walked;

@@ -88,7 +88,7 @@ CheckCounts check_data_file(DataFile& file) {
   // as following it from the header, whose links can then be fetched together instead of
   // each waiting for the one before. Kept only where that walk ended soundly, and used
   // only where the bounded walk from the header would reach its end too.
-  const std::vector<std::int32_t>* order = file.chain_order();
+  const ChainOrder order = file.chain_order();
   if (order && total > 1 && order->size() < static_cast<std::size_t>(total) && file.link(0).kind != kEndMarker) {
     visit(file.link(0));
     for (const std::int32_t r : *order) visit(file.link(r));

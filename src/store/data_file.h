@@ -95,8 +95,8 @@ class DataFile {
     return gather_link(n);
   }
   // The chain order a sound walk of the whole chain found, kept with the links (see
-  // LinkTable::chain_order); nullptr where none is kept.
-  const std::vector<std::int32_t>* chain_order() const { return links_.chain_order(); }
+  // LinkTable::chain_order); null where none is kept.
+  ChainOrder chain_order() const { return links_.chain_order(); }
   void keep_chain_order(std::vector<std::int32_t> order) { links_.keep_chain_order(std::move(order)); }
 
   // No record is read again before the file is closed (it is about to be replaced): the

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,8 @@
 #include "store/work_split.h"
 
 namespace store {
+
+using ChainOrder = std::shared_ptr<const std::vector<std::int32_t>>;
 
 struct RecordLink {
   std::int32_t next;
@@ -60,16 +63,13 @@ class LinkTable {
 
   // The chain as the last sound walk of it found it: the records from the header's next
   // to the end, in chain order. Kept until a write changes a `next`, so that a search
-  // right after a walk need not walk the chain again; nullptr when none is kept.
-  const std::vector<std::int32_t>* chain_order() const { return order_kept_ ? &order_ : nullptr; }
+  // right after a walk need not walk the chain again; null when none is kept. Shared:
+  // a walk holding it keeps it, whatever a write forgets meanwhile.
+  ChainOrder chain_order() const { return order_; }
   void keep_chain_order(std::vector<std::int32_t> order) {
-    order_ = std::move(order);
-    order_kept_ = true;
+    order_ = std::make_shared<const std::vector<std::int32_t>>(std::move(order));
   }
-  void forget_chain_order() {
-    order_kept_ = false;
-    order_ = {};
-  }
+  void forget_chain_order() { order_.reset(); }
 
  private:
   static std::uint32_t rest_of(const RecordLink& link) {
@@ -88,8 +88,7 @@ class LinkTable {
   std::vector<std::uint8_t> ready_ = std::vector<std::uint8_t>(1, 0);  // per stretch: gathered
   static constexpr std::size_t kMostRun = 64;  // stretches gathered at once at most
   std::size_t run_ = 1;                        // stretches the next gather takes at most
-  std::vector<std::int32_t> order_;
-  bool order_kept_ = false;
+  ChainOrder order_;
 };
 
 }  // namespace store
