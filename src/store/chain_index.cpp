@@ -74,7 +74,7 @@ CheckCounts check_data_file(DataFile& file) {
   if (total == 0) file.read_record(0);  // an empty file: the read fails as it would
   counts.physical = total;
   // Pass 2 and 3: along the chain, from the header, to the end marker or the physically
-  // last record; a damaged chain ends the passes without a message.
+  // last record, as far as the cursor goes; a damaged chain ends them without a message.
   int highest = 0;
   const auto visit = [&](const RecordLink& rec) {
     ++counts.chain_length;
@@ -84,19 +84,27 @@ CheckCounts check_data_file(DataFile& file) {
       if (k < highest) ++counts.order_errors;
     }
   };
-  // The chain as the last walk found it, if no link has changed since: the same records
-  // as following it from the header, whose links can then be fetched together instead of
-  // each waiting for the one before. Kept only where that walk ended soundly, and used
-  // only where the bounded walk from the header would reach its end too.
-  const ChainOrder order = file.chain_order();
-  if (order && total > 1 && order->size() < static_cast<std::size_t>(total) && file.link(0).kind != kEndMarker) {
-    visit(file.link(0));
-    for (const std::int32_t r : *order) visit(file.link(r));
-  } else {
-    ChainCursor walk(file, 0, 0);
-    while (walk.step()) {
-      visit(walk.link());
-      if (walk.link().kind == kEndMarker || walk.at() == total - 1) break;
+  // Past the header, the records are the chain the last walk found where no link has
+  // changed since and that walk ended within this one's bound (it began one record
+  // later): their links can then be fetched together instead of each waiting for the one
+  // before. Else they are walked.
+  if (total > 0) {
+    const RecordLink header = file.link(0);
+    visit(header);
+    const bool ends_here = header.kind == kEndMarker || total == 1;
+    ChainOrder rest = ends_here ? nullptr : file.chain_order();
+    if (!ends_here && !(rest && rest->size() < static_cast<std::size_t>(total))) {
+      std::vector<std::int32_t> walked;
+      ChainCursor walk(file, 0, 0);
+      walk.step();  // the header
+      while (walk.step()) {
+        walked.push_back(walk.at());
+        if (walk.link().kind == kEndMarker || walk.at() == total - 1) break;
+      }
+      rest = std::make_shared<const std::vector<std::int32_t>>(std::move(walked));
+    }
+    if (rest) {
+      for (const std::int32_t r : *rest) visit(file.link(r));
     }
   }
   // Pass 4: unknown records.
