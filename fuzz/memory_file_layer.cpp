@@ -79,7 +79,9 @@ int MemoryFileLayer::write_at(int handle, std::int64_t offset, const void* buf, 
   std::string& b = it->second.node->bytes;
   const std::size_t end = static_cast<std::size_t>(offset) + n;
   if (end > b.size()) {
-    if (used() + (end - b.size()) > capacity_) {
+    // A mapped file grows only within the room its mapping reserved: beyond, its bytes
+    // would move under the mapping.
+    if (used() + (end - b.size()) > capacity_ || (it->second.node->mapped && end > b.capacity())) {
       capacity_hit_ = true;
       return store::kDiskFull;
     }
@@ -143,5 +145,20 @@ int MemoryFileLayer::remove(const std::string& path) {
 }
 
 int MemoryFileLayer::sync_dir(const std::string&) { return 0; }
+
+const std::uint8_t* MemoryFileLayer::map(int handle, std::int64_t bytes) {
+  auto it = open_.find(handle);
+  if (it == open_.end()) return nullptr;
+  std::string& b = it->second.node->bytes;
+  b.reserve(std::min(static_cast<std::size_t>(std::max<std::int64_t>(bytes, 0)), capacity_));
+  it->second.node->mapped = true;
+  return reinterpret_cast<const std::uint8_t*>(b.data());
+}
+
+void MemoryFileLayer::unmap(const std::uint8_t* at, std::int64_t) {
+  for (auto& [h, o] : open_) {
+    if (reinterpret_cast<const std::uint8_t*>(o.node->bytes.data()) == at) o.node->mapped = false;
+  }
+}
 
 }  // namespace fuzzing

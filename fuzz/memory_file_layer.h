@@ -37,11 +37,17 @@ class MemoryFileLayer : public store::FileLayer {
   int remove(const std::string& path) override;
   int sync_dir(const std::string& dir) override;
   std::string current_dir() override { return "/mem"; }
+  // The file's bytes where they are held, as a mapping of a real file shares its pages,
+  // with room reserved for `bytes`: while mapped, a write that would grow the file past
+  // that room fails as a full disk, so that no write moves the bytes.
+  const std::uint8_t* map(int handle, std::int64_t bytes) override;
+  void unmap(const std::uint8_t* at, std::int64_t bytes) override;
 
  private:
   struct Node {
     std::string bytes;
     int lock_holder = -1;  // handle holding the lock
+    bool mapped = false;    // a mapping shows `bytes` in place
   };
   struct Open {
     std::shared_ptr<Node> node;
