@@ -36,28 +36,37 @@ bool LinkTable::gather(std::int32_t n, const std::uint8_t* records) {
     next_ = static_cast<std::int32_t*>(area_.data());
     rest_ = reinterpret_cast<std::uint32_t*>(static_cast<char*>(area_.data()) + half);
   }
-  // The stretch of n and those after it not yet gathered, more of them at each gather:
-  // a walk that goes on into new stretches has most of the chain still ahead, and the
-  // threads are started a few times per walk instead of once per stretch.
+  // The stretch of n and, past the first gather, more of those not yet gathered (the
+  // ones after it first, then from the file's start): a walk that goes on into new
+  // stretches has most of the chain still ahead, wherever it jumps, and the threads are
+  // started a few times per walk instead of once per stretch.
   const std::size_t first = static_cast<std::size_t>(n) >> kStretchShift;
-  std::size_t last = first + 1;
-  while (last < ready_.size() && last < first + run_ && !ready_[last]) ++last;
+  std::vector<std::size_t> stretches{first};
+  for (std::size_t k = 1; k < ready_.size() && stretches.size() < run_; ++k) {
+    const std::size_t s = (first + k) % ready_.size();
+    if (!ready_[s]) stretches.push_back(s);
+  }
   run_ = std::min<std::size_t>(run_ * 16, kMostRun);
-  const std::size_t begin = first << kStretchShift;
-  const std::size_t end = std::min(last << kStretchShift, static_cast<std::size_t>(count_));
   std::int32_t* next = next_;
   std::uint32_t* rest = rest_;
-  // A stretch or more to a thread: one stretch alone, as a short chain's walk asks for
-  // first, is gathered sooner on the calling thread than threads can be started. Each
-  // thread's first touch of its part of the table is its own write.
-  split_work(end - begin, std::size_t{1} << kStretchShift, [=](std::size_t from, std::size_t to) {
-    for (std::size_t i = begin + from; i < begin + to; ++i) {
-      const RecordLink link = RecordLink::of(RecordView(records + i * kRecordSize));
-      next[i] = link.next;
-      rest[i] = rest_of(link);
+  const std::size_t records_total = static_cast<std::size_t>(count_);
+  // Each thread's first touch of its part of the table is its own write.
+  constexpr std::size_t kMask = (std::size_t{1} << kStretchShift) - 1;
+  split_work(stretches.size() << kStretchShift, std::size_t{1} << 14, [&, next, rest](std::size_t from, std::size_t to) {
+    // Item k is record k & kMask of stretch stretches[k >> kStretchShift].
+    for (std::size_t k = from; k < to;) {
+      const std::size_t piece_end = std::min(to, (k | kMask) + 1);
+      const std::size_t at = stretches[k >> kStretchShift] << kStretchShift;
+      const std::size_t end = std::min(at + (piece_end - 1 - ((k >> kStretchShift) << kStretchShift)) + 1, records_total);
+      for (std::size_t i = at + (k & kMask); i < end; ++i) {
+        const RecordLink link = RecordLink::of(RecordView(records + i * kRecordSize));
+        next[i] = link.next;
+        rest[i] = rest_of(link);
+      }
+      k = piece_end;
     }
   });
-  std::fill(ready_.begin() + static_cast<std::ptrdiff_t>(first), ready_.begin() + static_cast<std::ptrdiff_t>(last), 1);
+  for (const std::size_t k : stretches) ready_[k] = 1;
   return true;
 }
 

@@ -4,8 +4,11 @@
 // would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <mutex>
+#include <numeric>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
@@ -173,6 +176,56 @@ TEST_F(MapTest, TheLinksFollowEveryWrite) {
   EXPECT_EQ(index.last_chain_record, 32);
   // The new card is the physically last record: the walk ends on it, holding it.
   EXPECT_EQ(data.record_buffer.encoded(), model[32].encoded());
+}
+
+TEST_F(MapTest, LinksGatheredAsTheWalkGoesFollowAChainThatJumpsAboutTheFile) {
+  // Records over several stretches of the link table, the chain jumping between them in
+  // a shuffled order of the cards' places, so that the walk enters the stretches out of
+  // file order and gathers them a few at a time.
+  constexpr int kCards = 3 * (1 << store::LinkTable::kStretchShift) + 1234;
+  std::vector<std::int32_t> place(kCards);
+  std::iota(place.begin(), place.end(), 1);
+  std::shuffle(place.begin(), place.end(), std::mt19937(5));
+  model.assign(kCards + 2, QuizRecord{});
+  model[0] = header(place[0]);
+  for (int i = 0; i < kCards; ++i) {
+    const std::int32_t next = i + 1 < kCards ? place[static_cast<std::size_t>(i) + 1] : kCards + 1;
+    model[static_cast<std::size_t>(place[static_cast<std::size_t>(i)])] = card(11 + 10 * (i * 5 / kCards), next);
+  }
+  model[kCards + 1] = end_marker(kCards + 1);
+  testing_support::write_file("QA.QAF", file_bytes(model));
+  data.quiz_open();
+  ASSERT_TRUE(data.mapped());
+  ASSERT_EQ(store::file_read_all(data, index), store::WalkResult::Loaded);
+  EXPECT_EQ(index.record_count, kCards);
+  EXPECT_EQ(index.last_chain_record, place.back());
+  for (int c = 1; c <= 5; ++c) {
+    EXPECT_EQ(index.class_first[static_cast<std::size_t>(c)], place[static_cast<std::size_t>(((c - 1) * kCards + 4) / 5)]) << c;
+  }
+  const store::CheckCounts counts = store::check_data_file(data);
+  EXPECT_EQ(counts.chain_length, kCards + 2);
+  EXPECT_EQ(counts.order_errors, 0);
+  EXPECT_EQ(counts.unknown, 0);
+
+  // The file grows by a card linked in behind the last one, then by one well past the
+  // table's room for growth, linked in too: the walk sees both.
+  const auto end = static_cast<std::int32_t>(model.size());
+  write(place.back(), card(51, end));
+  write(end, card(51, end + 1));
+  QuizRecord last = model[static_cast<std::size_t>(kCards + 1)];
+  write(end + 1, last);
+  ASSERT_EQ(store::file_read_all(data, index), store::WalkResult::Loaded);
+  EXPECT_EQ(index.record_count, kCards + 1);
+  EXPECT_EQ(index.last_chain_record, end);
+  const std::int32_t far = end + 2 + (1 << store::LinkTable::kStretchShift) + 100;  // past the room
+  for (std::int32_t n = end + 2; n < far; ++n) write(n, record(store::kDeleted, n + 1, 0));
+  write(end, card(51, far));
+  write(far, card(51, far + 1));
+  write(far + 1, end_marker(far + 1));
+  ASSERT_EQ(store::file_read_all(data, index), store::WalkResult::Loaded);
+  EXPECT_EQ(index.record_count, kCards + 2);
+  EXPECT_EQ(index.last_chain_record, far);
+  EXPECT_EQ(store::check_data_file(data).unknown, 0);
 }
 
 TEST_F(MapTest, AFailedWriteDropsTheLinks) {
