@@ -46,7 +46,7 @@ bool LinkTable::gather(std::int32_t n, const std::uint8_t* records) {
     const std::size_t s = (first + k) % ready_.size();
     if (!ready_[s]) stretches.push_back(s);
   }
-  run_ = std::min<std::size_t>(run_ * 16, kMostRun);
+  run_ = std::min<std::size_t>(run_ * 256, kMostRun);
   std::int32_t* next = next_;
   std::uint32_t* rest = rest_;
   const std::size_t records_total = static_cast<std::size_t>(count_);

@@ -32,9 +32,11 @@ struct RecordLink {
 // write could leave behind.
 class LinkTable {
  public:
-  // Records gathered together: about 22 MB of the file, enough that the threads sharing
-  // a stretch are worth starting.
-  static constexpr int kStretchShift = 16;
+  // Records told apart as gathered or not: 1.4 MB of the file. The first gather of a walk
+  // takes one stretch, on the calling thread; the next take 256 and then 4096 at once,
+  // split over threads, so that a walk of a whole file of a million cards starts the
+  // threads once, as gathering it whole would.
+  static constexpr int kStretchShift = 12;
 
   LinkTable() = default;
   ~LinkTable() { release(); }
@@ -86,7 +88,7 @@ class LinkTable {
   std::uint32_t* rest_ = nullptr;  // code, and kind above it
   std::int32_t count_ = 0;
   std::vector<std::uint8_t> ready_ = std::vector<std::uint8_t>(1, 0);  // per stretch: gathered
-  static constexpr std::size_t kMostRun = 64;  // stretches gathered at once at most
+  static constexpr std::size_t kMostRun = 4096;  // stretches gathered at once at most
   std::size_t run_ = 1;                        // stretches the next gather takes at most
   ChainOrder order_;
 };
