@@ -24,9 +24,11 @@ void append_record(store::ReplacingFile& out, const store::QuizRecord& rec) {
 
 }  // namespace
 
-int import_file(store::FileLayer& fs, const std::string& csv_full_name, const std::string& target_full_name) {
+int import_file(store::FileLayer& fs, const std::string& csv_full_name, const std::string& target_full_name,
+                store::KeepHook* keep) {
   store::TextFileIn in(fs, csv_full_name);
   store::ReplacingFile out(fs, target_full_name, store::temp_name_for(target_full_name));
+  out.keep_before_rename(keep, "import");
 
   // The last record made stays in hand until the next record line, since continuation
   // lines still add to its body; the header is that record until the first card.
@@ -79,7 +81,7 @@ bool import_command(store::DataFile& file, store::ChainIndex& index) {
 
   host.repaint("Form1");
   host.set_cursor(host::Cursor::Busy);
-  const int n = import_file(file.fs(), *chosen, target);
+  const int n = import_file(file.fs(), *chosen, target, file.keep_hook);
   host.message_box(std::to_string(n), text::sj("ﾃﾞｰﾀｲﾝﾎﾟｰﾄ数"), host::Buttons::Ok);
   file.data_file_name = "QA.QAF";
   file.quiz_open();

@@ -20,6 +20,8 @@ bool import_command(store::DataFile& file, store::ChainIndex& index);
 // `csv_full_name` and returns the number of cards made. The new file is written under a
 // temporary name and renamed over the target only once the whole text has been read, so
 // a failure (thrown as IoError) leaves the old data file as it was.
-int import_file(store::FileLayer& fs, const std::string& csv_full_name, const std::string& target_full_name);
+// `keep`, when given, is told before the new file takes the target's name.
+int import_file(store::FileLayer& fs, const std::string& csv_full_name, const std::string& target_full_name,
+                store::KeepHook* keep = nullptr);
 
 }  // namespace csv

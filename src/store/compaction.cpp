@@ -109,7 +109,11 @@ void reopen(DataFile& file) {
 
 }  // namespace
 
-CompactResult del_record(DataFile& file) {
+void keep_before_marking(DataFile& file, std::string_view reason) {
+  keep_state(file.keep_hook, full_path(file.fs(), kDataName), Replacement::InPlace, reason);
+}
+
+CompactResult del_record(DataFile& file, KeepBefore keep) {
   if (file.data_file_open) file.f_close();
   const std::string source = full_path(file.fs(), kDataName, &file.path_buf);
   const std::string temp = full_path(file.fs(), kTempName);
@@ -118,6 +122,7 @@ CompactResult del_record(DataFile& file) {
   {
     // Without commit the copy is thrown away and QA.QAF stays as it was.
     ReplacingFile target(file.fs(), source, temp, file.open_identity());
+    if (keep == KeepBefore::Yes) target.keep_before_rename(file.keep_hook, "compact");
     const std::int32_t total = file.file_records();
     // Each record is copied where it lies, with its links renumbered and its texts cut
     // to their fields, as building it afresh in compact_buffer would make it.

@@ -11,6 +11,7 @@
 
 #include "host/host.h"
 #include "store/file_layer.h"
+#include "store/keep_hook.h"
 #include "store/quiz_record.h"
 #include "store/record_links.h"
 
@@ -28,6 +29,7 @@ class DataFile {
   std::string data_file_name = "QA.QAF";  // what quiz_open opens
   int io_result = 0;                      // the last code err_msg took
   std::string path_buf;                   // scratch copy of the last full path built
+  KeepHook* keep_hook = nullptr;          // told before whole-file replacements, if set
 
   // True when `name` can be opened for reading and writing (and is not empty) and no
   // other program holds it: a data file locked by another open counts as missing,

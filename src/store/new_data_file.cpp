@@ -5,6 +5,8 @@
 namespace store {
 
 void write_new_data_file(DataFile& file, const std::string& full_name) {
+  // The old file is emptied where it lies: what it held is kept first.
+  keep_state(file.keep_hook, full_name, Replacement::InPlace, "new");
   file.open_file(full_name, OpenMode::Create);
   QuizRecord& r = file.record_buffer;
   r = QuizRecord{};

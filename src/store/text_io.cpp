@@ -147,7 +147,11 @@ void ReplacingFile::commit(const std::function<void()>& meanwhile) {
   const int h = handle_;
   handle_ = -1;
   if (int rc = fs_.close(h)) throw IoError(rc);
-  if (int rc = fs_.rename(temp_, target_)) throw IoError(rc);
+  keep_state(keep_, target_, Replacement::Renamed, keep_reason_);
+  if (int rc = fs_.rename(temp_, target_)) {
+    if (keep_) keep_->not_replaced();
+    throw IoError(rc);
+  }
   committed_ = true;
   release_guard();
   if (int rc = fs_.sync_dir(folder_of(target_))) throw IoError(rc);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "store/file_layer.h"
+#include "store/keep_hook.h"
 #include "text/text_file.h"
 
 namespace store {
@@ -54,6 +55,12 @@ class ReplacingFile {
   void commit(const std::function<void()>& meanwhile = {});
 
   const std::string& temp_name() const { return temp_; }
+  // commit() tells `hook` (when not null) just before the rename, so that the state the
+  // new file replaces is kept.
+  void keep_before_rename(KeepHook* hook, std::string_view reason) {
+    keep_ = hook;
+    keep_reason_ = reason;
+  }
 
  private:
   void flush();
@@ -69,6 +76,8 @@ class ReplacingFile {
   std::int64_t writeback_from_ = 0;  // the bytes before it are on their way to the disk
   std::string pending_;
   bool committed_ = false;
+  KeepHook* keep_ = nullptr;
+  std::string keep_reason_;
 };
 
 // The temporary name used for a rewrite of `target`.
