@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/preset_run.h"
+#include "cli/backup_commands.h"
 #include "cli/cli_host.h"
 #include "csv/export.h"
 #include "csv/import.h"
@@ -48,6 +49,8 @@ const char* const kUsageText =
     "  export [FILE] [--yes]           write QA.CSV from FILE (default QA.QAF)\n"
     "  import FILE [--yes]             build QA.QAF from FILE\n"
     "  compact                         rewrite the data file in chain order\n"
+    "  backups [--json]                the backups of this folder, newest (1) first\n"
+    "  restore N                       put backup N back, keeping the present state first\n"
     "FILTER: --k1 TEXT --k2 TEXT --note TEXT --and --range --attrs DIGITS --aimai\n";
 
 std::string to_sjis(const std::string& utf8) {
@@ -83,6 +86,7 @@ struct Options {
   std::vector<std::string> positional;
   int number = 0;  // ROW of show, N of preset
   bool yes = false;
+  bool json = false;
   std::optional<int> cls;
   search::SearchTexts texts;
   search::SearchState state;
@@ -129,7 +133,9 @@ Options parse(const std::vector<std::string>& args, bool takes_filter, bool take
 
 class Tool {
  public:
-  Tool() : program_(store::posix_file_layer(), host_) {}
+  Tool() : program_(store::posix_file_layer(), host_) {
+    program_.keep_backups([](const std::string& text) { std::cerr << text::to_utf8(text) << '\n'; });
+  }
 
   int run(const std::string& name, const std::vector<std::string>& args) {
     struct Command {
@@ -144,6 +150,7 @@ class Tool {
         {"list", true, false, 0, 0, &Tool::cmd_list},        {"show", true, false, 1, 1, &Tool::cmd_show},
         {"preset", false, false, 1, 1, &Tool::cmd_preset},   {"export", false, true, 0, 1, &Tool::cmd_export},
         {"import", false, true, 1, 1, &Tool::cmd_import},    {"compact", false, false, 0, 0, &Tool::cmd_compact},
+        {"backups", false, false, 0, 0, &Tool::cmd_backups}, {"restore", false, false, 1, 1, &Tool::cmd_restore},
     };
     const Command* cmd = nullptr;
     for (const Command& c : commands) {
@@ -151,12 +158,15 @@ class Tool {
     }
     if (!cmd) throw UsageError{"unknown command " + name};
     // Bad usage is told before any file of the folder is created or read.
-    Options o = parse(args, cmd->filter, cmd->yes);
+    std::vector<std::string> rest = args;
+    const bool json = name == "backups" && std::erase(rest, "--json") > 0;
+    Options o = parse(rest, cmd->filter, cmd->yes);
+    o.json = json;
     if (o.positional.size() < cmd->min_args || o.positional.size() > cmd->max_args) {
       throw UsageError{o.positional.size() > cmd->max_args ? "unexpected argument " + o.positional.back()
                                                            : std::string(name) + " needs an argument"};
     }
-    if (name == "show") o.number = to_int(o.positional[0]);
+    if (name == "show" || name == "restore") o.number = to_int(o.positional[0]);
     if (name == "preset") {
       o.number = to_int(o.positional[0]);
       if (o.number < 1 || o.number > defs::kPresetCount) throw UsageError{"a preset number is 1 to 30"};
@@ -293,7 +303,8 @@ class Tool {
       say(text::sj("すでにQA.QAFがあります.新しく新規に作成します."));
       return kReported;
     }
-    const int n = csv::import_file(program_.fs, o.positional[0], store::full_path(program_.fs, app::kDataFileName));
+    const int n = csv::import_file(program_.fs, o.positional[0], store::full_path(program_.fs, app::kDataFileName),
+                                   program_.file.keep_hook);
     std::cout << n << '\n';
     return kDone;
   }
@@ -302,6 +313,9 @@ class Tool {
     if (!require_open()) return kReported;
     return result(store::del_record(program_.file) == store::CompactResult::Done ? kDone : kReported);
   }
+
+  int cmd_backups(Options& o) { return cli::list_backups_command(program_, o.json) ? kDone : kReported; }
+  int cmd_restore(Options& o) { return cli::restore_command(program_, o.number) ? kDone : kReported; }
 
   cli::CliHost host_;
   app::Program program_;

@@ -1,0 +1,101 @@
+#include "cli/backup_commands.h"
+
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+
+#include "backup/backup_place.h"
+#include "backup/restore.h"
+#include "store/path_rule.h"
+
+namespace cli {
+namespace {
+
+std::vector<backup::Backup> backups_of_working_folder(app::Program& program) {
+  const std::optional<std::string> root = backup::backups_root();
+  if (!root) return {};
+  const std::optional<std::string> folder = backup::backup_folder_of(*root, store::folder_of(program.data_path()));
+  return folder ? backup::list_backups(*folder) : std::vector<backup::Backup>{};
+}
+
+// Local time, as "2026-12-20 12:40:05" or, for JSON, "2026-12-20T12:40:05+09:00".
+std::string local_time(std::int64_t t, bool iso) {
+  const std::time_t tt = static_cast<std::time_t>(t);
+  std::tm tm{};
+  localtime_r(&tt, &tm);
+  char text[64];
+  std::strftime(text, sizeof text, iso ? "%Y-%m-%dT%H:%M:%S" : "%Y-%m-%d %H:%M:%S", &tm);
+  std::string out = text;
+  if (iso) {
+    const int off = static_cast<int>(tm.tm_gmtoff / 60);
+    const int away = off < 0 ? -off : off;
+    char zone[32];
+    std::snprintf(zone, sizeof zone, "%c%02d:%02d", off < 0 ? '-' : '+', away / 60 % 100, away % 60);
+    out += zone;
+  }
+  return out;
+}
+
+std::string json_string(std::string_view s) {
+  std::string out = "\"";
+  for (const char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (u < 0x20) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", u);
+      out += esc;
+    } else {
+      out += c;
+    }
+  }
+  return out + "\"";
+}
+
+void no_backups() { std::cerr << "mogura: no backups of this folder\n"; }
+
+}  // namespace
+
+bool list_backups_command(app::Program& program, bool json) {
+  const std::vector<backup::Backup> all = backups_of_working_folder(program);
+  if (json) {
+    std::cout << '[';
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      const backup::Backup& b = all[i];
+      std::cout << (i ? ",\n " : "") << "{\"number\":" << i + 1 << ",\"time\":" << json_string(local_time(b.time, true))
+                << ",\"unix_time\":" << b.time << ",\"cards\":" << b.cards << ",\"reason\":" << json_string(b.reason)
+                << ",\"path\":" << json_string(b.path) << '}';
+    }
+    std::cout << "]\n";
+    return true;
+  }
+  if (all.empty()) {
+    no_backups();
+    return false;
+  }
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    const backup::Backup& b = all[i];
+    std::cout << i + 1 << '\t' << local_time(b.time, false) << '\t' << b.cards << '\t' << b.reason << '\n';
+  }
+  return true;
+}
+
+bool restore_command(app::Program& program, int number) {
+  const std::vector<backup::Backup> all = backups_of_working_folder(program);
+  if (number < 1 || static_cast<std::size_t>(number) > all.size()) {
+    if (all.empty()) {
+      no_backups();
+    } else {
+      std::cerr << "mogura: no backup " << number << " (1 to " << all.size() << ")\n";
+    }
+    return false;
+  }
+  if (program.file.data_file_open) program.file.f_close();
+  backup::restore_backup(program.fs, all[static_cast<std::size_t>(number) - 1], program.data_path(),
+                         program.file.keep_hook);
+  return true;
+}
+
+}  // namespace cli
