@@ -1,11 +1,11 @@
-#include "cli/backup_commands.h"
-
+// The backup commands: the working folder's backups listed, and one restored.
 #include <cstdio>
 #include <ctime>
 #include <iostream>
 
 #include "backup/backup_place.h"
 #include "backup/restore.h"
+#include "cli/tool.h"
 #include "store/path_rule.h"
 
 namespace cli {
@@ -58,9 +58,11 @@ void no_backups() { std::cerr << "mogura: no backups of this folder\n"; }
 
 }  // namespace
 
-bool list_backups_command(app::Program& program, bool json) {
-  const std::vector<backup::Backup> all = backups_of_working_folder(program);
-  if (json) {
+// One line a backup, newest first: its number, time, card count and what came after it,
+// separated by tabs; with --json, an array of objects. None is reported.
+int Tool::cmd_backups(Options& o) {
+  const std::vector<backup::Backup> all = backups_of_working_folder(program_);
+  if (o.json) {
     std::cout << '[';
     for (std::size_t i = 0; i < all.size(); ++i) {
       const backup::Backup& b = all[i];
@@ -69,33 +71,35 @@ bool list_backups_command(app::Program& program, bool json) {
                 << ",\"path\":" << json_string(b.path) << '}';
     }
     std::cout << "]\n";
-    return true;
+    return kDone;
   }
   if (all.empty()) {
     no_backups();
-    return false;
+    return kReported;
   }
   for (std::size_t i = 0; i < all.size(); ++i) {
     const backup::Backup& b = all[i];
     std::cout << i + 1 << '\t' << local_time(b.time, false) << '\t' << b.cards << '\t' << b.reason << '\n';
   }
-  return true;
+  return kDone;
 }
 
-bool restore_command(app::Program& program, int number) {
-  const std::vector<backup::Backup> all = backups_of_working_folder(program);
+// Backup N back as the working folder's files; the state before is kept as a backup first.
+int Tool::cmd_restore(Options& o) {
+  const int number = o.number;
+  const std::vector<backup::Backup> all = backups_of_working_folder(program_);
   if (number < 1 || static_cast<std::size_t>(number) > all.size()) {
     if (all.empty()) {
       no_backups();
     } else {
       std::cerr << "mogura: no backup " << number << " (1 to " << all.size() << ")\n";
     }
-    return false;
+    return kReported;
   }
-  if (program.file.data_file_open) program.file.f_close();
-  backup::restore_backup(program.fs, all[static_cast<std::size_t>(number) - 1], program.data_path(),
-                         program.file.keep_hook);
-  return true;
+  if (program_.file.data_file_open) program_.file.f_close();
+  backup::restore_backup(program_.fs, all[static_cast<std::size_t>(number) - 1], program_.data_path(),
+                         program_.file.keep_hook);
+  return kDone;
 }
 
 }  // namespace cli
