@@ -7,6 +7,7 @@
 
 #include "backup/backup_place.h"
 #include "backup/backup_set.h"
+#include "backup/restore.h"
 #include "edit/class_maintenance.h"
 #include "support/forms_fixture.h"
 
@@ -55,6 +56,11 @@ TEST_F(DesktopBackups, DeletingARowRangeKeepsTheCardsBeforeTheMarks) {
   EXPECT_EQ(all[0].cards, 13);
   EXPECT_EQ(files_of(all[0]), before);
   EXPECT_TRUE(backup_warnings.empty());
+  // Restored, the cards are back as they were; what the deletion left is kept in turn.
+  program->file.f_close();
+  backup::restore_backup(program->fs, all[0], program->data_path(), program->file.keep_hook);
+  EXPECT_EQ(files(), before);
+  EXPECT_EQ(listed().size(), 2u);
 }
 
 TEST_F(DesktopBackups, DeletingAClassKeepsTheFolderBeforeIt) {
