@@ -39,10 +39,12 @@ void restore_backup(store::FileLayer& fs, const Backup& b, const std::string& da
   std::list<store::ReplacingFile> out;
   for (const char* name : kKeptFiles) {
     const std::string from = b.path + "/" + name;
-    if (!exists(from)) continue;
-    const std::string target = name == kKeptFiles[0] ? data_path : folder + "/" + name;
+    const bool data = name == kKeptFiles[0];
+    // A backup always holds the data file; a definition file may not have been there.
+    if (!data && !exists(from)) continue;
+    const std::string target = data ? data_path : folder + "/" + name;
     store::ReplacingFile& file = out.emplace_back(fs, target, store::temp_name_for(target), own);
-    if (name == kKeptFiles[0]) file.keep_before_rename(keep, "restore");
+    if (data) file.keep_before_rename(keep, "restore");
     copy_into(fs, from, file);
   }
   for (store::ReplacingFile& file : out) file.commit();

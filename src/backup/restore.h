@@ -14,8 +14,9 @@ namespace backup {
 // beside the file it replaces and renamed over it, QA.QAF first; `keep` is told before
 // QA.QAF is replaced, so that the state before the restore is kept. Every target is held
 // from the start, so a file another program holds is refused (store::IoError) before
-// anything is changed; `own` is the data file this program holds open. A file the backup
-// lacks is left as it is.
+// anything is changed; `own` is the data file this program holds open. A definition file
+// the backup lacks is left as it is; a backup without QA.QAF is refused with the code of
+// a missing file.
 void restore_backup(store::FileLayer& fs, const Backup& b, const std::string& data_path, store::KeepHook* keep,
                     std::optional<store::FileId> own = std::nullopt);
 
