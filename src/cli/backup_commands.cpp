@@ -5,6 +5,7 @@
 
 #include "backup/backup_place.h"
 #include "backup/restore.h"
+#include "cli/json_out.h"
 #include "cli/tool.h"
 #include "store/path_rule.h"
 
@@ -36,49 +37,29 @@ std::string local_time(std::int64_t t, bool iso) {
   return out;
 }
 
-std::string json_string(std::string_view s) {
-  std::string out = "\"";
-  for (const char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += c;
-    } else if (u < 0x20) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", u);
-      out += esc;
-    } else {
-      out += c;
-    }
-  }
-  return out + "\"";
-}
-
 void no_backups() { std::cerr << "mogura: no backups of this folder\n"; }
 
 }  // namespace
 
 // One line a backup, newest first: its number, time, card count and what came after it,
-// separated by tabs; with --json, an array of objects. None is reported.
+// separated by tabs; with --json, an object a line. None is reported.
 int Tool::cmd_backups(Options& o) {
   const std::vector<backup::Backup> all = backups_of_working_folder(program_);
-  if (o.json) {
-    std::cout << '[';
-    for (std::size_t i = 0; i < all.size(); ++i) {
-      const backup::Backup& b = all[i];
-      std::cout << (i ? ",\n " : "") << "{\"number\":" << i + 1 << ",\"time\":" << json_string(local_time(b.time, true))
-                << ",\"unix_time\":" << b.time << ",\"cards\":" << b.cards << ",\"reason\":" << json_string(b.reason)
-                << ",\"path\":" << json_string(b.path) << '}';
-    }
-    std::cout << "]\n";
-    return kDone;
-  }
   if (all.empty()) {
     no_backups();
     return kReported;
   }
   for (std::size_t i = 0; i < all.size(); ++i) {
     const backup::Backup& b = all[i];
+    if (o.json) {
+      print_line({{"number", i + 1},
+                  {"time", local_time(b.time, true)},
+                  {"unix_time", b.time},
+                  {"cards", b.cards},
+                  {"reason", b.reason},
+                  {"path", b.path}});
+      continue;
+    }
     std::cout << i + 1 << '\t' << local_time(b.time, false) << '\t' << b.cards << '\t' << b.reason << '\n';
   }
   return kDone;
@@ -86,7 +67,7 @@ int Tool::cmd_backups(Options& o) {
 
 // Backup N back as the working folder's files; the state before is kept as a backup first.
 int Tool::cmd_restore(Options& o) {
-  const int number = o.number;
+  const int number = o.numbers[0];
   const std::vector<backup::Backup> all = backups_of_working_folder(program_);
   if (number < 1 || static_cast<std::size_t>(number) > all.size()) {
     if (all.empty()) {

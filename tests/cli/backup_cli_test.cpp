@@ -33,10 +33,11 @@ std::array<std::string, 6> folder_files(const std::string& folder = ".") {
   return files;
 }
 
+// n cards, two a class, in class order.
 std::string cards_csv(int n) {
   std::string csv;
   for (int i = 1; i <= n; ++i) {
-    csv += "2, " + std::to_string(i % 3 + 1) + ",1,n" + std::to_string(i) + ",t,subject " + std::to_string(i) +
+    csv += "2, " + std::to_string((i + 1) / 2) + ",1,n" + std::to_string(i) + ",t,subject " + std::to_string(i) +
            ",body of card " + std::to_string(i) + "\r\n";
   }
   return csv;
@@ -92,9 +93,15 @@ TEST_P(EveryReplacement, KeepsTheStateBeforeAndRestoreBringsItBack) {
 
 INSTANTIATE_TEST_SUITE_P(Commands, EveryReplacement,
                          ::testing::Values(Replacement{"compact", "compact"},
+                                           Replacement{"delete 2 --class 2", "delete"},
+                                           Replacement{"class delete 2", "class-delete"},
                                            Replacement{"import other.csv --yes", "import"},
                                            Replacement{"new --yes", "new"}),
-                         [](const auto& info) { return std::string(info.param.reason); });
+                         [](const auto& info) {
+                           std::string name = info.param.reason;
+                           std::erase(name, '-');
+                           return name;
+                         });
 
 TEST_F(Backups, TheReplacedFileIsLinkedNotCopied) {
   make_folder("w", 3);
@@ -142,7 +149,7 @@ TEST_F(Backups, ListingAndRestoreOfWhatIsNotThere) {
   const ToolRun none = mogura("-C w backups");
   EXPECT_EQ(none.code, 1);
   EXPECT_EQ(none.out, "");
-  EXPECT_EQ(mogura("-C w backups --json").out, "[]\n");
+  EXPECT_EQ(mogura("-C w backups --json").out, "");
   EXPECT_EQ(mogura("-C w restore 1").code, 1);
   ASSERT_EQ(mogura("-C w compact").code, 0);
   const std::array<std::string, 6> now = folder_files("w");
