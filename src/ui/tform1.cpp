@@ -170,7 +170,11 @@ void TForm1::relist() {
   for (const std::string& row : rows) ListBox1.add(row);
   // The current item stays on its row, so that the relisting after a class change lists
   // the class at the place the user chose, not class 0.
-  if (current < ListBox1.count()) ListBox1.item_index = current;
+  if (current < ListBox1.count()) {
+    ListBox1.item_index = current;
+    // and stays marked, as the heading still names it.
+    if (current >= 0) ListBox1.set_selected(current, true);
+  }
 }
 
 void TForm1::qo_file_open() {

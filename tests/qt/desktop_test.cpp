@@ -2,7 +2,9 @@
 // host's answer hook; everything else goes through the widgets.
 #include <gtest/gtest.h>
 
+#include <QActionGroup>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontInfo>
@@ -213,6 +215,96 @@ TEST_F(Desktop, TheGridsTopRowCurrentRowAndVisibleRowsFollowTheScreenAndTheForm)
   form().StringGrid1.top_row = 30;
   app->window.refresh();
   EXPECT_EQ(form().StringGrid1.top_row, 30 - visible + 1);
+}
+
+TEST_F(Desktop, TheGridNeverScrollsSidewaysOnAClickAKeyOrARelistingInAnyMode) {
+  std::string csv;
+  for (int i = 1; i <= 30; ++i) csv += "2, 1,1,,a1,card " + std::to_string(i) + ",body\r\n";
+  write_file(dir.file("cards.csv"), csv);
+  start();
+  app->host.file_hook = [](const QString&, const QString&) { return QStringLiteral("cards.csv"); };
+  choose(form().I1);
+  click_row(c().ListBox1, 0);
+  ASSERT_EQ(c().grid_model->rowCount(), 30);
+  QTableView* grid = c().StringGrid1;
+  QScrollBar* sideways = grid->horizontalScrollBar();
+  ASSERT_GT(sideways->maximum(), 100);  // the subject column is wider than the grid
+  // The entry dialog that Add, Insert and Modify open on a click is closed unchanged.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+  });
+  closer.start(5);
+  const ui::MenuItem* modes[] = {&form().Show1, &form().K1, &form().K2, &form().Delete1, &form().K3};
+  for (const ui::MenuItem* mode : modes) {
+    choose(*mode);
+    for (const int kept : {0, 60}) {
+      for (int col = 0; col < 6; ++col) {
+        sideways->setValue(kept);
+        const QRect cell = grid->visualRect(c().grid_model->index(2 + col, col));
+        const int x = std::clamp(cell.center().x(), std::max(cell.left(), 1), grid->viewport()->width() - 3);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
+        EXPECT_EQ(sideways->value(), kept) << mode->caption << " column " << col;
+        // Focus going away and coming back, as around a box that the click opens.
+        c().Edit1->setFocus();
+        grid->setFocus();
+        EXPECT_EQ(sideways->value(), kept) << mode->caption << " focus back on column " << col;
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QTest::keyClick(grid, Qt::Key_Tab);
+        EXPECT_EQ(sideways->value(), kept) << mode->caption << " Tab from column " << col;
+      }
+    }
+  }
+  choose(form().Show1);
+  sideways->setValue(60);
+  click_row(c().ListBox1, 0);
+  EXPECT_EQ(sideways->value(), 60) << "relisted";
+}
+
+TEST_F(Desktop, TheTopRowIsWholeAtTheEndOfAListAndSeqnoFitsItsTitle) {
+  std::string csv;
+  for (int i = 1; i <= 40; ++i) csv += "2, 1,1,,a1,card " + std::to_string(i) + ",body\r\n";
+  write_file(dir.file("cards.csv"), csv);
+  start();
+  app->host.file_hook = [](const QString&, const QString&) { return QStringLiteral("cards.csv"); };
+  choose(form().I1);
+  click_row(c().ListBox1, 0);
+  QTableView* grid = c().StringGrid1;
+  QScrollBar* bar = grid->verticalScrollBar();
+  // Window heights that leave a part of a row below the last whole one.
+  for (int height = 400; height < 415; ++height) {
+    app->window.resize(app->window.width(), height);
+    bar->setValue(bar->maximum());
+    ASSERT_GT(bar->value(), 0);
+    EXPECT_EQ(grid->rowViewportPosition(bar->value()), 0) << height;
+    EXPECT_EQ(form().StringGrid1.top_row, bar->value() + 1);
+    // The last row is still in view, whole.
+    EXPECT_LE(grid->rowViewportPosition(39) + grid->rowHeight(39), grid->viewport()->height()) << height;
+  }
+  QHeaderView* titles = grid->horizontalHeader();
+  EXPECT_LE(QFontMetrics(titles->font()).horizontalAdvance(u("Seqno")), titles->sectionSize(0) - 4);
+}
+
+TEST_F(Desktop, TheEditModesAreOneChoiceAndTheClassStaysMarkedAfterAdd) {
+  start();
+  new_data_file();
+  QActionGroup* modes = action(form().K1)->actionGroup();
+  ASSERT_NE(modes, nullptr);
+  EXPECT_TRUE(modes->isExclusive());
+  for (const ui::MenuItem* item : {&form().K2, &form().Delete1, &form().K3, &form().Show1}) {
+    EXPECT_EQ(action(*item)->actionGroup(), modes);
+  }
+  EXPECT_EQ(action(form().KX1)->actionGroup(), nullptr);  // Delete is a command
+  EXPECT_EQ(modes->checkedAction(), action(form().Show1));
+  choose(form().K1);
+  EXPECT_EQ(modes->checkedAction(), action(form().K1));
+
+  // Add mode: a click on the class list adds a class; the class clicked stays marked.
+  click_row(c().ListBox1, 2);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().text, text::sj("クラスが追加されました"));
+  EXPECT_EQ(c().ListBox1->currentRow(), 2);
+  EXPECT_TRUE(c().ListBox1->item(2)->isSelected());
 }
 
 TEST_F(Desktop, SearchBoxesCountShiftJisBytesAndRefuseWhatCp932CannotStore) {

@@ -86,6 +86,7 @@ class MainWindow : public QMainWindow {
   QAction* add_item(QMenu* menu, MenuItem& item, void (TForm1::*handler)(), bool checkable);
   QWidget* place(QWidget* widget, const char* name, QRect design);
   void apply_layout();
+  QFont title_font() const;
   void apply_window_size();
   void mirror_grid();
   void show_picture();

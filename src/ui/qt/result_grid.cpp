@@ -68,6 +68,34 @@ void GridView::settle() {
   updateGeometries();
 }
 
+void GridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  QScrollBar* sideways = horizontalScrollBar();
+  const int kept = sideways->value();
+  QTableView::scrollTo(index, hint);
+  sideways->setValue(kept);
+}
+
+void GridView::scrollContentsBy(int dx, int dy) {
+  QTableView::scrollContentsBy(dx, dy);
+  keep_top_row_whole();
+}
+
+void GridView::updateGeometries() {
+  QTableView::updateGeometries();
+  keep_top_row_whole();
+}
+
+void GridView::keep_top_row_whole() {
+  const QScrollBar* bar = verticalScrollBar();
+  QHeaderView* rows = verticalHeader();
+  if (rows->count() == 0 || bar->value() != bar->maximum()) return;
+  const int top = rows->sectionPosition(bar->value());
+  if (rows->offset() != top) {
+    rows->setOffset(top);
+    viewport()->update();
+  }
+}
+
 int GridView::whole_visible_rows() const {
   const int h = verticalHeader()->defaultSectionSize();
   return h > 0 ? viewport()->height() / h : 0;
