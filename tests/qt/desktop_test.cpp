@@ -53,6 +53,16 @@ class Desktop : public testing_support::InWorkDir {
     };
     app->start();
   }
+  // Starts on a data file of `n` cards of class 1, imported, and lists the class.
+  void start_with_cards_listed(int n) {
+    std::string csv;
+    for (int i = 1; i <= n; ++i) csv += "2, 1,1,,a1,card " + std::to_string(i) + ",body\r\n";
+    write_file(dir.file("cards.csv"), csv);
+    start();
+    app->host.file_hook = [](const QString&, const QString&) { return QStringLiteral("cards.csv"); };
+    choose(form().I1);
+    click_row(c().ListBox1, 0);
+  }
   // Closes the window (FormClose) and starts again in the same folder.
   void restart() {
     app->window.close();
@@ -189,13 +199,7 @@ TEST_F(Desktop, ColumnWidthsSavedAtCloseComeBackAtTheNextStart) {
 }
 
 TEST_F(Desktop, TheGridsTopRowCurrentRowAndVisibleRowsFollowTheScreenAndTheForm) {
-  std::string csv;
-  for (int i = 1; i <= 30; ++i) csv += "2, 1,1,,a1,card " + std::to_string(i) + ",body\r\n";
-  write_file(dir.file("cards.csv"), csv);
-  start();
-  app->host.file_hook = [](const QString&, const QString&) { return QStringLiteral("cards.csv"); };
-  choose(form().I1);
-  click_row(c().ListBox1, 0);
+  start_with_cards_listed(30);
   ASSERT_EQ(c().grid_model->rowCount(), 30);
   const int visible = c().StringGrid1->viewport()->height() / 15;
   ASSERT_GT(visible, 3);
@@ -218,13 +222,7 @@ TEST_F(Desktop, TheGridsTopRowCurrentRowAndVisibleRowsFollowTheScreenAndTheForm)
 }
 
 TEST_F(Desktop, TheGridNeverScrollsSidewaysOnAClickAKeyOrARelistingInAnyMode) {
-  std::string csv;
-  for (int i = 1; i <= 30; ++i) csv += "2, 1,1,,a1,card " + std::to_string(i) + ",body\r\n";
-  write_file(dir.file("cards.csv"), csv);
-  start();
-  app->host.file_hook = [](const QString&, const QString&) { return QStringLiteral("cards.csv"); };
-  choose(form().I1);
-  click_row(c().ListBox1, 0);
+  start_with_cards_listed(30);
   ASSERT_EQ(c().grid_model->rowCount(), 30);
   QTableView* grid = c().StringGrid1;
   QScrollBar* sideways = grid->horizontalScrollBar();
@@ -262,13 +260,7 @@ TEST_F(Desktop, TheGridNeverScrollsSidewaysOnAClickAKeyOrARelistingInAnyMode) {
 }
 
 TEST_F(Desktop, TheTopRowIsWholeAtTheEndOfAListAndSeqnoFitsItsTitle) {
-  std::string csv;
-  for (int i = 1; i <= 40; ++i) csv += "2, 1,1,,a1,card " + std::to_string(i) + ",body\r\n";
-  write_file(dir.file("cards.csv"), csv);
-  start();
-  app->host.file_hook = [](const QString&, const QString&) { return QStringLiteral("cards.csv"); };
-  choose(form().I1);
-  click_row(c().ListBox1, 0);
+  start_with_cards_listed(40);
   QTableView* grid = c().StringGrid1;
   QScrollBar* bar = grid->verticalScrollBar();
   // Window heights that leave a part of a row below the last whole one.
