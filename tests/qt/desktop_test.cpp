@@ -12,12 +12,14 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "store/fault_file_layer.h"
@@ -428,6 +430,20 @@ TEST_F(Desktop, VersionBoxShowsAndItsOkButtonClosesIt) {
   EXPECT_EQ(label, u("もぐら手帖version1.03"));
   EXPECT_TRUE(app->forms.Form4.closed());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+  // On a wider screen (80 pixels per inch) it grows by 1.2 as the other dialogs do.
+  form().pixels_per_inch = 80;
+  QSize picture;
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr);
+    size = box->size();
+    picture = box->findChild<QLabel*>(QStringLiteral("Image2"))->size();
+    box->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+  });
+  choose(form().About1);
+  EXPECT_EQ(size, QSize(368, 276));
+  EXPECT_EQ(picture, QSize(136, 126));
 }
 
 TEST_F(Desktop, HelpShowsTheHelpFileOrSaysItIsMissing) {
@@ -440,6 +456,55 @@ TEST_F(Desktop, HelpShowsTheHelpFileOrSaysItIsMissing) {
   ASSERT_NE(app->host.help_window(), nullptr);
   EXPECT_TRUE(app->host.help_window()->isVisible());
   EXPECT_EQ(app->host.help_window()->toPlainText(), u("もぐら"));
+}
+
+// What a box or dialog showed before it was closed with Escape.
+struct Shown {
+  QString caption;
+  int width = 0;
+  QStringList buttons;
+  QStringList labels;
+};
+
+TEST_F(Desktop, BoxesAndTheFileDialogSpeakJapaneseAndShowTheirCaptionsWhole) {
+  start();
+  app->host.answer_hook = nullptr;
+  auto watch = [](const std::function<void()>& open) {
+    Shown got;
+    QTimer::singleShot(0, [&got] {
+      QWidget* w = QApplication::activeModalWidget();
+      ASSERT_NE(w, nullptr);
+      got.caption = w->windowTitle();
+      got.width = w->width();
+      for (const QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+        if (b->isVisible() && !b->text().isEmpty()) got.buttons << b->text();
+      }
+      for (const QLabel* l : w->findChildren<QLabel*>()) got.labels << l->text();
+      QTest::keyClick(w, Qt::Key_Escape);
+    });
+    open();
+    return got;
+  };
+  const QFontMetrics metrics(QApplication::font());
+
+  // The import count box: a narrow text under a caption that must not be cut.
+  Shown box = watch([&] { app->host.message_box("    10", text::sj("ﾃﾞｰﾀｲﾝﾎﾟｰﾄ数"), host::Buttons::OkCancel); });
+  EXPECT_EQ(box.caption, u("ﾃﾞｰﾀｲﾝﾎﾟｰﾄ数"));
+  EXPECT_GE(box.width, metrics.horizontalAdvance(box.caption) + 60);
+  EXPECT_EQ(box.buttons, (QStringList{u("OK"), u("キャンセル")}));
+  box = watch([&] { app->host.message_box(text::sj("順序エラー 0"), text::sj("データチェック"), host::Buttons::Ok); });
+  EXPECT_GE(box.width, metrics.horizontalAdvance(box.caption) + 60);
+
+  box = watch([&] { app->host.retry_box(text::sj("読み込みエラーです")); });
+  EXPECT_EQ(box.buttons, (QStringList{u("再試行(&R)"), u("中止(&A)")}));
+
+  // Qt's own file-open dialog, in Japanese.
+  box = watch([&] { app->host.open_file_dialog("CSV File |*.CSV", "Import"); });
+  EXPECT_TRUE(box.buttons.contains(u("キャンセル"))) << box.buttons.join(u(" | ")).toStdString();
+  EXPECT_TRUE(std::any_of(box.buttons.begin(), box.buttons.end(), [](const QString& b) { return b.contains(u("開く")); }))
+      << box.buttons.join(u(" | ")).toStdString();
+  EXPECT_TRUE(std::any_of(box.labels.begin(), box.labels.end(), [](const QString& l) { return l.contains(u("ファイル")); }))
+      << box.labels.join(u(" | ")).toStdString();
 }
 
 TEST_F(Desktop, OpenDialogMovesTheWorkingDirectoryToTheChosenFile) {

@@ -7,6 +7,7 @@
 #include "text/cp932.h"
 #include "ui/qt/demo_script.h"
 #include "ui/qt/desktop.h"
+#include "ui/qt/japanese.h"
 #include "ui/qt/qt_text.h"
 
 int main(int argc, char** argv) {
@@ -14,6 +15,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(ui::qt::qs(text::sj("もぐら手帖")));
   // The window closes the program; a help window left open does not keep it running.
   QApplication::setQuitOnLastWindowClosed(false);
+  ui::qt::use_japanese();
 
   ui::qt::Desktop desktop(store::posix_file_layer());
   QObject::connect(&desktop.window, &ui::qt::MainWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);

@@ -353,6 +353,7 @@ void MainWindow::apply_window_size() {
   // The form sets the outer size; the frame around the window is taken off (it is known
   // once the window is on the screen).
   const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+  frame_ = frame;
   const bool was_sizing = sizing_;
   sizing_ = true;
   resize(std::max(1, scale_.px(form_.width) - frame.width()), std::max(1, scale_.px(form_.height) - frame.height()));
@@ -365,10 +366,7 @@ void MainWindow::start() {
   pictures_.load();
   applied_width_ = applied_height_ = 0;  // the size goes on the screen at the new scale
   refresh();
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect avail = screen->availableGeometry();
-    move(avail.x() + (avail.width() - width()) / 2, avail.y() + (avail.height() - height()) / 2);
-  }
+  centre_on_screen();
   started_ = true;
   sizing_ = true;
   show();
@@ -510,6 +508,29 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     applied_height_ = form_.height;
   }
   if (started_) forward([this] { form_.FormResize(); });
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  // A window manager puts its frame around the window some time after it is shown: the
+  // outer size the form gave is set again once the frame is known, and the window
+  // centred again.
+  if (!started_ || !isVisible()) return;
+  const QSize frame = frameGeometry().size() - size();
+  if (frame == frame_ || applied_width_ != form_.width || applied_height_ != form_.height) return;
+  const bool first = frame_.isEmpty();
+  sizing_ = true;
+  apply_window_size();
+  if (first) centre_on_screen();
+  sizing_ = false;
+}
+
+void MainWindow::centre_on_screen() {
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect avail = screen->availableGeometry();
+    const QSize outer = frameGeometry().size();
+    move(avail.x() + (avail.width() - outer.width()) / 2, avail.y() + (avail.height() - outer.height()) / 2);
+  }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -29,7 +30,7 @@ class PlaceholderView : public ModalView {
     setWindowTitle(QString::fromLatin1(form.form_name().data(), static_cast<int>(form.form_name().size())));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(windowTitle(), this));
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    auto* close = new QPushButton(words("閉じる"), this);
     layout->addWidget(close);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
   }
@@ -56,7 +57,27 @@ QString decode_help(const QByteArray& bytes) {
   return s;
 }
 
+// The width a window needs for its caption to show whole in the title bar.
+int caption_width(const QString& caption) {
+  // The title bar is drawn by the window manager in a font of its own, often bold and a
+  // little larger than the program's; beside the caption it keeps room for the box's
+  // icon and its close button.
+  QFont font = QApplication::font();
+  font.setBold(true);
+  font.setPointSizeF(font.pointSizeF() * 1.2);
+  return QFontMetrics(font).horizontalAdvance(caption) + 96;
+}
+
 }  // namespace
+
+void keep_caption_whole(QMessageBox& box) {
+  // QMessageBox sizes itself from its layout: a spacer as wide as the caption needs
+  // makes it at least that wide.
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  grid->addItem(new QSpacerItem(caption_width(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 QtHost::QtHost(std::string title) : title_(std::move(title)) {}
 
@@ -113,13 +134,14 @@ host::Answer QtHost::show_box(const Box& box) {
       break;
     case BoxKind::Retry: {
       mb.setIcon(QMessageBox::Warning);
-      QPushButton* retry = mb.addButton(QStringLiteral("Retry"), QMessageBox::AcceptRole);
-      cancel = mb.addButton(QStringLiteral("Give up"), QMessageBox::RejectRole);
+      QPushButton* retry = mb.addButton(words("再試行(&R)"), QMessageBox::AcceptRole);
+      cancel = mb.addButton(words("中止(&A)"), QMessageBox::RejectRole);
       mb.setDefaultButton(retry);
       mb.setEscapeButton(cancel);
       break;
     }
   }
+  keep_caption_whole(mb);
   // The box takes the arrow even while a command shows the hourglass.
   QApplication::setOverrideCursor(Qt::ArrowCursor);
   mb.exec();
