@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <deque>
@@ -446,16 +447,26 @@ TEST_F(Desktop, VersionBoxShowsAndItsOkButtonClosesIt) {
   EXPECT_EQ(picture, QSize(136, 126));
 }
 
-TEST_F(Desktop, HelpShowsTheHelpFileOrSaysItIsMissing) {
+TEST_F(Desktop, HelpShowsTheFolderHelpOrTheBuiltInOneCentredAndClosesOnEscapeAndCtrlW) {
   start();
+  // No fa7.HLP in the folder: the copy built into the program.
   choose(form().Help1);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, text::sj("ヘルプファイル fa7.HLP が見つかりません"));
+  EXPECT_TRUE(boxes.empty());
+  QTextBrowser* help = app->host.help_window();
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_TRUE(help->toPlainText().contains(u("fa7.HLP"))) << help->toPlainText().left(200).toStdString();
+  const QPoint middle = app->window.frameGeometry().center();
+  EXPECT_LE((help->frameGeometry().center() - middle).manhattanLength(), 2);
+  QTest::keyClick(help, Qt::Key_Escape);
+  EXPECT_FALSE(help->isVisible());
+
   write_file(dir.file("fa7.HLP"), "<html><body><h1>\xe3\x82\x82\xe3\x81\x90\xe3\x82\x89</h1></body></html>");
   choose(form().Help1);
-  ASSERT_NE(app->host.help_window(), nullptr);
-  EXPECT_TRUE(app->host.help_window()->isVisible());
-  EXPECT_EQ(app->host.help_window()->toPlainText(), u("もぐら"));
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_EQ(help->toPlainText(), u("もぐら"));
+  QTest::keyClick(help, Qt::Key_W, Qt::ControlModifier);
+  EXPECT_FALSE(help->isVisible());
 }
 
 // What a box or dialog showed before it was closed with Escape.

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QStringDecoder>
 #include <QTextDocument>
 #include <QUrl>
@@ -33,6 +34,23 @@ class PlaceholderView : public ModalView {
     auto* close = new QPushButton(words("閉じる"), this);
     layout->addWidget(close);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  }
+};
+
+// The help window: closed by Escape and by Ctrl+W, as a help window is.
+class HelpWindow : public QTextBrowser {
+ public:
+  explicit HelpWindow(QWidget* parent) : QTextBrowser(parent) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool ctrl_w = event->key() == Qt::Key_W && event->modifiers() == Qt::ControlModifier;
+    if (event->key() == Qt::Key_Escape || ctrl_w || event->matches(QKeySequence::Close)) {
+      close();
+      event->accept();
+      return;
+    }
+    QTextBrowser::keyPressEvent(event);
   }
 };
 
@@ -219,26 +237,39 @@ void QtHost::show_modal(host::ModalForm& form) {
 
 void QtHost::show_help(std::string_view file) {
   const QString name = QString::fromStdString(std::string(file));
+  // The file of the working directory, else the copy built into the program.
   QFile f(QDir::current().absoluteFilePath(name));
+  QUrl base = QUrl::fromLocalFile(QDir::currentPath() + QLatin1Char('/'));
+  if (!f.exists()) {
+    f.setFileName(QStringLiteral(":/help/") + name);
+    base = QUrl(QStringLiteral("qrc:/help/"));
+  }
   if (!f.open(QIODevice::ReadOnly)) {
     show_box({BoxKind::Message, text::sj("ヘルプファイル ") + std::string(file) + text::sj(" が見つかりません"), title_,
               host::Buttons::Ok});
     return;
   }
   const QString contents = decode_help(f.readAll());
-  if (!help_) {
-    help_ = new QTextBrowser(main_);
+  const bool first = !help_;
+  if (first) {
+    help_ = new HelpWindow(main_);
+    help_->setObjectName(QStringLiteral("help"));
     help_->setWindowFlag(Qt::Window);
     help_->setOpenExternalLinks(true);
     help_->resize(600, 460);
   }
   help_->setWindowTitle(qs(title_) + words(" ヘルプ"));
-  help_->setSearchPaths({QDir::currentPath()});
-  help_->document()->setBaseUrl(QUrl::fromLocalFile(QDir::currentPath() + QLatin1Char('/')));
+  help_->setSearchPaths({base.isLocalFile() ? base.toLocalFile() : QStringLiteral(":/help")});
+  help_->document()->setBaseUrl(base);
   if (Qt::mightBeRichText(contents)) {
     help_->setHtml(contents);
   } else {
     help_->setPlainText(contents);
+  }
+  if (!help_->isVisible() && main_) {
+    // Opened over the middle of the main window.
+    const QRect over = main_->frameGeometry();
+    help_->move(over.center() - QPoint(help_->width() / 2, help_->height() / 2));
   }
   help_->show();
   help_->raise();
