@@ -39,7 +39,7 @@ QFont main_window_font(int pixels) {
 
 MainWindow::MainWindow(Forms& forms, QtHost& host) : form_(forms.Form1), host_(host) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowIcon(QIcon(program_icon_picture()));
+  setWindowIcon(program_icon());
   auto* central = new QWidget(this);
   central->setObjectName(QStringLiteral("client"));
   setCentralWidget(central);
@@ -321,7 +321,7 @@ void MainWindow::apply_layout() {
   const QSize inner(scale_.px(kSpeedButtonWidth) - 6, scale_.px(kSpeedButtonHeight) - 5);
   for (int i = 1; i <= 6; ++i) {
     QToolButton* b = c_.SpeedButtons[static_cast<std::size_t>(i)];
-    const QPixmap picture = speed_button_picture(i, inner.width(), inner.height());
+    const QPixmap picture = speed_button_picture(i);
     b->setIcon(QIcon(picture));
     QSize size = picture.size();
     if (size.width() > inner.width() || size.height() > inner.height()) size.scale(inner, Qt::KeepAspectRatio);
