@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QStringList>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +15,7 @@
 #include "ui/qt/desktop.h"
 #include "ui/qt/japanese.h"
 #include "ui/qt/qt_text.h"
+#include "ui/qt/quit_on_signal.h"
 #include "ui/qt/working_folder.h"
 
 namespace ui::qt {
@@ -58,6 +60,15 @@ int run_desktop(int argc, char** argv, const std::function<void(Desktop&)>& star
   Desktop desktop(store::posix_file_layer());
   QObject::connect(&desktop.window, &MainWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);
   desktop.start();
+  // Not while a dialog or box stands: a command is then still running under it.
+  std::function<void()> close_when_free = [&desktop, &close_when_free] {
+    if (QApplication::activeModalWidget()) {
+      QTimer::singleShot(200, &desktop.window, close_when_free);
+    } else {
+      desktop.window.close();
+    }
+  };
+  close_on_termination_signal(close_when_free);
   if (started) started(desktop);
   return app.exec();
 }
