@@ -4,7 +4,8 @@
 # screenshots/start.png, class.png, search.png, card.png, version.png, help.png, the
 # dialogs entry.png, definition.png and preset.png (each closed with its OK button, which
 # saves it as it was), the first box of the database check (check.png), and the box
-# Import asks first (confirm.png) with its file dialog (open.png, cancelled).
+# Import asks first (confirm.png) with its file dialog (open.png, cancelled). search.png
+# is copied to doc/main-window.png, the picture of the README.
 #
 #   scripts/screenshot.sh [BUILD_DIR]      (default build/)
 #
@@ -50,4 +51,6 @@ wait 600; quit"
 for f in $shots; do
   [ -s "$out/$f.png" ] || { echo "screenshot $f.png was not written" >&2; exit 1; }
 done
-echo "screenshots written to $out"
+# The main window with a search listed is the README's picture.
+cp "$out/search.png" doc/main-window.png
+echo "screenshots written to $out (and doc/main-window.png)"
