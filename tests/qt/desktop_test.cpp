@@ -244,7 +244,11 @@ TEST_F(Desktop, TheGridNeverScrollsSidewaysOnAClickAKeyOrARelistingInAnyMode) {
         sideways->setValue(kept);
         const QRect cell = grid->visualRect(c().grid_model->index(2 + col, col));
         const int x = std::clamp(cell.center().x(), std::max(cell.left(), 1), grid->viewport()->width() - 3);
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(x, cell.center().y()));
+        // A click as a hand makes it: the pointer moves a pixel while the button is down.
+        const QPoint at(x, cell.center().y());
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseMove(grid->viewport(), at + QPoint(1, 0));
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at + QPoint(1, 0));
         EXPECT_EQ(sideways->value(), kept) << mode->caption << " column " << col;
         // Focus going away and coming back, as around a box that the click opens.
         c().Edit1->setFocus();
