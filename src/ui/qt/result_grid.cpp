@@ -2,8 +2,11 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QProxyStyle>
 #include <QScrollBar>
+
+#include <algorithm>
 
 #include "ui/qt/qt_text.h"
 
@@ -73,6 +76,22 @@ void GridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
   const int kept = sideways->value();
   QTableView::scrollTo(index, hint);
   sideways->setValue(kept);
+}
+
+void GridView::mouseMoveEvent(QMouseEvent* event) {
+  // A drag that reaches the left or right edge goes on choosing rows; it does not scroll
+  // the columns as a drag at the top or bottom edge scrolls the rows.
+  const double margin = autoScrollMargin() + 1;
+  const QPointF at = event->position();
+  const double x = std::clamp(at.x(), margin, std::max(margin, viewport()->width() - margin));
+  if (x == at.x()) {
+    QTableView::mouseMoveEvent(event);
+    return;
+  }
+  QMouseEvent inside(event->type(), QPointF(x, at.y()), event->globalPosition(), event->button(), event->buttons(),
+                     event->modifiers(), event->pointingDevice());
+  QTableView::mouseMoveEvent(&inside);
+  event->setAccepted(inside.isAccepted());
 }
 
 void GridView::scrollContentsBy(int dx, int dy) {

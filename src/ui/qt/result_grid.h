@@ -55,6 +55,7 @@ class GridView : public QTableView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   bool viewportEvent(QEvent* event) override;
   // Scrolled to the end, the rows still start at the title row: the top row is whole and
   // the room left below the last row stays empty.
