@@ -26,7 +26,7 @@ void append_record(store::ReplacingFile& out, const store::QuizRecord& rec) {
 
 int import_file(store::FileLayer& fs, const std::string& csv_full_name, const std::string& target_full_name) {
   store::TextFileIn in(fs, csv_full_name);
-  store::ReplacingFile out(fs, target_full_name, store::temp_name_for(target_full_name));
+  store::ReplacingFile out(fs, target_full_name);
 
   // The last record made stays in hand until the next record line, since continuation
   // lines still add to its body; the header is that record until the first card.

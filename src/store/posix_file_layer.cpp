@@ -17,19 +17,30 @@ int last_error() { return io_code_from_errno(errno); }
 
 int PosixFileLayer::open(const std::string& path, OpenMode mode, int& handle) {
   if (path.empty()) return kFileNotFound;
-  int flags = O_CLOEXEC;
+  // Non-blocking, so that a FIFO or a device under the name does not hold the open.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
     case OpenMode::ReadWrite: flags |= O_RDWR; break;
     case OpenMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case OpenMode::ReadOnly: flags |= O_RDONLY; break;
+    case OpenMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
   }
-  const int fd = ::open(path.c_str(), flags, 0666);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) return last_error();
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
+    const int rc = last_error();
+    ::close(fd);
+    return rc;
+  }
+  if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     return kBadFileName;
   }
+  (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   handle = fd;
   return 0;
 }

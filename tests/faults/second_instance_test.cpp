@@ -79,8 +79,7 @@ TEST_F(SecondInstance, FindsTheHeldFileMissingAndCannotWriteIt) {
             store::kAccessDenied);
   EXPECT_EQ(code_of([&] { store::del_record(second); }), store::kAccessDenied);
   EXPECT_EQ(read_file("QA.QAF"), before);
-  EXPECT_FALSE(file_exists("QA.QAF.tmp"));
-  EXPECT_FALSE(file_exists("QA.123"));
+  EXPECT_TRUE(testing_support::temporaries().empty());
   // The holder's file is as it was, and still its to use.
   first.read_record(1);
   EXPECT_EQ(first.record_buffer.subject.str(), "subject c1n1");
@@ -98,7 +97,7 @@ TEST_F(SecondInstance, TheHolderReopensCompactsAndExports) {
   EXPECT_TRUE(first.data_file_open);
   EXPECT_FALSE(second.exist("QA.QAF"));
 
-  // Compaction: QA.123 renamed over QA.QAF, and the new file is held when reopened.
+  // Compaction: its copy renamed over QA.QAF, and the new file is held when reopened.
   first.read_record(2);
   first.record_buffer.kind = store::kDeleted;
   first.write_record(2);
@@ -183,7 +182,7 @@ TEST_F(HeldByAnotherProcess, TheToolLeavesTheFileAlone) {
   EXPECT_EQ(mogura("export --yes").code, 2);
   EXPECT_EQ(read_file("QA.QAF"), before);
   EXPECT_EQ(read_file("QA.CTL"), ctl);
-  EXPECT_FALSE(file_exists("QA.QAF.tmp"));
+  EXPECT_TRUE(testing_support::temporaries().empty());
 
   release();
   EXPECT_EQ(mogura("count").out, "10\n");
