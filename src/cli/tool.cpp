@@ -40,6 +40,9 @@ int Tool::run(const std::string& name, const std::vector<std::string>& args) {
     o.number = to_int(o.positional[0]);
     if (o.number < 1 || o.number > defs::kPresetCount) throw UsageError{"a preset number is 1 to 30"};
   }
+  // One writer at a time in the folder, from the first definition file created to the
+  // last byte of the command; a folder another program holds is refused.
+  folder_ = store::FolderHold(program_.fs.current_dir());
   // Every command starts as the desktop program does: the definition files, then the
   // data file of the working directory.
   search::fill_fold_tables();

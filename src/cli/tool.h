@@ -9,6 +9,7 @@
 #include "cli/options.h"
 #include "search/listing.h"
 #include "store/chain_index.h"
+#include "store/folder_lock.h"
 
 namespace cli {
 
@@ -38,11 +39,14 @@ class Tool {
   int print_rows(const std::vector<search::ListedRow>& rows);
 
   // The writing commands (write_commands.cpp).
+  // True when QA.QAF is there to be replaced; one there but not usable throws its code.
+  bool data_file_there();
   int cmd_new(Options& o);
   int cmd_export(Options& o);
   int cmd_import(Options& o);
   int cmd_compact(Options& o);
 
+  store::FolderHold folder_;  // first, so that it is let go last
   CliHost host_;
   app::Program program_;
   store::WalkResult start_walk_ = store::WalkResult::NotOpen;

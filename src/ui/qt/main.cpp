@@ -4,12 +4,15 @@
 #include <cstdlib>
 
 #include "store/file_layer.h"
+#include "store/standard_descriptors.h"
 #include "text/cp932.h"
 #include "ui/qt/demo_script.h"
 #include "ui/qt/desktop.h"
 #include "ui/qt/qt_text.h"
 
 int main(int argc, char** argv) {
+  // Before anything is opened, so that no file of the program gets number 0, 1 or 2.
+  store::open_standard_descriptors();
   QApplication app(argc, argv);
   QApplication::setApplicationName(ui::qt::qs(text::sj("もぐら手帖")));
   // The window closes the program; a help window left open does not keep it running.
