@@ -48,7 +48,7 @@ int take_lock(int fd) {
 }  // namespace
 
 FolderHold::FolderHold(const std::string& folder) {
-  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0) {
     const int err = errno;
@@ -71,6 +71,14 @@ FolderHold::FolderHold(const std::string& folder) {
   if (const int rc = take_lock(fd)) {
     ::close(fd);
     throw IoError(rc);
+  }
+  // Kept under a high number: a program that dies has its descriptors closed in their
+  // order, so the folder goes free after the data file, and whoever takes the folder
+  // then finds the data file free too.
+  const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 256);
+  if (high >= 0) {
+    ::close(fd);
+    fd = high;
   }
   std::size_t i = 0;
   while (i < holds.size() && holds[i].count > 0) ++i;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "store/file_layer.h"
 #include "store/io_result.h"
@@ -159,7 +160,13 @@ const std::uint8_t* PosixFileLayer::map(int handle, std::int64_t bytes) {
   if (room == MAP_FAILED) return nullptr;
   const auto start = reinterpret_cast<std::uintptr_t>(room);
   const std::uintptr_t aligned = (start + kHuge - 1) / kHuge * kHuge;
-  void* at = ::mmap(reinterpret_cast<void*>(aligned), size, PROT_READ, MAP_SHARED | MAP_FIXED, handle, 0);
+  // Mapped through an open of its own: a mapping keeps the open it was made from alive
+  // until it is torn down, which for a killed program comes some tens of milliseconds
+  // after its descriptors are closed, and the lock on `handle` would stay that long.
+  const std::string self = "/proc/self/fd/" + std::to_string(handle);
+  const int own = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+  void* at = ::mmap(reinterpret_cast<void*>(aligned), size, PROT_READ, MAP_SHARED | MAP_FIXED, own >= 0 ? own : handle, 0);
+  if (own >= 0) ::close(own);
   if (at == MAP_FAILED) {
     ::munmap(room, size + kHuge);
     return nullptr;

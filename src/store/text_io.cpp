@@ -1,5 +1,7 @@
 #include "store/text_io.h"
 
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,10 +94,17 @@ void ReplacingFile::make_temporary() {
     std::string name = target_ + ".";
     for (int i = 0; i < 6; ++i) name += kLetters[next() % (sizeof kLetters - 1)];
     name += ".tmp";
+    // A signal that ends the program between the making of the file and its listing
+    // would leave it behind: the ending signals wait until it is listed.
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ending, sig);
+    pthread_sigmask(SIG_BLOCK, &ending, &before);
     const int rc = fs_.open(name, OpenMode::CreateNew, handle_);
+    if (rc == 0) slot_ = register_temporary(name);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (rc == 0) {
       temp_ = std::move(name);
-      slot_ = register_temporary(temp_);
       return;
     }
     handle_ = -1;

@@ -23,19 +23,14 @@
 namespace {
 
 using faults_test::data_file_bytes;
+using faults_test::start_tool;
+using faults_test::wait_tool;
 using testing_support::file_exists;
 using testing_support::read_file;
 using testing_support::write_file;
 
 // Under the sanitizers the tool runs several times slower; a quarter of the cards keeps
 // the test as quick there, and the runs of the plain build cover the large file.
-#if defined(__SANITIZE_ADDRESS__)
-#define MOGURA_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MOGURA_SANITIZED 1
-#endif
-#endif
 #ifdef MOGURA_SANITIZED
 constexpr int kCards = 5000;
 #else
@@ -64,27 +59,6 @@ std::string large_csv() {
            ",imported body " + std::to_string(i) + "\r\n";
   }
   return csv;
-}
-
-pid_t start_tool(const std::vector<std::string>& args) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::vector<char*> argv{const_cast<char*>("mogura")};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(MOGURA_EXE, argv.data());
-    _exit(127);
-  }
-  return pid;
-}
-
-int wait_tool(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return status;
 }
 
 // The size of the file the tool writes aside (its temporary file), -1 while there is none.
