@@ -4,6 +4,7 @@
 #include <iostream>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/options.h"
@@ -28,13 +29,16 @@ int main(int argc, char** argv) {
       std::cerr << kUsageText;
       return args.empty() ? kUsage : kDone;
     }
-    const std::string command = args[0];
+    std::string command = args[0];
     args.erase(args.begin());
     Tool tool;
-    return finish_output(tool.run(command, args));
+    return finish_output(tool.run(std::move(command), std::move(args)));
   } catch (const UsageError& e) {
     std::cerr << "mogura: " << e.what << '\n' << kUsageText;
     return kUsage;
+  } catch (const Refusal& e) {
+    std::cerr << "mogura: " << e.what << '\n';
+    return kReported;
   } catch (const store::IoError& e) {
     finish_output(kIoFailure);
     return report_io_failure(e.code());
