@@ -25,13 +25,7 @@ using testing_support::read_file;
 using testing_support::temporaries;
 using testing_support::write_file;
 
-
 const std::string kInUse = "ﾌｧｲﾙへのｱｸｾｽが拒否されました\n";
-
-void sleep_ms(int ms) {
-  timespec t{ms / 1000, (ms % 1000) * 1000000L};
-  nanosleep(&t, nullptr);
-}
 
 std::set<std::string> names_in(const std::string& folder) {
   std::set<std::string> names;
