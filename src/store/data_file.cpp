@@ -366,6 +366,7 @@ int DataFile::try_close() {
 void DataFile::f_read() {
   retry([this] { return try_read(); });
 }
+
 void DataFile::check_still_named() {
   if (handle_ < 0) return;
   FileId named;

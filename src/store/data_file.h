@@ -43,6 +43,9 @@ class DataFile {
 
   // Record read and write at the current position, and close: failures are reported
   // with err_msg's text and retried until they succeed or the user gives up (IoError).
+  // Before a write, the name the file was opened by must still name it, at the size
+  // this program left it: a file another program renamed over that name, or grew or
+  // cut meanwhile, is not written (kFileReplaced, without the retry).
   void f_read();
   void f_write();
   void f_close();
