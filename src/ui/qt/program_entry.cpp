@@ -11,6 +11,7 @@
 #include <string>
 
 #include "store/file_layer.h"
+#include "store/standard_descriptors.h"
 #include "text/cp932.h"
 #include "ui/qt/desktop.h"
 #include "ui/qt/japanese.h"
@@ -35,6 +36,8 @@ constexpr const char* kUsage =
 }  // namespace
 
 int run_desktop(int argc, char** argv, const std::function<void(Desktop&)>& started) {
+  // Before anything is opened, so that no file of the program gets number 0, 1 or 2.
+  store::open_standard_descriptors();
   QApplication app(argc, argv);
   QApplication::setApplicationName(qs(text::sj("もぐら手帖")));
   // The desktop entry the window belongs to, for its icon in the task bar.
