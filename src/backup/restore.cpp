@@ -43,8 +43,8 @@ void restore_backup(store::FileLayer& fs, const Backup& b, const std::string& da
     // A backup always holds the data file; a definition file may not have been there.
     if (!data && !exists(from)) continue;
     const std::string target = data ? data_path : folder + "/" + name;
-    store::ReplacingFile& file = out.emplace_back(fs, target, store::temp_name_for(target), own);
-    if (data) file.keep_before_rename(keep, "restore");
+    store::ReplacingFile& file = out.emplace_back(fs, target, own);
+    if (data) file.keep_before_rename(keep, data_path, "restore");
     copy_into(fs, from, file);
   }
   for (store::ReplacingFile& file : out) file.commit();

@@ -199,7 +199,7 @@ WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, store::Repla
 bool export_file(store::DataFile& file, const std::string& source_full_name, const std::string& csv_full_name,
                  bool utf8) {
   file.open_file(source_full_name, store::OpenMode::ReadWrite);
-  store::ReplacingFile out(file.fs(), csv_full_name, store::temp_name_for(csv_full_name));
+  store::ReplacingFile out(file.fs(), csv_full_name);
 
   store::ChainIndex table;
   const store::WalkResult loaded = first_records(file, table);

@@ -52,8 +52,8 @@ int import_lines(text::TextReader& reader, store::ReplacingFile& out) {
 int import_file(store::FileLayer& fs, const std::string& csv_full_name, const std::string& target_full_name,
                 store::KeepHook* keep) {
   store::TextFileIn in(fs, csv_full_name);
-  store::ReplacingFile out(fs, target_full_name, store::temp_name_for(target_full_name));
-  out.keep_before_rename(keep, "import");
+  store::ReplacingFile out(fs, target_full_name);
+  out.keep_before_rename(keep, target_full_name, "import");
   const int n = import_lines(in.reader(), out);
   in.close();
   out.commit();
@@ -82,8 +82,8 @@ std::optional<int> import_utf8_file(store::FileLayer& fs, const std::string& csv
     in.close();
   }
   text::TextReader reader{std::string_view(sjis)};
-  store::ReplacingFile out(fs, target_full_name, store::temp_name_for(target_full_name));
-  out.keep_before_rename(keep, "import");
+  store::ReplacingFile out(fs, target_full_name);
+  out.keep_before_rename(keep, target_full_name, "import");
   const int n = import_lines(reader, out);
   out.commit();
   return n;

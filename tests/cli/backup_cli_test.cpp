@@ -101,4 +101,130 @@ INSTANTIATE_TEST_SUITE_P(Commands, EveryReplacement,
                                            Replacement{"new", "new --yes", "new"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(Backups, AFileLeftNamelessIsLinkedOneChangedInPlaceIsCopied) {
+  const struct {
+    const char* command;
+    bool linked;
+  } cases[] = {{"compact", true}, {"import other.csv --yes", true}, {"delete 2 --class 2", false}};
+  for (const auto& c : cases) {
+    std::filesystem::remove_all("w");
+    std::filesystem::remove_all(dir.data_home() + "/mogura");
+    make_folder("w", 6);
+    write_file("w/other.csv", cards_csv(2));
+    struct stat old {};
+    ASSERT_EQ(stat("w/QA.QAF", &old), 0);
+    ASSERT_EQ(mogura(std::string("-C w ") + c.command).code, 0) << c.command;
+    const ToolRun listed = mogura("-C w backups --json");
+    const std::size_t at = listed.out.find("\"path\":\"");
+    ASSERT_NE(at, std::string::npos) << listed.out;
+    const std::string path = listed.out.substr(at + 8, listed.out.find('"', at + 8) - at - 8);
+    struct stat kept {};
+    ASSERT_EQ(stat((path + "/QA.QAF").c_str(), &kept), 0);
+    EXPECT_EQ(kept.st_ino == old.st_ino, c.linked) << c.command;
+  }
+}
+
+TEST_F(Backups, TwoWorkingFoldersKeepSeparateBackups) {
+  // The same last name, so only the whole path tells them apart.
+  make_folder("a/cards", 4);
+  make_folder("b/cards", 7);
+  const std::array<std::string, 6> a = folder_files("a/cards");
+  ASSERT_EQ(mogura("-C a/cards compact").code, 0);
+  ASSERT_EQ(mogura("-C b/cards compact").code, 0);
+  ASSERT_EQ(mogura("-C b/cards new --yes").code, 0);
+  const ToolRun in_a = mogura("-C a/cards backups");
+  EXPECT_EQ(std::count(in_a.out.begin(), in_a.out.end(), '\n'), 1) << in_a.out;
+  EXPECT_NE(in_a.out.find("\t3\tcompact"), std::string::npos) << in_a.out;
+  const ToolRun in_b = mogura("-C b/cards backups");
+  EXPECT_EQ(std::count(in_b.out.begin(), in_b.out.end(), '\n'), 2) << in_b.out;
+  ASSERT_EQ(mogura("-C a/cards restore 1").code, 0);
+  EXPECT_EQ(folder_files("a/cards"), a);
+}
+
+TEST_F(Backups, ListingAndRestoreOfWhatIsNotThere) {
+  make_folder("w", 2);
+  const ToolRun none = mogura("-C w backups");
+  EXPECT_EQ(none.code, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(mogura("-C w backups --json").out, "");
+  EXPECT_EQ(mogura("-C w restore 1").code, 1);
+  ASSERT_EQ(mogura("-C w compact").code, 0);
+  const std::array<std::string, 6> now = folder_files("w");
+  for (const char* n : {"0", "2"}) EXPECT_EQ(mogura(std::string("-C w restore ") + n).code, 1) << n;
+  EXPECT_EQ(mogura("-C w restore x").code, 64);
+  EXPECT_EQ(folder_files("w"), now);
+}
+
+TEST_F(Backups, RestoreIsRefusedWhileAnotherProgramHoldsTheFolder) {
+  make_folder("w", 3);
+  ASSERT_EQ(mogura("-C w compact").code, 0);
+  const std::array<std::string, 6> now = folder_files("w");
+  // Held as the desktop program holds it: the folder, and the data file it has open.
+  for (const char* held_name : {"w", "w/QA.QAF"}) {
+    const int held = open(held_name, O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+    const ToolRun refused = mogura("-C w restore 1");
+    close(held);
+    EXPECT_NE(refused.code, 0) << held_name;
+    EXPECT_EQ(folder_files("w"), now) << held_name;
+    const std::string listed = mogura("-C w backups").out;
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 1) << held_name << ": " << listed;
+  }
+}
+
+// Where the backup cannot be made, the command goes on, ends as it would have, and says so
+// once on standard error.
+void expect_compaction_goes_on(const std::string& env) {
+  const std::string before = read_file("w/QA.QAF");
+  const ToolRun run = testing_support::run_tool(env, MOGURA_EXE " -C w compact");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(read_file("w/QA.QAF").size(), before.size() - 340);
+  EXPECT_NE(run.err.find("バックアップを保存できませんでした"), std::string::npos) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+  EXPECT_EQ(mogura("-C w count").out, "2\n");
+}
+
+TEST_F(Backups, ADataFolderInTheWayLeavesTheCommandWorking) {
+  make_folder("w", 3);
+  write_file("not-a-folder", "");
+  expect_compaction_goes_on("env XDG_DATA_HOME=$PWD/not-a-folder");
+}
+
+TEST_F(Backups, AnUnwritableBackupFolderLeavesTheCommandWorking) {
+  make_folder("w", 3);
+  ASSERT_EQ(mkdir("locked", 0500), 0);
+  std::string as = "env";
+  if (access("locked", W_OK) == 0) {
+    // The superuser writes anyway: the command runs as nobody, on files anyone may write.
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups env";
+    if (std::system((as + " true >/dev/null 2>&1").c_str()) != 0) GTEST_SKIP() << "cannot run as another user";
+    chmod(dir.path().c_str(), 0755);
+    chmod("w", 0777);
+    for (const char* name : kFolderFiles) chmod((std::string("w/") + name).c_str(), 0666);
+  }
+  expect_compaction_goes_on(as + " XDG_DATA_HOME=$PWD/locked");
+  chmod("locked", 0700);
+}
+
+TEST_F(Backups, AFullDiskLeavesTheCommandWorking) {
+  // 150 cards are about 50 kB: a 16 kB file system cannot take their copy, and linking
+  // across file systems is not possible.
+  make_folder("w", 150);
+  ASSERT_EQ(mkdir("small", 0700), 0);
+  if (std::system("unshare --user --map-root-user --mount sh -c 'mount -t tmpfs -o size=16k tmpfs small' "
+                  ">/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no tmpfs can be mounted here";
+  }
+  const std::string before = read_file("w/QA.QAF");
+  const std::string script = "mount -t tmpfs -o size=16k tmpfs small && XDG_DATA_HOME=$PWD/small " MOGURA_EXE
+                             " -C w compact; echo $? >code.txt; ls small/mogura/backups/*/ >left.txt";
+  std::system(("unshare --user --map-root-user --mount sh -c '" + script + "' 2>stderr.txt").c_str());
+  EXPECT_EQ(read_file("code.txt"), "0\n");
+  EXPECT_EQ(read_file("w/QA.QAF").size(), before.size() - 340);
+  EXPECT_NE(read_file("stderr.txt").find("No space left on device"), std::string::npos) << read_file("stderr.txt");
+  // Nothing half made is left behind: only the note of which folder it serves.
+  EXPECT_EQ(read_file("left.txt"), "folder\n");
+}
+
 }  // namespace
