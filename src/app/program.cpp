@@ -30,7 +30,7 @@ store::WalkResult Program::open_data_file_at_start() {
 }
 
 bool Program::Filenew() {
-  const std::string path = store::full_path(fs, kDataFileName, &file.path_buf);
+  const std::string path = store::full_path(fs, kDataFileName);
   if (file.data_file_open) file.f_close();
   if (file.exist(kDataFileName)) {
     const host::Answer a = host.message_box(text::sj("すでにQA.QAFがあります.新しく新規に作成します."),

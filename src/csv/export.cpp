@@ -203,7 +203,7 @@ bool export_file(store::DataFile& file, const std::string& source_full_name, con
 
 void export_command(store::DataFile& file, store::ChainIndex& index) {
   host::Host& host = file.host();
-  const std::string qaf = store::full_path(file.fs(), "QA.QAF", &file.path_buf);
+  const std::string qaf = store::full_path(file.fs(), "QA.QAF");
   const std::string folder = store::folder_of(qaf);
   const std::string csv_name = folder == "/" ? "/QA.CSV" : folder + "/QA.CSV";
 

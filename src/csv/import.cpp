@@ -56,7 +56,7 @@ int import_file(store::FileLayer& fs, const std::string& csv_full_name, const st
 
 bool import_command(store::DataFile& file, store::ChainIndex& index) {
   host::Host& host = file.host();
-  const std::string target = store::full_path(file.fs(), "QA.QAF", &file.path_buf);
+  const std::string target = store::full_path(file.fs(), "QA.QAF");
 
   if (file.data_file_open) file.f_close();
 

@@ -111,7 +111,7 @@ void reopen(DataFile& file) {
 
 CompactResult del_record(DataFile& file) {
   if (file.data_file_open) file.f_close();
-  const std::string source = full_path(file.fs(), kDataName, &file.path_buf);
+  const std::string source = full_path(file.fs(), kDataName);
   const std::string temp = full_path(file.fs(), kTempName);
   file.open_file(source, OpenMode::ReadWrite);
   std::optional<std::int32_t> damage_at;  // where the chain left the file or began to loop

@@ -27,7 +27,6 @@ class DataFile {
   bool data_file_open = false;           // set while the file is open as the program's data file
   std::string data_file_name = "QA.QAF";  // what quiz_open opens
   int io_result = 0;                      // the last code err_msg took
-  std::string path_buf;                   // scratch copy of the last full path built
 
   // True when `name` can be opened for reading and writing (and is not empty) and no
   // other program holds it: a data file locked by another open counts as missing,
