@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::MemoryFileLayer fs;
   fs.put("in.csv", std::string(reinterpret_cast<const char*>(data), size));
   const int n = csv::import_file(fs, "/mem/in.csv", "/mem/QA.QAF");
-  const std::string* made = fs.get("QA.QAF");
-  require(made != nullptr);
+  const std::optional<std::string> made = fs.get("QA.QAF");
+  require(made.has_value());
   require(n >= 0 && made->size() == static_cast<std::size_t>(n + 2) * store::kRecordSize);
   for (int r = 0; r < n + 2; ++r) {
     const store::QuizRecord rec =

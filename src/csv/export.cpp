@@ -43,7 +43,7 @@ store::WalkResult first_records(store::DataFile& file, store::ChainIndex& table)
 class LineWriter {
  public:
   LineWriter(store::DataFile& file, store::ReplacingFile& out, bool batched)
-      : file_(file), out_(out), base_(batched ? file.mapped_file() : nullptr) {
+      : file_(file), out_(out), map_(batched ? file.mapped_file() : nullptr), base_(map_ ? map_->data() : nullptr) {
     if (base_) {
       batch_.reserve(kBatch);
       texts_.resize(store::work_threads());
@@ -109,6 +109,7 @@ class LineWriter {
         lines.swap(texts_[k]);
       }
     });
+    file_.confirm_reads();  // lines made of what the file no longer holds go nowhere
     // These lines go to the file while the next batch is made into the other strings.
     behind_.wait();
     written_.swap(texts_);
@@ -120,6 +121,7 @@ class LineWriter {
 
   store::DataFile& file_;
   store::ReplacingFile& out_;
+  const std::shared_ptr<const store::Mapping> map_;
   const std::uint8_t* base_;
   std::vector<Card> batch_;
   std::vector<std::string> texts_;

@@ -44,7 +44,7 @@ void renumber(std::uint8_t* bytes, std::int32_t link) {
 class Copier {
  public:
   Copier(DataFile& file, ReplacingFile& target, bool batched)
-      : file_(file), target_(target), base_(batched ? file.mapped_file() : nullptr) {
+      : file_(file), target_(target), map_(batched ? file.mapped_file() : nullptr), base_(map_ ? map_->data() : nullptr) {
     if (base_) batch_.reserve(kBatch);
   }
 
@@ -61,10 +61,12 @@ class Copier {
   }
 
   // Hands on what is still held.
+  // Hands on what is still held, and lets go of the mapping.
   void finish() {
     if (!base_) return;
     write_batch();
     behind_.wait();
+    map_.reset();
   }
 
  private:
@@ -81,6 +83,7 @@ class Copier {
         renumber(bytes, before + static_cast<std::int32_t>(i) + 1);
       }
     });
+    file_.confirm_reads();  // records the file no longer holds go nowhere
     copied_ += static_cast<std::int32_t>(batch_.size());
     // This batch goes to the file while the next is copied into the other piece.
     behind_.wait();
@@ -91,6 +94,7 @@ class Copier {
 
   DataFile& file_;
   ReplacingFile& target_;
+  std::shared_ptr<const Mapping> map_;
   const std::uint8_t* base_;
   std::int32_t copied_ = 0;
   std::array<char, kRecordSize> one_{};

@@ -64,6 +64,12 @@ class TrackingLayer : public store::FileLayer {
   int remove(const std::string& path) override { return inner_.remove(path); }
   int sync_dir(const std::string& dir) override { return inner_.sync_dir(dir); }
   std::string current_dir() override { return inner_.current_dir(); }
+  int map(int h, std::int64_t bytes, std::shared_ptr<const store::Mapping>& out) override {
+    return inner_.map(h, bytes, out);
+  }
+  int check_read(int h, const store::Mapping& map, std::int64_t expected) override {
+    return inner_.check_read(h, map, expected);
+  }
 
  private:
   store::FileLayer& inner_;

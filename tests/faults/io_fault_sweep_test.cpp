@@ -1,7 +1,9 @@
 // Every command that writes, run once without faults to count its file calls and then
 // again with a failure at each of them in turn: each open, read, write, close, sync,
-// rename and lock, with disk full (101), an I/O error (1005) and access denied (5), once
-// as a fault that clears and once as one that stays. Each run must end with the right
+// rename, lock and mapping, with disk full (101), an I/O error (1005) and access denied
+// (5), once as a fault that clears and once as one that stays, and each write also as one
+// that stops part way through its bytes. Reads are those of the text files and the checks
+// of what was read from the data file's mapping. Each run must end with the right
 // message and leave the files as promised: a whole-file rewrite leaves the old file or
 // the new one; a command that writes record by record loses no card that was there
 // before (the check tells what happened to the chain).
@@ -324,9 +326,18 @@ std::vector<Scenario> scenarios() {
 
 // ---- The sweep ----
 
-constexpr FileOp kOps[] = {FileOp::Open, FileOp::Read,   FileOp::Write, FileOp::Close,
-                           FileOp::Sync, FileOp::Rename, FileOp::Lock};
-constexpr const char* kOpNames[] = {"open", "read", "write", "close", "size", "sync", "rename", "remove", "lock"};
+constexpr FileOp kOps[] = {FileOp::Open,   FileOp::Read, FileOp::Write, FileOp::Close,
+                           FileOp::Sync,   FileOp::Rename, FileOp::Lock, FileOp::Map};
+constexpr const char* kOpNames[] = {"open",   "read",   "write", "close", "size",
+                                    "sync",   "rename", "remove", "lock", "map"};
+
+// How a call fails: once (a fault that clears), for good, or, for a write, once after
+// the first 100 bytes of what it writes have reached the file.
+enum class Way { Once, ForGood, Short };
+std::vector<Way> ways_of(FileOp op) {
+  if (op == FileOp::Write) return {Way::Once, Way::ForGood, Way::Short};
+  return {Way::Once, Way::ForGood};
+}
 constexpr int kCodes[] = {store::kDiskFull, 1005, store::kAccessDenied};
 
 struct Tally {
@@ -367,10 +378,12 @@ TEST_P(IoFaults, EveryFaultEndsWithItsMessageAndLosesNothing) {
     for (int nth = 1; nth <= tally.calls[op]; ++nth) {
       ++tally.points;
       for (int code : kCodes) {
-        for (bool persistent : {false, true}) {
+        for (const Way way : ways_of(op)) {
+          const bool persistent = way == Way::ForGood;
           ++tally.runs;
           const std::string where = sc.name + ": " + kOpNames[static_cast<int>(op)] + " " + std::to_string(nth) +
-                                    " fails with " + std::to_string(code) + (persistent ? " for good" : " once");
+                                    " fails with " + std::to_string(code) +
+                                    (persistent ? " for good" : way == Way::Short ? " after 100 bytes" : " once");
           std::vector<std::string> problems;
           auto expect = [&problems](bool ok, const std::string& what) {
             if (!ok) problems.push_back(what);
@@ -381,7 +394,11 @@ TEST_P(IoFaults, EveryFaultEndsWithItsMessageAndLosesNothing) {
             Rig r;
             sc.prepare(r);
             r.host.take_messages();
-            r.faults.fail(op, nth, code, persistent);
+            if (way == Way::Short) {
+              r.faults.write_short(nth, 100, code);
+            } else {
+              r.faults.fail(op, nth, code, persistent);
+            }
             // Retry once, or twice for a fault that stays; then the user gives up.
             r.host.retries = persistent ? std::deque<bool>{true, true} : std::deque<bool>{true};
             sc.command(r);
@@ -401,7 +418,11 @@ TEST_P(IoFaults, EveryFaultEndsWithItsMessageAndLosesNothing) {
                      "an error box with another text: " + text::to_utf8(t));
               checked = true;
             }
-            expect(r.host.retry_texts.size() <= 3, "asked to retry more often than answered");
+            // Each question past the answers given is a give-up, which ends its command in
+            // an error box; a fault that stays fails every read after it, in later commands too.
+            const std::size_t answered = persistent ? 2 : 1;
+            expect(r.host.retry_texts.size() <= answered + r.host.io_errors.size(),
+                   "asked to retry more often than answered");
             r.forms.reset();
             r.program.reset();
             r.disk.close_leftovers();

@@ -47,7 +47,8 @@ TEST_F(FormFailures, StartUpEndsAtADefinitionFileThatCannotBeWritten) {
 }
 
 TEST_F(FormFailures, AListingThatFailsKeepsTheRowsReadBeforeIt) {
-  // Cards over several blocks of reads, so that a read of the file fails inside the walk.
+  // The reads of the walk are found untrue at its end: the rows it listed stay, the rest
+  // of the handler does not run.
   constexpr int kCards = 3000;
   std::vector<store::QuizRecord> rs{store_test::header()};
   for (int i = 1; i <= kCards; ++i) rs.push_back(store_test::card(11, i + 1));
@@ -56,12 +57,11 @@ TEST_F(FormFailures, AListingThatFailsKeepsTheRowsReadBeforeIt) {
   start(faults);
   ASSERT_EQ(main().Label3.caption, "  3000");
   main().Label7.caption = "old";
-  faults.fail(store::FileOp::Read, 1, 1005, true);
+  faults.fail(store::FileOp::Read, 2, 1005, true);  // the first is the header's read
   click_class(0);
   EXPECT_EQ(host.io_errors, std::vector<std::string>{"I/O " + sj("ｴﾗｰ") + " (1005)"});
   const int n = main().listing.row_count;
-  EXPECT_GT(n, 0);
-  EXPECT_LT(n, kCards);
+  EXPECT_EQ(n, kCards);
   EXPECT_EQ(main().listing.row_records[static_cast<std::size_t>(n)], n);
   EXPECT_EQ(main().StringGrid1.cell(0, 1), "   1");
   EXPECT_EQ(main().Label7.caption, "old");
