@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "faults/fault_support.h"
+#include "support/sanitized.h"
 #include "support/work_dir.h"
 
 namespace {
@@ -28,13 +29,6 @@ using testing_support::write_file;
 
 // Under the sanitizers the tool runs several times slower; a quarter of the cards keeps
 // the test as quick there, and the runs of the plain build cover the large file.
-#if defined(__SANITIZE_ADDRESS__)
-#define MOGURA_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MOGURA_SANITIZED 1
-#endif
-#endif
 #ifdef MOGURA_SANITIZED
 constexpr int kCards = 5000;
 #else
@@ -65,20 +59,7 @@ std::string large_csv() {
   return csv;
 }
 
-pid_t start_tool(const std::vector<std::string>& args) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::vector<char*> argv{const_cast<char*>("mogura")};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(MOGURA_EXE, argv.data());
-    _exit(127);
-  }
-  return pid;
-}
+pid_t start_tool(const std::vector<std::string>& args) { return faults_test::start_mogura(args); }
 
 int wait_tool(pid_t pid) {
   int status = 0;
@@ -89,11 +70,6 @@ int wait_tool(pid_t pid) {
 std::int64_t size_of(const std::string& name) {
   struct stat st {};
   return stat(name.c_str(), &st) == 0 ? st.st_size : -1;
-}
-
-void sleep_us(long us) {
-  timespec t{us / 1000000, (us % 1000000) * 1000};
-  nanosleep(&t, nullptr);
 }
 
 struct Outcomes {
@@ -125,14 +101,14 @@ Outcomes kill_at_many_points(const std::vector<std::string>& args, const std::st
     const pid_t pid = start_tool(args);
     if (k % 2 == 0) {
       // A moment spread over the whole run, start-up included.
-      sleep_us(static_cast<long>(std::uniform_int_distribution<long>(0, full_us)(random)));
+      faults_test::sleep_us(static_cast<long>(std::uniform_int_distribution<long>(0, full_us)(random)));
     } else {
       // The moment the file written aside has reached a share of its full size.
       const std::int64_t at = full_size * (k / 2 + 1) / (kKillPoints / 2 + 1);
       for (int polls = 0; polls < 200000 && size_of(aside) < at; ++polls) {
         int st = 0;
         if (waitpid(pid, &st, WNOHANG) == pid) break;
-        sleep_us(20);
+        faults_test::sleep_us(20);
       }
     }
     kill(pid, SIGKILL);

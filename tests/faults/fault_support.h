@@ -5,6 +5,8 @@
 
 #include "support/run_tool.h"
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -37,6 +39,10 @@ std::multiset<std::string> common(const std::multiset<std::string>& a, const std
 using Run = testing_support::ToolRun;
 // Runs the command-line tool with `args` in the working folder.
 Run mogura(const std::string& args);
+// Starts the command-line tool with `args` in the working folder without waiting for it:
+// its output goes nowhere, its standard error to `err_file`. waitpid ends it.
+pid_t start_mogura(const std::vector<std::string>& args, const std::string& err_file = "/dev/null");
+void sleep_us(long us);
 
 // Passes every call on, and keeps the handles opened through it; close_leftovers()
 // closes those a run left open.

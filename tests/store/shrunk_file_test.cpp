@@ -18,6 +18,7 @@
 
 #include "csv/export.h"
 #include "record_files.h"
+#include "support/sanitized.h"
 #include "store/compaction.h"
 #include "store/fault_file_layer.h"
 #include "store/io_result.h"
@@ -79,11 +80,16 @@ void touch_a_lost_page_of_another_mapping() {
   _exit(0);
 }
 
-TEST_F(CaughtPagesTest, ASigbusOutsideTheWatchedPagesKeepsItsDefaultAction) {
+TEST_F(CaughtPagesTest, ASigbusOutsideTheWatchedPagesGoesWhereItWentBefore) {
   testing_support::write_file("watched", std::string(kMiB, 'w'));
   testing_support::write_file("plain", std::string(kMiB, 'p'));
+#ifdef MOGURA_SANITIZED
+  // The sanitizer's handler was there first: it reports the fault.
+  EXPECT_EXIT(touch_a_lost_page_of_another_mapping(), ::testing::ExitedWithCode(1), "BUS");
+#else
   EXPECT_EXIT(touch_a_lost_page_of_another_mapping(), ::testing::KilledBySignal(SIGBUS), "");
   EXPECT_EXIT(raise(SIGBUS), ::testing::KilledBySignal(SIGBUS), "");
+#endif
 }
 
 // A data file of 3000 cards of class 1, opened through the fault layer; `shrink` cuts the

@@ -114,3 +114,30 @@ TEST_F(FormFailures, AMemoPageThatCannotBeSavedLeavesItsList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FormFailures, ADataFileCutShortUnderTheProgramIsAnIoErrorAndTheProgramRunsOn) {
+  // The cut of a cp of a smaller backup over the file, or of a truncate: the listing's
+  // walk meets pages the file no longer has.
+  constexpr int kCards = 30000;
+  std::vector<store::QuizRecord> rs{store_test::header()};
+  for (int i = 1; i <= kCards; ++i) rs.push_back(store_test::card(11, i + 1));
+  rs.push_back(store_test::end_marker(kCards + 1));
+  const std::string bytes = store_test::file_bytes(rs);
+  write_file(dir.file("QA.QAF"), bytes);
+  start();
+  ASSERT_EQ(main().Label3.caption, " 30000");
+  write_file(dir.file("QA.QAF"), bytes.substr(0, 1000 * store::kRecordSize));
+  click_class(0);
+  EXPECT_EQ(host.io_errors, std::vector<std::string>{store::standard_error_text(store::kReadPastEnd)});
+  EXPECT_TRUE(messages().empty()) << "a message besides the I/O error";
+  // The whole file back: the next click lists it.
+  write_file(dir.file("QA.QAF"), bytes);
+  host.io_errors.clear();
+  click_class(0);
+  EXPECT_TRUE(host.io_errors.empty());
+  EXPECT_EQ(main().listing.row_count, 5000);
+}
+
+}  // namespace
