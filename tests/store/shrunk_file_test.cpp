@@ -8,9 +8,12 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -91,6 +94,33 @@ TEST_F(CaughtPagesTest, ASigbusOutsideTheWatchedPagesGoesWhereItWentBefore) {
   EXPECT_EXIT(raise(SIGBUS), ::testing::KilledBySignal(SIGBUS), "");
 #endif
 }
+
+#ifndef MOGURA_SANITIZED  // the sanitizers need all the address space they reserve
+// Opens a sparse 8 GB data file with only half a gigabyte of address space to spare.
+void open_without_room_to_map() {
+  if (::truncate("QA.QAF", 8 * 1024 * kMiB) != 0) _exit(3);
+  long pages = 0;
+  if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  rlimit room{static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + 512 * kMiB), RLIM_INFINITY};
+  if (pages == 0 || setrlimit(RLIMIT_AS, &room) != 0) _exit(4);
+  host::ScriptedHost host;
+  store::DataFile file(store::posix_file_layer(), host);
+  try {
+    file.open_file("QA.QAF", store::OpenMode::ReadWrite);
+  } catch (const store::IoError& e) {
+    _exit(e.code() == store::io_code_from_errno(ENOMEM) ? 0 : 5);
+  }
+  _exit(6);
+}
+
+TEST_F(CaughtPagesTest, NoAddressSpaceForTheMappingIsAnIoError) {
+  testing_support::write_file("QA.QAF", "");
+  EXPECT_EXIT(open_without_room_to_map(), ::testing::ExitedWithCode(0), "");
+}
+#endif
 
 // A data file of 3000 cards of class 1, opened through the fault layer; `shrink` cuts the
 // file to its first 1000 records as another program would.
