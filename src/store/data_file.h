@@ -38,6 +38,8 @@ class DataFile {
 
   // Record read and write at the current position, and close: failures are reported
   // with err_msg's text and retried until they succeed or the user gives up (IoError).
+  // A read fails with kReadPastEnd where the file no longer holds the record (a retry
+  // maps it anew); a write, where the file's size is not the one this program gave it.
   void f_read();
   void f_write();
   void f_close();
@@ -78,7 +80,8 @@ class DataFile {
   // Leaves record_buffer and the position as reading each record looked at would have:
   // the last one looked at in place is copied into record_buffer.
   void settle();
-  // True while a file is open: its records are read from its mapping.
+  // True while the file's mapping is at hand: from the open to the close, but for after
+  // let_pages_go or a mapping that failed (the next read then tries again).
   bool mapped() const { return map_ != nullptr; }
   // The mapping with every record of the file (made anew when the file has grown past
   // it), record n at n * kRecordSize. For walks that hand records to several threads:
@@ -91,8 +94,8 @@ class DataFile {
   // then maps the file anew. One size call: once a walk or a batch, not a record.
   void confirm_reads();
   // The links of every record, gathered from the mapping and kept, and kept right by
-  // every write, until the file grows, fails a write or is closed; nullptr where no
-  // memory could be had for them.
+  // every write, until the file grows, fails a write, is mapped anew or is closed;
+  // nullptr where no memory could be had for them.
   const LinkTable* links();
   // The chain order a sound walk of the whole chain found, kept with the links (see
   // LinkTable::chain_order); nullptr where none is kept.
