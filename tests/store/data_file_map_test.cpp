@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -112,6 +114,23 @@ TEST_P(MapTest, ReadsFollowWritesAndAFileGrownPastItsMapping) {
   EXPECT_THROW(data.read_record(size()), store::IoError);  // past the end, as before
   data.f_close();
   EXPECT_EQ(testing_support::read_file("QA.QAF"), file_bytes(model));
+}
+
+TEST_P(MapTest, AViewKeepsItsMappingWhenTheFileGrowsPastIt) {
+  open_cards(20);
+  const std::shared_ptr<const store::Mapping> view = data.mapped_file();
+  const std::int64_t room = view->bytes() / store::kRecordSize;
+  for (std::int32_t n = size(); n <= room; ++n) write(n, stamped(card(31, n + 1), n));
+  const std::shared_ptr<const store::Mapping> grown = data.mapped_file();
+  EXPECT_NE(grown, view);
+  EXPECT_GT(grown->bytes(), view->bytes());
+  // The old view still reads the records it held, as the file has them.
+  for (const std::int32_t n : {0, 7, 20, static_cast<std::int32_t>(room) - 1}) {
+    EXPECT_EQ(std::memcmp(view->data() + static_cast<std::size_t>(n) * store::kRecordSize,
+                          model[static_cast<std::size_t>(n)].encoded().data(), store::kRecordSize),
+              0)
+        << n;
+  }
 }
 
 TEST_P(MapTest, ALookLeavesTheBufferUntilSettled) {
