@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -87,8 +88,10 @@ TEST_F(CaughtPagesTest, ASigbusOutsideTheWatchedPagesGoesWhereItWentBefore) {
   testing_support::write_file("watched", std::string(kMiB, 'w'));
   testing_support::write_file("plain", std::string(kMiB, 'p'));
 #ifdef MOGURA_SANITIZED
-  // The sanitizer's handler was there first: it reports the fault.
-  EXPECT_EXIT(touch_a_lost_page_of_another_mapping(), ::testing::ExitedWithCode(1), "BUS");
+  // The sanitizer's handler was there first: it reports the fault and ends the program,
+  // by exit or abort as its options say.
+  const auto ended_badly = [](int status) { return !(WIFEXITED(status) && WEXITSTATUS(status) == 0); };
+  EXPECT_EXIT(touch_a_lost_page_of_another_mapping(), ended_badly, "BUS");
 #else
   EXPECT_EXIT(touch_a_lost_page_of_another_mapping(), ::testing::KilledBySignal(SIGBUS), "");
   EXPECT_EXIT(raise(SIGBUS), ::testing::KilledBySignal(SIGBUS), "");
