@@ -3,6 +3,7 @@
 
 #include <iostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/options.h"
@@ -25,13 +26,16 @@ int main(int argc, char** argv) {
       std::cerr << kUsageText;
       return args.empty() ? kUsage : kDone;
     }
-    const std::string command = args[0];
+    std::string command = args[0];
     args.erase(args.begin());
     Tool tool;
-    return tool.run(command, args);
+    return tool.run(std::move(command), std::move(args));
   } catch (const UsageError& e) {
     std::cerr << "mogura: " << e.what << '\n' << kUsageText;
     return kUsage;
+  } catch (const Refusal& e) {
+    std::cerr << "mogura: " << e.what << '\n';
+    return kReported;
   } catch (const store::IoError& e) {
     std::cerr << text::to_utf8(store::standard_error_text(e.code())) << '\n';
     return kIoFailure;
