@@ -1,13 +1,36 @@
 #include "app/program.h"
 
+#include "backup/backup_place.h"
 #include "defs/definition_files.h"
 #include "defs/presets.h"
 #include "search/column_widths.h"
+#include "store/io_result.h"
 #include "store/new_data_file.h"
 #include "store/path_rule.h"
 #include "text/cp932.h"
 
 namespace app {
+
+void Program::keep_backups(backup::Keeper::Warn warn) {
+  keeper = std::make_unique<backup::Keeper>(
+      backup::backups_root(), [] { return backup::Clock::now(); }, std::move(warn),
+      [this] { return index.record_count; });
+  file.keep_hook = keeper.get();
+}
+
+std::string Program::data_path() const { return store::full_path(fs, kDataFileName); }
+
+void Program::backup_session_started() {
+  if (keeper) keeper->session_started(data_path());
+}
+
+void Program::backup_editing_tick() {
+  if (keeper) keeper->editing_tick(data_path());
+}
+
+void Program::backup_session_ended() {
+  if (keeper) keeper->keep_if_changed(data_path(), "session");
+}
 
 void Program::load_class_list() { defs::load_class_list(file, defs); }
 
@@ -24,15 +47,22 @@ void Program::load_presets() {
 
 store::WalkResult Program::open_data_file_at_start() {
   file.data_file_name = kDataFileName;
-  if (!file.exist(kDataFileName)) return store::WalkResult::NotOpen;
+  // A data file that is there but held or shut is reported with its code, never taken
+  // for a missing one.
+  if (const int code = file.probe(kDataFileName)) {
+    if (code == store::kFileNotFound) return store::WalkResult::NotOpen;
+    throw store::IoError(code);
+  }
   file.quiz_open();
   return walk();
 }
 
 bool Program::Filenew() {
-  const std::string path = store::full_path(fs, kDataFileName, &file.path_buf);
+  const std::string path = store::full_path(fs, kDataFileName);
   if (file.data_file_open) file.f_close();
-  if (file.exist(kDataFileName)) {
+  const int there = file.probe(kDataFileName);
+  if (there != 0 && there != store::kFileNotFound) throw store::IoError(there);  // held or shut: kept
+  if (there == 0) {
     const host::Answer a = host.message_box(text::sj("すでにQA.QAFがあります.新しく新規に作成します."),
                                             text::sj("データ新規作成"), host::Buttons::OkCancel);
     if (a == host::Answer::Cancel) {

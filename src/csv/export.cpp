@@ -62,7 +62,8 @@ class LineWriter {
 
   void write_batch() {
     if (batch_.empty()) return;
-    const std::uint8_t* base = file_.records();
+    const std::shared_ptr<const store::Mapping> map = file_.mapped_file();
+    const std::uint8_t* base = map->data();
     const std::size_t parts = texts_.size();
     const std::size_t size = batch_.size();
     // Part k makes the lines of cards [size * k / parts, size * (k + 1) / parts).
@@ -83,6 +84,7 @@ class LineWriter {
         lines.swap(texts_[k]);
       }
     });
+    file_.confirm_reads();  // lines made of what the file no longer holds go nowhere
     // These lines go to the file while the next batch is made into the other strings.
     behind_.wait();
     written_.swap(texts_);
@@ -151,6 +153,7 @@ WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, store::Repla
       if (last != at) {
         file.look(last);
         file.settle();
+        file.confirm_reads();
       } else {
         cursor.settle();
       }
@@ -164,7 +167,7 @@ WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, store::Repla
 bool export_file(store::DataFile& file, const std::string& source_full_name, const std::string& csv_full_name,
                  bool utf8) {
   file.open_file(source_full_name, store::OpenMode::ReadWrite);
-  store::ReplacingFile out(file.fs(), csv_full_name, store::temp_name_for(csv_full_name));
+  store::ReplacingFile out(file.fs(), csv_full_name);
 
   store::ChainIndex table;
   const store::WalkResult loaded = first_records(file, table);
@@ -183,7 +186,7 @@ bool export_file(store::DataFile& file, const std::string& source_full_name, con
 
 void export_command(store::DataFile& file, store::ChainIndex& index) {
   host::Host& host = file.host();
-  const std::string qaf = store::full_path(file.fs(), "QA.QAF", &file.path_buf);
+  const std::string qaf = store::full_path(file.fs(), "QA.QAF");
   const std::string folder = store::folder_of(qaf);
   const std::string csv_name = folder == "/" ? "/QA.CSV" : folder + "/QA.CSV";
 

@@ -9,8 +9,12 @@ bool walk_to_end(store::DataFile& file, std::int32_t start, const std::function<
     file.read_record(r);
     const bool end = file.record_buffer.kind == store::kEndMarker || r == walk.total() - 1;
     visit(r);
-    if (end) return true;
+    if (end) {
+      file.confirm_reads();  // the links the walk went by
+      return true;
+    }
   }
+  file.confirm_reads();
   walk.report();
   return false;
 }

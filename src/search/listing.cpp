@@ -50,12 +50,13 @@ std::vector<std::int32_t> walk_path(store::ChainCursor& walk, const store::Chain
 
 // Which records of `path` pass the filter, tested in the mapping of the file, by several
 // threads for a long path, each on a part of it. A part that has passed a grid's worth
-// stops: no row comes from behind those.
+// stops: no row comes from behind those. What was read is confirmed with the listing.
 std::vector<std::uint8_t> test_path(store::DataFile& file, const std::vector<std::int32_t>& path,
                                     const RecordFilter& filter) {
   std::vector<std::uint8_t> passed(path.size(), 0);
   if (path.empty()) return passed;
-  const std::uint8_t* base = file.records();
+  const std::shared_ptr<const store::Mapping> map = file.mapped_file();
+  const std::uint8_t* base = map->data();
   store::split_work(path.size(), std::size_t{1} << 12, [&](std::size_t begin, std::size_t end) {
     const auto at = [&](std::size_t i) { return base + static_cast<std::size_t>(path[i]) * store::kRecordSize; };
     std::size_t found = 0;
@@ -124,13 +125,17 @@ void file_read_quiz_into(std::vector<ListedRow>& rows, store::DataFile& file, co
     const int row = static_cast<int>(rows.size()) + 1;
     rows.push_back(ListedRow{row_cells(file.record_buffer, row, defs), path[i]});
     // A full grid ends the walk at this record, before any damage further on.
-    if (row >= kMaxRows) return;
+    if (row >= kMaxRows) {
+      file.confirm_reads();
+      return;
+    }
   }
   if (kept) {
     if (!kept->empty()) {
       file.look(kept->back());
       file.settle();
     }
+    file.confirm_reads();
     return;
   }
   walk.settle();

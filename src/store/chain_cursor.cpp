@@ -11,9 +11,11 @@ ChainCursor::ChainCursor(DataFile& file, std::int32_t start, std::int32_t holder
 void ChainCursor::report() const { report_damage(file_, damage_record_); }
 
 void ChainCursor::settle() {
-  if (!stood_) return;
-  file_.look(at_);
-  file_.settle();
+  if (stood_) {
+    file_.look(at_);
+    file_.settle();
+  }
+  file_.confirm_reads();
 }
 
 void report_damage(DataFile& file, std::int32_t record) {

@@ -60,7 +60,8 @@ class ChainCursor {
   // Shows the damage message for the damage that ended the walk.
   void report() const;
   // Leaves record_buffer and the position as a walk that read each record it stood on
-  // would have left them: holding the last one.
+  // would have left them: holding the last one. Then ends the walk in an I/O error where
+  // what it read was not the file's bytes (DataFile::confirm_reads).
   void settle();
 
  private:

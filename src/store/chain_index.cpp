@@ -120,6 +120,7 @@ CheckCounts check_data_file(DataFile& file) {
     file.look(total - 1);
     file.settle();
   }
+  file.confirm_reads();
   return counts;
 }
 

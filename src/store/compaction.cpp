@@ -16,7 +16,6 @@ namespace store {
 namespace {
 
 constexpr const char* kDataName = "QA.QAF";
-constexpr const char* kTempName = "QA.123";
 
 // A record's bytes as compaction writes them: spare_link and next both `link`, and
 // each text's length byte no longer than its field.
@@ -58,7 +57,8 @@ class Copier {
 
   void write_batch() {
     if (batch_.empty()) return;
-    const std::uint8_t* base = file_.records();
+    const std::shared_ptr<const Mapping> map = file_.mapped_file();
+    const std::uint8_t* base = map->data();
     piece_.resize(batch_.size() * kRecordSize);
     char* out = piece_.data();
     const std::int32_t before = copied_;
@@ -69,6 +69,7 @@ class Copier {
         renumber(bytes, before + static_cast<std::int32_t>(i) + 1);
       }
     });
+    file_.confirm_reads();  // records the file no longer holds go nowhere
     copied_ += static_cast<std::int32_t>(batch_.size());
     // This batch goes to the file while the next is copied into the other piece.
     behind_.wait();
@@ -95,15 +96,22 @@ void reopen(DataFile& file) {
 
 }  // namespace
 
-CompactResult del_record(DataFile& file) {
+void keep_before_marking(DataFile& file, std::string_view reason) {
+  keep_state(file.keep_hook, full_path(file.fs(), kDataName), Replacement::InPlace, reason);
+}
+
+CompactResult del_record(DataFile& file, KeepBefore keep) {
   if (file.data_file_open) file.f_close();
-  const std::string source = full_path(file.fs(), kDataName, &file.path_buf);
-  const std::string temp = full_path(file.fs(), kTempName);
+  const std::string source = full_path(file.fs(), kDataName);
   file.open_file(source, OpenMode::ReadWrite);
   std::optional<std::int32_t> damage_at;  // where the chain left the file or began to loop
   {
     // Without commit the copy is thrown away and QA.QAF stays as it was.
-    ReplacingFile target(file.fs(), source, temp, file.open_identity());
+    ReplacingFile target(file.fs(), source, file.open_identity());
+    if (keep == KeepBefore::Yes) target.keep_before_rename(file.keep_hook, source, "compact");
+    // The copy replaces the file it was made from, not one renamed over its name meanwhile.
+    if (const std::optional<FileId> own = file.open_identity())
+      target.expect_target(*own, file.file_bytes());
     // Each record is copied where it lies, with its links renumbered and its texts cut
     // to their fields, as building it afresh in compact_buffer would make it.
     Copier copy(file, target);

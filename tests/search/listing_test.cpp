@@ -165,7 +165,6 @@ TEST_F(Listing, FileErrorsEndTheListing) {
   }
 
   store::FaultFileLayer faults(store::posix_file_layer());
-  faults.pass_maps(false);  // the header is read through read_at, where the fault is
   store::DataFile faulty(faults, host);
   faulty.quiz_open();
   faults.fail(store::FileOp::Read, 1, 1005, true);
@@ -179,7 +178,6 @@ TEST_F(Listing, FileErrorsEndTheListing) {
 }
 
 TEST_F(Listing, RowsFoundBeforeAFailedReadAreKept) {
-  GTEST_SKIP() << "the walk reads a mapped file, and FaultFileLayer cannot fail those reads";
   // Records are read in blocks: the second read of the file is well inside the walk.
   write_cards(std::vector<Card>(12000, Card(11, "x")));
   file.f_close();

@@ -1,6 +1,6 @@
 // A file whose cards were added over time lies in one order on disk and in another along
-// the chain. Whatever the data file keeps of the blocks it read by jumps must follow every
-// write and the file's growth.
+// the chain. Walking such a chain must not check its reads once per jump, and whatever the
+// data file keeps of it must follow every write and the file's growth.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +21,6 @@ constexpr int kCards = 5000;
 
 class JumpsTest : public StoreTest {
  protected:
-  JumpsTest() { counting.pass_maps(false); }  // the records read in blocks
   // Header, then kCards cards of class 1 placed at shuffled record numbers and chained
   // in stamp order, then the end marker, physically last.
   void SetUp() override {
@@ -67,9 +66,19 @@ class JumpsTest : public StoreTest {
   std::vector<std::int32_t> chain_order;
 };
 
+TEST_F(JumpsTest, ShuffledChainIsWalkedWithFewReads) {
+  const int before = counting.calls(store::FileOp::Read);
+  ASSERT_EQ(store::file_read_all(data, index), store::WalkResult::Loaded);
+  EXPECT_EQ(index.record_count, kCards);
+  EXPECT_EQ(index.last_chain_record, chain_order.back());
+  // A second walk, as a listing makes after start-up, finds what the first one read.
+  ASSERT_EQ(store::file_read_all(data, index), store::WalkResult::Loaded);
+  const int reads = counting.calls(store::FileOp::Read) - before;
+  EXPECT_LT(reads, (kCards + 2) / 10) << "the reads were checked about once per jump";
+}
+
 TEST_F(JumpsTest, KeptCopiesFollowWritesAndGrowth) {
-  // Read along the chain: the blocks reached by jumps are kept.
-  for (const std::int32_t n : chain_order) data.read_record(n);
+  ASSERT_EQ(store::file_read_all(data, index), store::WalkResult::Loaded);
   std::mt19937 pick(11);
   // Changes scattered over blocks read by jumps and the block read in file order.
   for (int k = 0; k < 300; ++k) {

@@ -125,7 +125,6 @@ TEST_F(ExistTest, CloseClearsTheOpenFlag) {
 
 class RetryTest : public ExistTest {
  protected:
-  RetryTest() { faults.pass_maps(false); }  // record reads go through read_at, where the faults are
   void SetUp() override {
     write_file("QA.QAF", file_bytes(new_file_records()));
     faulty.quiz_open();

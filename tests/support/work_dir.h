@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,17 +18,25 @@ class WorkDir {
   WorkDir& operator=(const WorkDir&) = delete;
 
   const std::string& path() const { return path_; }
+  // The user's data folder while the test runs ($XDG_DATA_HOME, beside the working
+  // folder), so that the programs' backups stay out of the real one.
+  const std::string& data_home() const { return data_home_; }
   std::string file(const std::string& name) const { return path_ + "/" + name; }
 
  private:
   std::string path_;
   std::string old_cwd_;
+  std::string data_home_;
+  std::optional<std::string> old_data_home_;
 };
 
 // Whole files as bytes.
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
+// The temporary files a rewrite leaves in `folder` (names ending in ".tmp"): none, once
+// the rewrite has ended on any road.
+std::vector<std::string> temporaries(const std::string& folder = ".");
 
 // A test fixture whose every test runs in its own working folder.
 class InWorkDir : public ::testing::Test {
