@@ -48,7 +48,8 @@ const char* const kUsageText =
     "  export [FILE] [--yes]           write QA.CSV from FILE (default QA.QAF)\n"
     "  import FILE [--yes]             build QA.QAF from FILE\n"
     "  compact                         rewrite the data file in chain order\n"
-    "FILTER: --k1 TEXT --k2 TEXT --note TEXT --and --range --attrs DIGITS --aimai\n";
+    "FILTER: --k1 TEXT --k2 TEXT --note TEXT --and --range --attrs DIGITS --aimai\n"
+    "--no-index on any command: no search index is read or made\n";
 
 std::string to_sjis(const std::string& utf8) {
   std::optional<std::string> s = text::from_utf8(utf8);
@@ -150,8 +151,13 @@ class Tool {
       if (name == c.name) cmd = &c;
     }
     if (!cmd) throw UsageError{"unknown command " + name};
+    std::vector<std::string> rest;
+    bool use_index = true;
+    for (const std::string& a : args) {
+      if (a == "--no-index") use_index = false; else rest.push_back(a);
+    }
     // Bad usage is told before any file of the folder is created or read.
-    Options o = parse(args, cmd->filter, cmd->yes);
+    Options o = parse(rest, cmd->filter, cmd->yes);
     if (o.positional.size() < cmd->min_args || o.positional.size() > cmd->max_args) {
       throw UsageError{o.positional.size() > cmd->max_args ? "unexpected argument " + o.positional.back()
                                                            : std::string(name) + " needs an argument"};
@@ -168,8 +174,12 @@ class Tool {
     defs::relist_classes(program_.defs);
     program_.load_field_lists();
     program_.load_presets();
+    if (use_index) program_.use_search_index();
     start_walk_ = program_.open_data_file_at_start();
-    return (this->*cmd->handler)(o);
+    const int code = (this->*cmd->handler)(o);
+    std::cout.flush();
+    program_.index_behind();
+    return code;
   }
 
  private:
@@ -217,7 +227,8 @@ class Tool {
 
   std::vector<search::ListedRow> listing(Options& o, int current_class) {
     std::vector<search::ListedRow> rows = search::file_read_quiz(program_.file, program_.index, program_.defs,
-                                                                 o.state, o.texts, current_class);
+                                                                 o.state, o.texts, current_class,
+                                                                 program_.candidates());
     if (rows.empty()) say(text::sj("ﾃﾞｰﾀが見つかりません"));
     return rows;
   }

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "search/candidate_listing.h"
 #include "search/fold.h"
 #include "search/record_filter.h"
 #include "store/chain_links.h"
@@ -102,15 +103,15 @@ std::array<std::string, 6> row_cells(const store::QuizRecord& rec, int row, cons
 
 std::vector<ListedRow> file_read_quiz(store::DataFile& file, const store::ChainIndex& index,
                                       const defs::Definitions& defs, SearchState& state, const SearchTexts& texts,
-                                      int current_class) {
+                                      int current_class, CandidateSource* candidates) {
   std::vector<ListedRow> rows;
-  file_read_quiz_into(rows, file, index, defs, state, texts, current_class);
+  file_read_quiz_into(rows, file, index, defs, state, texts, current_class, candidates);
   return rows;
 }
 
 void file_read_quiz_into(std::vector<ListedRow>& rows, store::DataFile& file, const store::ChainIndex& index,
                          const defs::Definitions& defs, SearchState& state, const SearchTexts& texts,
-                         int current_class) {
+                         int current_class, CandidateSource* candidates) {
   state.wide_key = compute_wide_key(state.aimai, texts.k1, texts.k2, texts.note);
   rows.clear();
   const std::int32_t total = file.file_records();
@@ -118,13 +119,14 @@ void file_read_quiz_into(std::vector<ListedRow>& rows, store::DataFile& file, co
   const RecordFilter filter(state, texts, current_class);
   const bool shortcut = texts.k1.empty() && texts.k2.empty() && texts.note.empty();
   const store::RecordLink header = store::RecordLink::of(store::RecordView(file.record_buffer.encoded().data()));
-  store::ChainLinks links(file);
 
   auto add_row = [&](std::int32_t n) {
     const int row = static_cast<int>(rows.size()) + 1;
     rows.push_back(ListedRow{row_cells(file.record_buffer, row, defs), n});
     return static_cast<int>(rows.size()) >= kMaxRows;
   };
+  if (candidates && list_candidates(*candidates, file, filter, add_row)) return;
+  store::ChainLinks links(file);
 
   if (!links.gathered()) {
     // Record by record: each is read into the buffer as the walk reaches it.
