@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "index/trigrams.h"
+#include "search/fold.h"
 #include "store/work_split.h"
 
 namespace cardindex {
@@ -122,6 +123,7 @@ Contents build(const WalkFound& found) {
   // and folded keys in the same share: a folded piece is kept only where the plain
   // text lacks it.
   const std::size_t shares = store::work_threads();
+  search::fold_tables();  // built before any thread looks at them
   std::vector<Lists> lists(shares);
   store::split_work(shares, 1, [&](std::size_t begin, std::size_t end) {
     for (std::size_t share = begin; share < end; ++share) {

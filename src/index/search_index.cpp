@@ -136,7 +136,7 @@ bool SearchIndex::restore(store::DataFile& file, store::ChainIndex& chain) {
 }
 
 void SearchIndex::before_walk(store::DataFile& file) {
-  before_made_ = now_ns();
+  before_made_ = clock_();
   before_ = open_file_stamp(file);
 }
 

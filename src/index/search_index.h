@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -22,7 +23,10 @@ std::optional<std::string> default_cache_dir();
 
 class SearchIndex : public search::CandidateSource {
  public:
-  explicit SearchIndex(std::string cache_dir) : dir_(std::move(cache_dir)) {}
+  // `clock` tells the time of the file system's clock (now_ns); the index is made, and
+  // judged, by it.
+  explicit SearchIndex(std::string cache_dir, std::function<std::int64_t()> clock = now_ns)
+      : dir_(std::move(cache_dir)), clock_(std::move(clock)) {}
 
   // Start-up from the index: when one of the open data file holds, `chain` is what the
   // walk would find and the record buffer holds the record the walk would end on.
@@ -56,6 +60,7 @@ class SearchIndex : public search::CandidateSource {
   bool make(const std::uint8_t* records, store::DataFile& file, const store::ChainIndex& chain);
 
   std::string dir_;
+  std::function<std::int64_t()> clock_;
   std::optional<IndexView> view_;
   std::string view_path_;
   std::optional<FileStamp> before_;
