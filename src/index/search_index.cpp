@@ -28,6 +28,10 @@ struct OwnMapping {
 
 // Candidates worth no further narrowing: reading them costs less than another list.
 constexpr std::size_t kFewEnough = 16;
+// A list is read to narrow the candidates only while it is at most this many times as
+// long as they are many: a card read to be tested costs about as much as that many
+// positions of a list.
+constexpr std::uint64_t kWorthReading = 64;
 
 std::vector<std::uint32_t> merged(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
   std::vector<std::uint32_t> out;
@@ -228,6 +232,8 @@ std::optional<std::vector<std::uint32_t>> SearchIndex::term_positions(const sear
   std::sort(by_count.begin(), by_count.end());
   std::optional<std::vector<std::uint32_t>> found;
   for (const auto& [n, key] : by_count) {
+    // A list far longer than the cards left costs more to read than those cards do.
+    if (found && n > kWorthReading * found->size()) break;
     std::optional<std::vector<std::uint32_t>> list = view_->positions(key);
     if (!list) return std::nullopt;
     if (folded) {
@@ -261,15 +267,13 @@ std::optional<search::Candidates> SearchIndex::candidates(store::DataFile& file,
   }
   search::Candidates out;
   out.walk_end = view_->head().walk_end;
-  out.records.reserve(positions.size());
-  for (const std::uint32_t pos : positions) {
-    const std::optional<std::int32_t> r = view_->path_at(static_cast<std::int32_t>(pos));
-    if (!r) {
-      drop_damaged();
-      return std::nullopt;
-    }
-    out.records.push_back(*r);
-  }
+  out.count = positions.size();
+  // The view is kept while the listing asks: it holds the mapping the positions name.
+  out.record = [this, view = *view_, positions = std::move(positions)](std::size_t i) {
+    const std::optional<std::int32_t> r = view.path_at(static_cast<std::int32_t>(positions[i]));
+    if (!r) drop_damaged();
+    return r;
+  };
   return out;
 }
 

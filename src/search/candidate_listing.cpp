@@ -1,5 +1,9 @@
 #include "search/candidate_listing.h"
 
+#include <vector>
+
+#include "search/listing.h"
+
 namespace search {
 
 bool list_candidates(CandidateSource& source, store::DataFile& file, const RecordFilter& filter,
@@ -9,13 +13,17 @@ bool list_candidates(CandidateSource& source, store::DataFile& file, const Recor
   const std::optional<Candidates> found = source.candidates(file, *needs);
   if (!found) return false;
   const std::int32_t total = file.file_records();
-  for (const std::int32_t n : found->records) {
-    if (n < 0 || n >= total) return false;
-  }
   if (found->walk_end < 0 || found->walk_end >= total) return false;
-  for (const std::int32_t n : found->records) {
-    const store::RecordView rec = file.look(n);
-    if (rec.kind() == store::kDeleted || !filter.passes(rec)) continue;
+  // The passing records first, so that a source that fails halfway leaves nothing listed.
+  std::vector<std::int32_t> passing;
+  for (std::size_t i = 0; i < found->count && passing.size() < static_cast<std::size_t>(kMaxRows); ++i) {
+    const std::optional<std::int32_t> n = found->record(i);
+    if (!n || *n < 0 || *n >= total) return false;
+    const store::RecordView rec = file.look(*n);
+    if (rec.kind() != store::kDeleted && filter.passes(rec)) passing.push_back(*n);
+  }
+  for (const std::int32_t n : passing) {
+    file.look(n);
     file.settle();
     if (add_row(n)) return true;
   }

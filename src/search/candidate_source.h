@@ -2,7 +2,9 @@
 // have it: the listing then reads only those instead of every card on the chain.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,10 +26,13 @@ struct KeywordNeeds {
   bool folded = false;  // the texts are compared folded
 };
 
-// The records that may pass, in chain order, and the record the listing's walk ends on
-// when it runs to the end of the chain.
+// The records that may pass, in chain order, told one by one as the listing asks for
+// them (a full grid asks for no more): record(i), i < count, is the i-th of them, or
+// nothing when the source finds it cannot tell after all. walk_end is the record the
+// listing's walk ends on when it runs to the end of the chain.
 struct Candidates {
-  std::vector<std::int32_t> records;
+  std::size_t count = 0;
+  std::function<std::optional<std::int32_t>(std::size_t)> record;
   std::int32_t walk_end = 0;
 };
 

@@ -2,6 +2,7 @@
 #include <QApplication>
 
 #include <cstdlib>
+#include <cstring>
 
 #include "store/file_layer.h"
 #include "text/cp932.h"
@@ -16,6 +17,10 @@ int main(int argc, char** argv) {
   QApplication::setQuitOnLastWindowClosed(false);
 
   ui::qt::Desktop desktop(store::posix_file_layer());
+  // The search index beside the chain, unless the program is started with --no-index.
+  bool use_index = true;
+  for (int i = 1; i < argc; ++i) use_index = use_index && std::strcmp(argv[i], "--no-index") != 0;
+  if (use_index) desktop.program.use_search_index();
   QObject::connect(&desktop.window, &ui::qt::MainWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);
   desktop.start();
 
