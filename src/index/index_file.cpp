@@ -12,7 +12,7 @@ namespace cardindex {
 namespace {
 
 constexpr char kMagic[8] = {'M', 'O', 'G', 'I', 'D', 'X', '\r', '\n'};
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
 
 constexpr std::uint64_t round8(std::uint64_t n) { return (n + 7) / 8 * 8; }
 constexpr std::uint64_t blocks(std::uint64_t n, std::uint64_t per) { return (n + per - 1) / per; }
@@ -217,10 +217,9 @@ std::optional<std::int32_t> IndexView::path_at(std::int32_t pos) const {
   return r;
 }
 
-std::optional<DirEntry> IndexView::find(std::uint32_t key, bool& damaged) const {
-  damaged = false;
+std::optional<IndexView::Place> IndexView::place_of(std::uint32_t key) const {
   const std::uint64_t dir_blocks = blocks(head_.dir_count, kDirBlock);
-  // The last block whose first key is not above `key`.
+  // The last block whose first key is not above `key` (the first block when none is).
   std::uint64_t lo = 0, hi = dir_blocks;
   while (lo < hi) {
     const std::uint64_t mid = (lo + hi) / 2;
@@ -229,16 +228,14 @@ std::optional<DirEntry> IndexView::find(std::uint32_t key, bool& damaged) const 
     else
       hi = mid;
   }
-  if (lo == 0) return std::nullopt;
-  const std::uint64_t b = lo - 1;
+  const std::uint64_t b = lo == 0 ? 0 : lo - 1;
+  if (b >= dir_blocks) return Place{b, 0};
   const std::uint64_t from = b * kDirBlock;
   const std::uint64_t n = std::min<std::uint64_t>(kDirBlock, head_.dir_count - from);
   const std::uint64_t at = head_.dir_at + from * sizeof(DirEntry);
   if (!block_good(dir_checked_, b, at, n * sizeof(DirEntry), head_.dir_checks_at) ||
-      read_at<DirEntry>(bytes_, at).key != read_at<std::uint32_t>(bytes_, head_.dir_first_at + b * 4)) {
-    damaged = true;
+      read_at<DirEntry>(bytes_, at).key != read_at<std::uint32_t>(bytes_, head_.dir_first_at + b * 4))
     return std::nullopt;
-  }
   std::uint64_t l = 0, r = n;
   while (l < r) {
     const std::uint64_t mid = (l + r) / 2;
@@ -247,9 +244,29 @@ std::optional<DirEntry> IndexView::find(std::uint32_t key, bool& damaged) const 
     else
       r = mid;
   }
-  if (l == n) return std::nullopt;
-  const DirEntry e = read_at<DirEntry>(bytes_, at + l * sizeof(DirEntry));
-  if (e.key != key) return std::nullopt;
+  return Place{b, l};
+}
+
+// Entry `entry` of block `block`, its block checked; an entry past the last is none.
+std::optional<DirEntry> IndexView::entry_at(std::uint64_t block, std::uint64_t entry) const {
+  const std::uint64_t i = block * kDirBlock + entry;
+  if (entry >= kDirBlock || i >= head_.dir_count) return std::nullopt;
+  const std::uint64_t from = block * kDirBlock;
+  const std::uint64_t n = std::min<std::uint64_t>(kDirBlock, head_.dir_count - from);
+  const std::uint64_t at = head_.dir_at + from * sizeof(DirEntry);
+  if (!block_good(dir_checked_, block, at, n * sizeof(DirEntry), head_.dir_checks_at)) return std::nullopt;
+  return read_at<DirEntry>(bytes_, head_.dir_at + i * sizeof(DirEntry));
+}
+
+std::optional<DirEntry> IndexView::find(std::uint32_t key, bool& damaged) const {
+  damaged = false;
+  const std::optional<Place> p = place_of(key);
+  if (!p) {
+    damaged = true;
+    return std::nullopt;
+  }
+  const std::optional<DirEntry> e = entry_at(p->block, p->entry);
+  if (!e || e->key != key) return std::nullopt;
   return e;
 }
 
@@ -260,35 +277,63 @@ std::optional<std::uint32_t> IndexView::count(std::uint32_t key) const {
   return e ? e->count : 0;
 }
 
-std::optional<std::vector<std::uint32_t>> IndexView::positions(std::uint32_t key) const {
-  bool damaged = false;
-  const std::optional<DirEntry> e = find(key, damaged);
-  if (damaged) return std::nullopt;
-  std::vector<std::uint32_t> out;
-  if (!e) return out;
-  if (e->at > head_.postings_bytes || e->bytes > head_.postings_bytes - e->at) return std::nullopt;
-  if (e->count > e->bytes || e->count > static_cast<std::uint32_t>(head_.path_count)) return std::nullopt;
-  const auto* p = bytes_ + head_.postings_at + e->at;
-  const std::string_view list(reinterpret_cast<const char*>(p), e->bytes);
-  if (list_check(e->key, e->count, list) != e->check) return std::nullopt;
-  out.reserve(e->count);
+bool IndexView::decode(const DirEntry& e, std::vector<std::uint32_t>& out) const {
+  if (e.at > head_.postings_bytes || e.bytes > head_.postings_bytes - e.at) return false;
+  if (e.count > e.bytes || e.count > static_cast<std::uint32_t>(head_.path_count)) return false;
+  const auto* p = bytes_ + head_.postings_at + e.at;
+  const std::string_view list(reinterpret_cast<const char*>(p), e.bytes);
+  if (list_check(e.key, e.count, list) != e.check) return false;
+  out.reserve(out.size() + e.count);
   std::uint64_t pos = 0;
   std::size_t i = 0;
-  for (std::uint32_t k = 0; k < e->count; ++k) {
+  for (std::uint32_t k = 0; k < e.count; ++k) {
     std::uint64_t v = 0;
     for (int shift = 0;; shift += 7) {
-      if (i >= e->bytes || shift > 28) return std::nullopt;
+      if (i >= e.bytes || shift > 28) return false;
       const std::uint8_t b = p[i++];
       v |= static_cast<std::uint64_t>(b & 0x7F) << shift;
       if (!(b & 0x80)) break;
     }
     // The first number is the position plus one, each later one the step from the one before.
-    if (v == 0) return std::nullopt;
+    if (v == 0) return false;
     pos += v;
-    if (pos > static_cast<std::uint64_t>(head_.path_count)) return std::nullopt;
+    if (pos > static_cast<std::uint64_t>(head_.path_count)) return false;
     out.push_back(static_cast<std::uint32_t>(pos - 1));
   }
-  if (i != e->bytes) return std::nullopt;
+  return i == e.bytes;
+}
+
+std::optional<std::vector<std::uint32_t>> IndexView::positions(std::uint32_t key) const {
+  bool damaged = false;
+  const std::optional<DirEntry> e = find(key, damaged);
+  if (damaged) return std::nullopt;
+  std::vector<std::uint32_t> out;
+  if (e && !decode(*e, out)) return std::nullopt;
+  return out;
+}
+
+std::optional<std::vector<std::uint32_t>> IndexView::positions(std::uint32_t first, std::uint32_t last) const {
+  const std::optional<Place> p = place_of(first);
+  if (!p) return std::nullopt;
+  std::vector<std::uint32_t> out;
+  std::uint32_t before = 0;
+  bool any = false;
+  for (std::uint64_t b = p->block, i = p->entry;; ++i) {
+    if (i == kDirBlock) {
+      ++b;
+      i = 0;
+    }
+    if (b * kDirBlock + i >= head_.dir_count) break;
+    const std::optional<DirEntry> e = entry_at(b, i);
+    // Keys ascend: one that does not is damage.
+    if (!e || (any && e->key <= before)) return std::nullopt;
+    if (e->key > last) break;
+    before = e->key;
+    any = true;
+    if (e->key >= first && !decode(*e, out)) return std::nullopt;
+  }
+  std::sort(out.begin(), out.end());
+  out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
 

@@ -98,10 +98,20 @@ class IndexView {
   std::optional<std::uint32_t> count(std::uint32_t key) const;
   // The positions listed under `key`, ascending; empty when none; nothing on damage.
   std::optional<std::vector<std::uint32_t>> positions(std::uint32_t key) const;
+  // The positions listed under any key from `first` to `last`, ascending, each once.
+  std::optional<std::vector<std::uint32_t>> positions(std::uint32_t first, std::uint32_t last) const;
 
  private:
   struct Mapping;
   std::optional<DirEntry> find(std::uint32_t key, bool& damaged) const;
+  // The block that holds `key` if any entry does (the last whose first key is not above
+  // it), and the place of the first entry at or above `key` within it; nothing on damage.
+  struct Place {
+    std::uint64_t block, entry;
+  };
+  std::optional<Place> place_of(std::uint32_t key) const;
+  std::optional<DirEntry> entry_at(std::uint64_t block, std::uint64_t entry) const;
+  bool decode(const DirEntry& e, std::vector<std::uint32_t>& out) const;
   // Whether block b of a part passed its check: each block is checked once.
   enum class Checked : std::uint8_t { Not, Good, Bad };
   bool block_good(std::vector<Checked>& seen, std::uint64_t b, std::uint64_t at, std::uint64_t bytes,

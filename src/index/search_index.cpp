@@ -219,6 +219,20 @@ void SearchIndex::build_behind(store::DataFile& file, const store::ChainIndex& c
 std::optional<std::vector<std::uint32_t>> SearchIndex::term_positions(const search::KeywordTerm& term, bool folded) {
   const Field plain = term.in_note ? Field::Note : Field::Texts;
   const Field fold = term.in_note ? Field::NoteFolded : Field::TextsFolded;
+  if (term.bytes.size() < kGram) {
+    // Two bytes: the cards with a piece that starts with them.
+    const auto a = static_cast<unsigned char>(term.bytes[0]);
+    const auto b = static_cast<unsigned char>(term.bytes[1]);
+    std::optional<std::vector<std::uint32_t>> found =
+        view_->positions(key_of(plain, piece_of(a, b, 0)), key_of(plain, piece_of(a, b, 0xFF)));
+    if (found && folded) {
+      std::optional<std::vector<std::uint32_t>> more =
+          view_->positions(key_of(fold, piece_of(a, b, 0)), key_of(fold, piece_of(a, b, 0xFF)));
+      if (!more) return std::nullopt;
+      found = merged(*found, *more);
+    }
+    return found;
+  }
   const std::vector<std::uint32_t> keys = keyword_keys(term.bytes, plain);
   // The pieces, fewest cards first.
   std::vector<std::pair<std::uint64_t, std::uint32_t>> by_count;
@@ -254,7 +268,7 @@ std::optional<search::Candidates> SearchIndex::candidates(store::DataFile& file,
   for (const std::vector<search::KeywordTerm>& clause : needs.any_of) {
     std::optional<std::vector<std::uint32_t>> in_clause;
     for (const search::KeywordTerm& term : clause) {
-      if (term.bytes.size() < kGram) continue;  // every card may hold it
+      if (term.bytes.size() < kShortest) continue;  // every card may hold it
       std::optional<std::vector<std::uint32_t>> of_term = term_positions(term, needs.folded);
       if (!of_term) {
         drop_damaged();

@@ -27,16 +27,23 @@ constexpr std::uint32_t key_of(Field field, std::uint32_t piece) {
   return static_cast<std::uint32_t>(field) << 24 | piece;
 }
 
-// Shortest keyword the keys can serve.
+// Shortest keyword a piece holds whole; a keyword of two bytes is served by the pieces
+// that start with it, and by the end piece of a text, its last two bytes followed by 0.
 constexpr std::size_t kGram = 3;
+constexpr std::size_t kShortest = 2;
 
-// Calls visit(piece) for each piece of `copy` (a compare copy) that starts a character;
-// a piece may come more than once.
+// Calls visit(piece) for each piece of `copy` (a compare copy, or a keyword as the
+// compare looks for it) that starts a character, and with `end` for its last two bytes
+// too where a character starts there; a piece may come more than once.
 template <typename Visit>
-void each_piece(const char* copy, std::size_t n, Visit visit) {
+void each_piece(const char* copy, std::size_t n, bool end, Visit visit) {
   const auto* t = reinterpret_cast<const unsigned char*>(copy);
-  for (std::size_t i = 0; i + kGram <= n;) {
-    visit(piece_of(t[i], t[i + 1], t[i + 2]));
+  for (std::size_t i = 0; i + kShortest <= n;) {
+    if (i + kGram <= n) {
+      visit(piece_of(t[i], t[i + 1], t[i + 2]));
+    } else if (end) {
+      visit(piece_of(t[i], t[i + 1], 0));
+    }
     i += text::is_lead_byte(t[i]) ? 2 : 1;
   }
 }
@@ -58,12 +65,12 @@ void card_pieces(const store::RecordView& rec, Visit visit) {
   const auto texts = [&](std::initializer_list<std::string_view> of, Field plain, Field folded) {
     bool folds = false;
     for (const std::string_view text : of) {
-      each_piece(copy, search::compare_copy(text, false, copy), [&](std::uint32_t p) { visit(plain, p); });
+      each_piece(copy, search::compare_copy(text, false, copy), true, [&](std::uint32_t p) { visit(plain, p); });
       folds = folds || may_fold(text);
     }
     if (!folds) return;
     for (const std::string_view text : of) {
-      each_piece(copy, search::compare_copy(text, true, copy), [&](std::uint32_t p) { visit(folded, p); });
+      each_piece(copy, search::compare_copy(text, true, copy), true, [&](std::uint32_t p) { visit(folded, p); });
     }
   };
   texts({rec.subject(), rec.body()}, Field::Texts, Field::TextsFolded);
