@@ -1,6 +1,7 @@
 #include "memory_file_layer.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <set>
 
@@ -42,7 +43,8 @@ int MemoryFileLayer::open(const std::string& path, store::OpenMode mode, int& ha
   if (k == "/mem" || k == "/mem/" || k.back() == '/') return store::kBadFileName;
   auto it = files_.find(k);
   std::shared_ptr<Node> node;
-  if (mode == store::OpenMode::Create) {
+  if (mode == store::OpenMode::CreateNew && it != files_.end()) return 1000 + EEXIST;
+  if (mode == store::OpenMode::Create || mode == store::OpenMode::CreateNew) {
     if (it == files_.end()) {
       node = std::make_shared<Node>();
       files_[k] = node;

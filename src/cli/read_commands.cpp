@@ -4,6 +4,7 @@
 
 #include "app/preset_run.h"
 #include "cli/escaped.h"
+#include "cli/json_out.h"
 #include "cli/tool.h"
 #include "defs/definition_files.h"
 #include "defs/presets.h"
@@ -15,22 +16,52 @@
 
 namespace cli {
 
-int Tool::cmd_check(Options&) {
+namespace {
+
+// The names of the six cells of a listed row, in grid order.
+constexpr const char* kCellNames[] = {"seqno", "class", "attribute", "title", "note", "subject"};
+
+}  // namespace
+
+int Tool::cmd_check(Options& o) {
   if (start_walk_ == store::WalkResult::ForeignFile) return kReported;
   // The four texts are what check exists to report, whatever counts they show.
-  for (const std::string& line : store::check_texts(store::check_data_file(program_.file))) {
-    std::cout << text::to_utf8(line) << '\n';
+  const store::CheckCounts counts = store::check_data_file(program_.file);
+  const std::array<std::string, 4> texts = store::check_texts(counts);
+  if (o.json) {
+    nlohmann::ordered_json line = {{"records", counts.physical},
+                                   {"chain", counts.chain_length},
+                                   {"order_errors", counts.order_errors},
+                                   {"unknown", counts.unknown},
+                                   {"texts", nlohmann::ordered_json::array()}};
+    for (const std::string& t : texts) line["texts"].push_back(text::to_utf8(t));
+    print_line(line);
+    return kDone;
   }
+  for (const std::string& line : texts) std::cout << text::to_utf8(line) << '\n';
   return kDone;
 }
 
-int Tool::cmd_count(Options&) {
-  std::cout << program_.index.record_count << '\n';
+int Tool::cmd_count(Options& o) {
+  if (o.json) {
+    print_line({{"count", program_.index.record_count}});
+  } else {
+    std::cout << program_.index.record_count << '\n';
+  }
   return result(kDone);
 }
 
-int Tool::cmd_classes(Options&) {
-  for (const std::string& row : defs::relist_classes(program_.defs)) std::cout << text::to_utf8(row) << '\n';
+int Tool::cmd_classes(Options& o) {
+  const std::vector<std::string> rows = defs::relist_classes(program_.defs);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (o.json) {
+      nlohmann::ordered_json line = {{"class", i + 1}};
+      put_text(line, "name", rows[i]);
+      print_line(line);
+    } else {
+      std::cout << text::to_utf8(rows[i]) << '\n';
+    }
+  }
   return kDone;
 }
 
@@ -42,8 +73,15 @@ std::vector<search::ListedRow> Tool::listing(Options& o, int current_class) {
   return rows;
 }
 
-int Tool::print_rows(const std::vector<search::ListedRow>& rows) {
-  for (const search::ListedRow& row : rows) {
+int Tool::print_rows(const std::vector<search::ListedRow>& rows, bool json) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const search::ListedRow& row = rows[i];
+    if (json) {
+      nlohmann::ordered_json line = {{"row", i + 1}, {"record", row.record}};
+      for (std::size_t c = 0; c < row.cells.size(); ++c) put_text(line, kCellNames[c], row.cells[c]);
+      print_line(line);
+      continue;
+    }
     for (const std::string& cell : row.cells) std::cout << escaped(text::to_utf8(cell)) << '\t';
     std::cout << row.record << '\n';
   }
@@ -52,12 +90,12 @@ int Tool::print_rows(const std::vector<search::ListedRow>& rows) {
 
 int Tool::cmd_list(Options& o) {
   if (!require_open()) return kReported;
-  return print_rows(listing(o, o.cls.value_or(0)));
+  return print_rows(listing(o, o.cls.value_or(0)), o.json);
 }
 
 int Tool::cmd_show(Options& o) {
   if (!require_open()) return kReported;
-  const int row = o.number;
+  const int row = o.numbers[0];
   const std::vector<search::ListedRow> rows = listing(o, o.cls.value_or(0));
   if (rows.empty()) return kReported;
   std::vector<std::int32_t> row_records(search::kMaxRows + 1, 0);
@@ -78,6 +116,13 @@ int Tool::cmd_show(Options& o) {
     std::cerr << "no listed row " << row << '\n';
     return kReported;
   }
+  if (o.json) {
+    nlohmann::ordered_json line = {{"row", row}, {"record", rows[static_cast<std::size_t>(row - 1)].record}};
+    put_text(line, "caption", shown->caption);
+    put_text(line, "text", shown->text);
+    print_line(line);
+    return result(kDone);
+  }
   // CR LF inside the card is one line end on the terminal.
   const std::string utf8 = text::to_utf8(shown->text);
   std::string body;
@@ -91,13 +136,13 @@ int Tool::cmd_show(Options& o) {
 
 int Tool::cmd_preset(Options& o) {
   if (!require_open()) return kReported;
-  const int p = o.number;
+  const int p = o.numbers[0];
   Options run;
   app::reset_search(run.state);
   int current_class = 0;
   app::apply_preset(defs::read_preset(program_.defs.preset_lines[static_cast<std::size_t>(p)]), run.state,
                     run.texts, current_class);
-  return print_rows(listing(run, current_class));
+  return print_rows(listing(run, current_class), o.json);
 }
 
 }  // namespace cli

@@ -9,39 +9,75 @@
 #include "store/path_rule.h"
 
 namespace cli {
+namespace {
+
+struct Command {
+  const char* name;
+  unsigned takes;
+  std::size_t min_args, max_args;
+  std::size_t numbers;  // how many of the leading arguments are numbers
+  int (Tool::*handler)(Options&);
+};
+
+// A number argument below `least` is bad usage, told before the folder is read.
+void at_least(const Options& o, std::size_t k, int least, const char* what) {
+  if (o.numbers.size() > k && o.numbers[k] < least) throw UsageError{std::string(what) + " starts at " + std::to_string(least)};
+}
+
+}  // namespace
 
 Tool::Tool() : program_(store::posix_file_layer(), host_) {}
 
-int Tool::run(const std::string& name, const std::vector<std::string>& args) {
-  struct Command {
-    const char* name;
-    bool filter, yes;
-    std::size_t min_args, max_args;
-    int (Tool::*handler)(Options&);
-  };
+int Tool::run(std::string name, std::vector<std::string> args) {
   static const Command commands[] = {
-      {"new", false, true, 0, 0, &Tool::cmd_new},          {"check", false, false, 0, 0, &Tool::cmd_check},
-      {"count", false, false, 0, 0, &Tool::cmd_count},     {"classes", false, false, 0, 0, &Tool::cmd_classes},
-      {"list", true, false, 0, 0, &Tool::cmd_list},        {"show", true, false, 1, 1, &Tool::cmd_show},
-      {"preset", false, false, 1, 1, &Tool::cmd_preset},   {"export", false, true, 0, 1, &Tool::cmd_export},
-      {"import", false, true, 1, 1, &Tool::cmd_import},    {"compact", false, false, 0, 0, &Tool::cmd_compact},
+      {"new", kYes, 0, 0, 0, &Tool::cmd_new},
+      {"check", kJson, 0, 0, 0, &Tool::cmd_check},
+      {"count", kJson, 0, 0, 0, &Tool::cmd_count},
+      {"classes", kJson, 0, 0, 0, &Tool::cmd_classes},
+      {"list", kFilter | kJson, 0, 0, 0, &Tool::cmd_list},
+      {"show", kFilter | kJson, 1, 1, 1, &Tool::cmd_show},
+      {"preset", kJson, 1, 1, 1, &Tool::cmd_preset},
+      {"export", kYes | kUtf8, 0, 1, 0, &Tool::cmd_export},
+      {"import", kYes | kUtf8, 1, 1, 0, &Tool::cmd_import},
+      {"compact", 0, 0, 0, 0, &Tool::cmd_compact},
+      {"add", kClass | kAttr | kCardTexts, 0, 0, 0, &Tool::cmd_add},
+      {"insert", kFilter | kAttr | kCardTexts, 1, 1, 1, &Tool::cmd_insert},
+      {"modify", kFilter | kSetCode | kCardTexts, 1, 1, 1, &Tool::cmd_modify},
+      {"delete", kFilter, 1, 2, 2, &Tool::cmd_delete},
+      {"class add", 0, 0, 1, 0, &Tool::cmd_class_add},
+      {"class insert", 0, 1, 2, 1, &Tool::cmd_class_insert},
+      {"class delete", 0, 1, 2, 2, &Tool::cmd_class_delete},
   };
+  if (name == "class" && !args.empty()) {
+    name += " " + args.front();
+    args.erase(args.begin());
+  }
   const Command* cmd = nullptr;
   for (const Command& c : commands) {
     if (name == c.name) cmd = &c;
   }
   if (!cmd) throw UsageError{"unknown command " + name};
-  // Bad usage is told before any file of the folder is created or read.
-  Options o = parse(args, cmd->filter, cmd->yes);
+  // Bad usage and texts an edit cannot store are told before any file of the folder is
+  // created or read.
+  Options o = parse(args, cmd->takes);
   if (o.positional.size() < cmd->min_args || o.positional.size() > cmd->max_args) {
     throw UsageError{o.positional.size() > cmd->max_args ? "unexpected argument " + o.positional.back()
                                                          : std::string(name) + " needs an argument"};
   }
-  if (name == "show") o.number = to_int(o.positional[0]);
-  if (name == "preset") {
-    o.number = to_int(o.positional[0]);
-    if (o.number < 1 || o.number > defs::kPresetCount) throw UsageError{"a preset number is 1 to 30"};
+  for (std::size_t k = 0; k < cmd->numbers && k < o.positional.size(); ++k) o.numbers.push_back(to_int(o.positional[k]));
+  if (name == "preset" && (o.numbers[0] < 1 || o.numbers[0] > defs::kPresetCount)) {
+    throw UsageError{"a preset number is 1 to 30"};
   }
+  if (name == "add" && !o.cls) throw UsageError{"add needs --class N"};
+  if (name == "insert" || name == "modify") at_least(o, 0, 1, "a row");
+  // Row 1 cannot begin a range of rows to delete: in a class listing it is the class's
+  // start record.
+  if (name == "delete") at_least(o, 0, 2, "a deleted row");
+  if (name == "class insert" || name == "class delete") at_least(o, 0, 1, "a class");
+  if (o.numbers.size() == 2 && o.numbers[1] < o.numbers[0]) throw UsageError{"a range ends at or after its start"};
+  // One writer at a time in the folder, from the first definition file created to the
+  // last byte of the command; a folder another program holds is refused.
+  folder_ = store::FolderHold(program_.fs.current_dir());
   // Every command starts as the desktop program does: the definition files, then the
   // data file of the working directory.
   search::fill_fold_tables();
@@ -51,11 +87,10 @@ int Tool::run(const std::string& name, const std::vector<std::string>& args) {
   program_.load_presets();
   if (o.use_index) program_.use_search_index();
   start_walk_ = program_.open_data_file_at_start();
-  const int code = (this->*cmd->handler)(o);
-  std::cout.flush();
-  program_.index_behind();
-  return code;
+  return (this->*cmd->handler)(o);
 }
+
+void Tool::index_behind() { program_.index_behind(); }
 
 void Tool::say(const std::string& sjis) { host_.message_box(sjis, "", host::Buttons::Ok); }
 

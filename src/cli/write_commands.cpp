@@ -6,6 +6,7 @@
 #include "csv/import.h"
 #include "defs/definition_files.h"
 #include "store/compaction.h"
+#include "store/io_result.h"
 #include "store/new_data_file.h"
 #include "store/path_rule.h"
 #include "text/cp932.h"
@@ -13,9 +14,16 @@
 
 namespace cli {
 
+bool Tool::data_file_there() {
+  // A file that is there but cannot be used is reported with its code, not replaced.
+  const int code = program_.file.probe(app::kDataFileName);
+  if (code != 0 && code != store::kFileNotFound) throw store::IoError(code);
+  return code == 0;
+}
+
 int Tool::cmd_new(Options& o) {
   if (program_.file.data_file_open) program_.file.f_close();
-  if (program_.file.exist(app::kDataFileName) && !o.yes) {
+  if (data_file_there() && !o.yes) {
     say(text::sj("すでにQA.QAFがあります.新しく新規に作成します."));
     return kReported;
   }
@@ -33,17 +41,27 @@ int Tool::cmd_export(Options& o) {
   const std::string source =
       o.positional.empty() ? store::full_path(program_.fs, app::kDataFileName) : o.positional[0];
   if (program_.file.data_file_open) program_.file.f_close();
-  return csv::export_file(program_.file, source, csv_path) ? kDone : kReported;
+  return csv::export_file(program_.file, source, csv_path, o.utf8) ? kDone : kReported;
 }
 
 int Tool::cmd_import(Options& o) {
   if (program_.file.data_file_open) program_.file.f_close();
-  if (program_.file.exist(app::kDataFileName) && !o.yes) {
+  if (data_file_there() && !o.yes) {
     say(text::sj("すでにQA.QAFがあります.新しく新規に作成します."));
     return kReported;
   }
-  const int n = csv::import_file(program_.fs, o.positional[0], store::full_path(program_.fs, app::kDataFileName));
-  std::cout << n << '\n';
+  const std::string target = store::full_path(program_.fs, app::kDataFileName);
+  if (!o.utf8) {
+    std::cout << csv::import_file(program_.fs, o.positional[0], target) << '\n';
+    return kDone;
+  }
+  csv::Unstorable refused;
+  const std::optional<int> n = csv::import_utf8_file(program_.fs, o.positional[0], target, refused);
+  if (!n) {
+    throw Refusal{o.positional[0] + " line " + std::to_string(refused.line) + ": " + refused.character +
+                  " cannot be stored in Shift-JIS; nothing imported"};
+  }
+  std::cout << *n << '\n';
   return kDone;
 }
 

@@ -1,7 +1,6 @@
 #include "index/search_index.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -175,16 +174,8 @@ bool SearchIndex::make(const std::uint8_t* records, store::DataFile& file, const
   found.made_ns = before_made_;
   try {
     make_dirs(dir_);
-    // One maker at a time in the folder; another already at work makes this one too.
-    const int guard = ::open(dir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (guard < 0) return false;
-    if (::flock(guard, LOCK_EX | LOCK_NB) != 0) {
-      ::close(guard);
-      return false;
-    }
-    const std::string bytes = serialize(build(found));
-    store::write_whole_file(store::posix_file_layer(), path_for(before_->dev, before_->ino), bytes);
-    ::close(guard);
+    // Written as a whole file is: one maker at a time in the folder, the file whole or absent.
+    store::write_whole_file(store::posix_file_layer(), path_for(before_->dev, before_->ino), serialize(build(found)));
     return true;
   } catch (const std::exception&) {
     return false;

@@ -19,7 +19,6 @@ namespace store {
 namespace {
 
 constexpr const char* kDataName = "QA.QAF";
-constexpr const char* kTempName = "QA.123";
 
 // A record's bytes as compaction writes them: spare_link and next both `link`, and
 // each text's length byte no longer than its field.
@@ -112,13 +111,15 @@ void reopen(DataFile& file) {
 CompactResult del_record(DataFile& file) {
   if (file.data_file_open) file.f_close();
   const std::string source = full_path(file.fs(), kDataName, &file.path_buf);
-  const std::string temp = full_path(file.fs(), kTempName);
   file.open_file(source, OpenMode::ReadWrite);
   std::optional<std::int32_t> damage_at;  // where the chain left the file or began to loop
   {
     // Without commit the copy is thrown away and QA.QAF stays as it was.
-    ReplacingFile target(file.fs(), source, temp, file.open_identity());
+    ReplacingFile target(file.fs(), source, file.open_identity());
     const std::int32_t total = file.file_records();
+    // The copy replaces the file it was made from, not one renamed over its name meanwhile.
+    if (const std::optional<FileId> own = file.open_identity())
+      target.expect_target(*own, file.file_bytes());
     // Each record is copied where it lies, with its links renumbered and its texts cut
     // to their fields, as building it afresh in compact_buffer would make it.
     ChainLinks links(file);

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "store/io_result.h"
+#include "store/path_rule.h"
 #include "text/sjis.h"
 
 namespace store {
@@ -37,23 +38,25 @@ DataFile::~DataFile() {
   release_kept();
 }
 
-bool DataFile::exist(std::string_view name) {
+int DataFile::probe(std::string_view name) {
   pending_ = 0;
-  if (name.empty()) return false;
+  if (name.empty()) return kFileNotFound;
   int h = -1;
-  if (fs_.open(std::string(name), OpenMode::ReadWrite, h) != 0) return false;
-  bool usable = fs_.lock(h) == 0;
-  if (!usable) {
+  if (const int rc = fs_.open(std::string(name), OpenMode::ReadWrite, h)) return rc;
+  int code = fs_.lock(h);
+  if (code) {
     // Our own open of the same file holds the lock: that is no other program.
     const std::optional<FileId> own = open_identity();
     FileId id;
-    usable = own && fs_.identity(h, id) == 0 && id == *own;
+    if (own && fs_.identity(h, id) == 0 && id == *own) code = 0;
   }
-  if (fs_.close(h) == 0) return usable;
-  // The probe holds a lock while it is open: a close that failed is tried once more so
-  // that the file is not left locked against this program itself.
-  fs_.close(h);
-  return false;
+  if (const int closed = fs_.close(h)) {
+    // The probe holds a lock while it is open: a close that failed is tried once more so
+    // that the file is not left locked against this program itself.
+    fs_.close(h);
+    return closed;
+  }
+  return code;
 }
 
 std::optional<FileId> DataFile::open_identity() {
@@ -76,7 +79,11 @@ void DataFile::open_file(const std::string& path, OpenMode mode) {
     unmap_file();
     fs_.close(handle_);
     handle_ = -1;
+    folder_.release();
   }
+  // The folder first: no other program writes there while the file is open.
+  const std::string full = !path.empty() && path[0] != '/' ? fs_.current_dir() + "/" + path : path;
+  FolderHold folder(folder_of(full));
   // Creating truncates: an existing file is first opened and locked, so that one held
   // by another program is refused before its contents are gone.
   int guard = -1;
@@ -96,6 +103,8 @@ void DataFile::open_file(const std::string& path, OpenMode mode) {
     throw IoError(rc);
   }
   handle_ = h;
+  open_name_ = full;
+  folder_ = std::move(folder);
   size_bytes_ = bytes;
   pos_ = 0;
   looked_ = -1;
@@ -126,7 +135,9 @@ void DataFile::close_checked() {
   const int h = handle_;
   handle_ = -1;
   drop_cache();
-  if (int rc = fs_.close(h)) throw IoError(rc);
+  const int rc = fs_.close(h);
+  folder_.release();
+  if (rc) throw IoError(rc);
 }
 
 int DataFile::err_msg() {
@@ -347,6 +358,7 @@ int DataFile::try_close() {
   if (int rc = fs_.close(handle_)) return rc;
   unmap_file();
   handle_ = -1;
+  folder_.release();
   drop_cache();
   return 0;
 }
@@ -354,7 +366,23 @@ int DataFile::try_close() {
 void DataFile::f_read() {
   retry([this] { return try_read(); });
 }
+
+void DataFile::check_still_named() {
+  if (handle_ < 0) return;
+  FileId named;
+  FileId open;
+  if (fs_.identity(open_name_, named) != 0 || fs_.identity(handle_, open) != 0 || named != open)
+    throw IoError(kFileReplaced);
+  // The same file, grown or cut by another program. (A size that cannot be had is left
+  // to the write to report; a failed write of this program's own may have left part of
+  // a record at the end.)
+  std::int64_t bytes = -1;
+  if (fs_.size(handle_, bytes) == 0 && (bytes < size_bytes_ || bytes >= size_bytes_ + kRecordSize))
+    throw IoError(kFileReplaced);
+}
+
 void DataFile::f_write() {
+  check_still_named();
   retry([this] { return try_write(); });
 }
 void DataFile::f_close() {

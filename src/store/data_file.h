@@ -11,6 +11,7 @@
 
 #include "host/host.h"
 #include "store/file_layer.h"
+#include "store/folder_lock.h"
 #include "store/quiz_record.h"
 #include "store/record_links.h"
 
@@ -29,15 +30,22 @@ class DataFile {
   int io_result = 0;                      // the last code err_msg took
   std::string path_buf;                   // scratch copy of the last full path built
 
-  // True when `name` can be opened for reading and writing (and is not empty) and no
-  // other program holds it: a data file locked by another open counts as missing,
-  // unless it is the very file open here.
-  bool exist(std::string_view name);
+  // 0 when `name` can be opened for reading and writing and no other program holds it
+  // (the very file open here is no obstacle); kFileNotFound when there is no such file
+  // (or `name` is empty); else the code that keeps it from use: kAccessDenied for a
+  // file another program holds, a read-only one or one of another owner, kBadFileName
+  // for a folder or a device under the name.
+  int probe(std::string_view name);
+  // probe(name) == 0.
+  bool exist(std::string_view name) { return probe(name) == 0; }
   // Opens data_file_name when it exists; nothing happens otherwise.
   void quiz_open();
 
   // Record read and write at the current position, and close: failures are reported
   // with err_msg's text and retried until they succeed or the user gives up (IoError).
+  // Before a write, the name the file was opened by must still name it, at the size
+  // this program left it: a file another program renamed over that name, or grew or
+  // cut meanwhile, is not written (kFileReplaced, without the retry).
   void f_read();
   void f_write();
   void f_close();
@@ -45,13 +53,15 @@ class DataFile {
   int err_msg();
 
   // Checked I/O: failures throw IoError.
-  // Opens `path` as data_file (data_file_open unchanged) and holds its lock until it is
-  // closed, so that a second program cannot write it meanwhile; a file another program
-  // holds is refused with kAccessDenied, before anything is truncated.
+  // Opens `path` as data_file (data_file_open unchanged) and holds its lock, and that of
+  // its folder, until it is closed, so that a second program cannot write it meanwhile;
+  // a file another program holds is refused with kAccessDenied, before anything is
+  // truncated.
   void open_file(const std::string& path, OpenMode mode);
   void seek(std::int32_t record);
   bool eof();                   // the position is at or past the last record
   std::int32_t file_records();  // records in the file
+  std::int64_t file_bytes() const { return size_bytes_; }  // its size as this program knows it
   void close_checked();         // closes data_file without the retry
 
   // Seek and f_read / f_write.
@@ -123,9 +133,15 @@ class DataFile {
   // Makes room to keep block b; false when it cannot be kept (it is then read into run_).
   bool make_kept_room(std::int32_t b);
 
+  // Throws kFileReplaced when the name the file was opened by names another file now,
+  // or the file there has another size than this one expects.
+  void check_still_named();
+
   FileLayer& fs_;
   host::Host& host_;
   int handle_ = -1;
+  std::string open_name_;  // the full name the file was opened by
+  FolderHold folder_;
   std::int32_t pos_ = 0;
   std::int64_t size_bytes_ = 0;
   int pending_ = 0;

@@ -26,12 +26,16 @@ enum class OpenMode {
   ReadWrite,  // an existing file, for reading and writing
   Create,     // created anew (an existing file is truncated), for reading and writing
   ReadOnly,   // an existing file, for reading
+  CreateNew,  // a file made here and now, for reading and writing: a name that exists
+              // already, also as a link, is refused (a temporary file of a rewrite)
 };
 
 class FileLayer {
  public:
   virtual ~FileLayer() = default;
 
+  // Opens close-on-exec. What is not a regular file (a folder, a device, a FIFO) is
+  // refused with kBadFileName, without waiting for a writer or reading anything.
   virtual int open(const std::string& path, OpenMode mode, int& handle) = 0;
   // Reads up to n bytes at `offset`; `got` may be less than n at the end of the file.
   virtual int read_at(int handle, std::int64_t offset, void* buf, std::size_t n, std::size_t& got) = 0;

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <string>
 
 #include "store/file_layer.h"
 #include "store/io_result.h"
@@ -17,19 +18,30 @@ int last_error() { return io_code_from_errno(errno); }
 
 int PosixFileLayer::open(const std::string& path, OpenMode mode, int& handle) {
   if (path.empty()) return kFileNotFound;
-  int flags = O_CLOEXEC;
+  // Non-blocking, so that a FIFO or a device under the name does not hold the open.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
     case OpenMode::ReadWrite: flags |= O_RDWR; break;
     case OpenMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case OpenMode::ReadOnly: flags |= O_RDONLY; break;
+    case OpenMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
   }
-  const int fd = ::open(path.c_str(), flags, 0666);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) return last_error();
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
+    const int rc = last_error();
+    ::close(fd);
+    return rc;
+  }
+  if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     return kBadFileName;
   }
+  (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   handle = fd;
   return 0;
 }
@@ -148,7 +160,13 @@ const std::uint8_t* PosixFileLayer::map(int handle, std::int64_t bytes) {
   if (room == MAP_FAILED) return nullptr;
   const auto start = reinterpret_cast<std::uintptr_t>(room);
   const std::uintptr_t aligned = (start + kHuge - 1) / kHuge * kHuge;
-  void* at = ::mmap(reinterpret_cast<void*>(aligned), size, PROT_READ, MAP_SHARED | MAP_FIXED, handle, 0);
+  // Mapped through an open of its own: a mapping keeps the open it was made from alive
+  // until it is torn down, which for a killed program comes some tens of milliseconds
+  // after its descriptors are closed, and the lock on `handle` would stay that long.
+  const std::string self = "/proc/self/fd/" + std::to_string(handle);
+  const int own = ::open(self.c_str(), O_RDONLY | O_CLOEXEC);
+  void* at = ::mmap(reinterpret_cast<void*>(aligned), size, PROT_READ, MAP_SHARED | MAP_FIXED, own >= 0 ? own : handle, 0);
+  if (own >= 0) ::close(own);
   if (at == MAP_FAILED) {
     ::munmap(room, size + kHuge);
     return nullptr;

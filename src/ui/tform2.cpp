@@ -1,5 +1,7 @@
 #include "ui/tform2.h"
 
+#include <new>
+
 #include "edit/entry_record.h"
 #include "store/io_result.h"
 #include "text/cp932.h"
@@ -20,6 +22,8 @@ void TForm2::activate() {
     FormActivate();
   } catch (const store::IoError& e) {
     main_.prog.host.io_error_box(store::standard_error_text(e.code()));
+  } catch (const std::bad_alloc&) {
+    main_.prog.host.io_error_box(store::standard_error_text(store::kOutOfMemory));
   }
 }
 

@@ -5,6 +5,8 @@
 
 #include "support/run_tool.h"
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -13,6 +15,16 @@
 
 #include "store/file_layer.h"
 #include "store/quiz_record.h"
+
+// Set in a build under the address sanitizer, where the tool runs several times slower
+// and reserves more address space than a memory limit leaves.
+#if defined(__SANITIZE_ADDRESS__)
+#define MOGURA_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MOGURA_SANITIZED 1
+#endif
+#endif
 
 namespace faults_test {
 
@@ -37,6 +49,11 @@ std::multiset<std::string> common(const std::multiset<std::string>& a, const std
 using Run = testing_support::ToolRun;
 // Runs the command-line tool with `args` in the working folder.
 Run mogura(const std::string& args);
+// Starts the tool with `args` in the working folder, its standard error into `err`
+// (its standard output into /dev/null), without waiting for it; wait_tool waits and
+// answers the wait status.
+pid_t start_tool(const std::vector<std::string>& args, const std::string& err = "/dev/null");
+int wait_tool(pid_t pid);
 
 // Passes every call on, and keeps the handles opened through it; close_leftovers()
 // closes those a run left open.

@@ -117,13 +117,13 @@ Snapshot snapshot(const std::vector<Watched>& files) {
   return s;
 }
 
-// Files a rewrite writes aside (QA.123, name.tmp): none may be left behind.
+// Files a rewrite writes aside (name.XXXXXX.tmp): none may be left behind.
 std::vector<std::string> leftovers() {
   std::vector<std::string> out;
   DIR* d = opendir(".");
   while (dirent* e = readdir(d)) {
     const std::string n = e->d_name;
-    if (n == "QA.123" || (n.size() > 4 && n.substr(n.size() - 4) == ".tmp")) out.push_back(n);
+    if ((n.size() > 4 && n.substr(n.size() - 4) == ".tmp")) out.push_back(n);
   }
   closedir(d);
   return out;

@@ -265,8 +265,7 @@ TEST_F(MapTest, AFailureWhileCopyingFromTheMappingLeavesTheOldFiles) {
       }
       EXPECT_EQ(testing_support::read_file("QA.QAF"), data);
       EXPECT_EQ(testing_support::read_file("QA.CSV"), "old\r\n");
-      EXPECT_FALSE(testing_support::file_exists("QA.123"));
-      EXPECT_FALSE(testing_support::file_exists("QA.CSV.tmp"));
+      EXPECT_TRUE(testing_support::temporaries().empty());
     }
   }
 }
