@@ -113,6 +113,7 @@ bool is_plain(Field f) { return f == Field::Texts || f == Field::Note; }
 Contents build(const WalkFound& found) {
   Contents c;
   c.stamp = found.stamp;
+  c.origin = found.origin;
   c.made_ns = found.made_ns;
   c.file_records = found.file_records;
   c.chain = found.chain;

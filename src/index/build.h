@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "index/index_file.h"
@@ -15,6 +16,7 @@ struct WalkFound {
   const std::vector<std::int32_t>* path = nullptr;  // the chain from the header's next to its end
   store::ChainIndex chain;
   FileStamp stamp;          // the file as it was before the walk
+  std::string origin;       // its full path
   std::int64_t made_ns = 0;  // when that stamp was taken
 };
 

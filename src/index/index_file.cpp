@@ -12,7 +12,7 @@ namespace cardindex {
 namespace {
 
 constexpr char kMagic[8] = {'M', 'O', 'G', 'I', 'D', 'X', '\r', '\n'};
-constexpr std::uint32_t kVersion = 2;
+constexpr std::uint32_t kVersion = 3;
 
 constexpr std::uint64_t round8(std::uint64_t n) { return (n + 7) / 8 * 8; }
 constexpr std::uint64_t blocks(std::uint64_t n, std::uint64_t per) { return (n + per - 1) / per; }
@@ -82,6 +82,7 @@ std::string serialize(const Contents& c) {
   h.mtime_ns = c.stamp.mtime_ns;
   h.ctime_ns = c.stamp.ctime_ns;
   h.made_ns = c.made_ns;
+  if (c.origin.size() < sizeof h.origin) std::memcpy(h.origin, c.origin.data(), c.origin.size());
   h.file_records = c.file_records;
   h.path_count = static_cast<std::int32_t>(c.path.size());
   h.walk_end = c.walk_end;
@@ -162,7 +163,7 @@ std::optional<IndexView> IndexView::over(const std::uint8_t* bytes, std::size_t 
   std::memcpy(&v.head_, bytes, sizeof(Head));
   const Head& h = v.head_;
   if (std::memcmp(h.magic, kMagic, sizeof kMagic) != 0 || h.version != kVersion || h.head_bytes != sizeof(Head) ||
-      h.check != head_check(h) || h.total_bytes != n)
+      h.check != head_check(h) || h.total_bytes != n || h.origin[sizeof h.origin - 1] != '\0')
     return std::nullopt;
   if (h.file_records < 0 || h.path_count < 0 || h.path_count > h.file_records || h.record_count < 0 ||
       h.record_count > h.file_records)

@@ -45,10 +45,13 @@ struct Head {
   std::uint64_t path_at, path_checks_at, dir_at, dir_first_at, dir_checks_at, postings_at, postings_bytes;
   std::uint64_t total_bytes;
   std::uint64_t dir_first_check;  // over the first keys of the blocks
-  std::uint64_t check;            // over the head up to here
+  // The data file's full path at the making, NUL-ended (empty when longer): an index
+  // whose path names another file now, or none, is of no use any more.
+  char origin[1024];
+  std::uint64_t check;  // over the head up to here
 };
 
-static_assert(sizeof(Head) == 904 + 10 * 8, "the head has no padding");
+static_assert(sizeof(Head) == 904 + 10 * 8 + 1024, "the head has no padding");
 
 struct DirEntry {
   std::uint32_t key;
@@ -69,6 +72,7 @@ void put_number(std::string& out, std::uint32_t v);
 // What the builder hands the writer.
 struct Contents {
   FileStamp stamp;
+  std::string origin;
   std::int64_t made_ns = 0;
   std::int32_t file_records = 0;
   std::int32_t walk_end = 0;

@@ -12,10 +12,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 
 #include "index/build.h"
 #include "index/trigrams.h"
 #include "store/file_layer.h"
+#include "store/path_rule.h"
 #include "store/text_io.h"
 
 namespace cardindex {
@@ -140,6 +142,7 @@ bool SearchIndex::restore(store::DataFile& file, store::ChainIndex& chain) {
 
 void SearchIndex::before_walk(store::DataFile& file) {
   before_made_ = clock_();
+  before_path_ = store::full_path(file.fs(), file.data_file_name);
   before_ = open_file_stamp(file);
 }
 
@@ -172,13 +175,32 @@ bool SearchIndex::make(const std::uint8_t* records, store::DataFile& file, const
   found.chain = chain;
   found.stamp = *before_;
   found.made_ns = before_made_;
+  found.origin = before_path_;
   try {
     make_dirs(dir_);
     // Written as a whole file is: one maker at a time in the folder, the file whole or absent.
-    store::write_whole_file(store::posix_file_layer(), path_for(before_->dev, before_->ino), serialize(build(found)));
+    const std::string own = path_for(before_->dev, before_->ino);
+    store::write_whole_file(store::posix_file_layer(), own, serialize(build(found)));
+    sweep(own);
     return true;
   } catch (const std::exception&) {
     return false;
+  }
+}
+
+void SearchIndex::sweep(const std::string& own) const {
+  std::error_code failed;
+  for (const auto& entry : std::filesystem::directory_iterator(dir_, failed)) {
+    const std::string p = entry.path().string();
+    if (entry.path().extension() != ".idx" || p == own) continue;
+    const std::optional<IndexView> v = IndexView::open(p);
+    bool gone = !v;  // damaged, cut, or of another version of the program
+    if (v) {
+      const Head& h = v->head();
+      const std::optional<FileStamp> now = h.origin[0] ? stamp_of(h.origin) : std::nullopt;
+      gone = h.origin[0] && (!now || now->dev != h.dev || now->ino != h.ino);
+    }
+    if (gone) ::unlink(p.c_str());
   }
 }
 

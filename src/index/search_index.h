@@ -53,6 +53,9 @@ class SearchIndex : public search::CandidateSource {
   const IndexView* holding(store::DataFile& file);
   std::optional<std::vector<std::uint32_t>> term_positions(const search::KeywordTerm& term, bool folded);
   void drop_damaged();
+  // Removes the indexes beside `own` that can serve no file any more: unreadable ones,
+  // and those whose data file's path names another file now, or none.
+  void sweep(const std::string& own) const;
   // True, once, when an index is due and the file is still as the walk found it.
   bool still_due(store::DataFile& file);
   // Writes the index of what the walk found, the records read at `records`; true when
@@ -64,6 +67,7 @@ class SearchIndex : public search::CandidateSource {
   std::optional<IndexView> view_;
   std::string view_path_;
   std::optional<FileStamp> before_;
+  std::string before_path_;
   std::int64_t before_made_ = 0;
   bool due_ = false;
 };

@@ -77,3 +77,24 @@ TEST_F(DamagedIndex, AMissingIndexIsMadeAgainFromTheNextWalk) {
 
 }  // namespace
 }  // namespace index_test
+
+namespace index_test {
+namespace {
+
+TEST_F(DamagedIndex, IndexesOfReplacedFilesGoWhenTheNextIsMade) {
+  std::mt19937 rng(24);
+  write_random_file(rng, 100);
+  start_and_make();
+  const std::string old_index = index_path();
+  testing_support::write_file(cache + "/0-0.idx", "not an index");
+  // Compaction, import and a new file put a new file under the name, as here.
+  ASSERT_EQ(rename("QA.QAF", "kept.QAF"), 0);
+  write_random_file(rng, 100);
+  start_and_make();
+  EXPECT_FALSE(testing_support::file_exists(old_index));
+  EXPECT_FALSE(testing_support::file_exists(cache + "/0-0.idx"));
+  EXPECT_FALSE(index_path().empty());  // the new file's
+}
+
+}  // namespace
+}  // namespace index_test
