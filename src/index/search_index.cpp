@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -178,7 +179,19 @@ bool SearchIndex::make(const std::uint8_t* records, store::DataFile& file, const
   found.origin = before_path_;
   try {
     make_dirs(dir_);
-    // Written as a whole file is: one maker at a time in the folder, the file whole or absent.
+    // One maker at a time: another at work in the folder makes this index too, or the
+    // next walk asks again. The guard is a file of its own, apart from the folder's hold.
+    const int guard = ::open((dir_ + "/making.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (guard < 0) return false;
+    if (::flock(guard, LOCK_EX | LOCK_NB) != 0) {
+      ::close(guard);
+      return false;
+    }
+    struct Release {
+      int fd;
+      ~Release() { ::close(fd); }
+    } release{guard};
+    // Written as a whole file is: the file whole or absent.
     const std::string own = path_for(before_->dev, before_->ino);
     store::write_whole_file(store::posix_file_layer(), own, serialize(build(found)));
     sweep(own);
