@@ -55,7 +55,7 @@ store::WalkResult Program::open_data_file_at_start() {
 }
 
 bool Program::Filenew() {
-  const std::string path = store::full_path(fs, kDataFileName, &file.path_buf);
+  const std::string path = store::full_path(fs, kDataFileName);
   if (file.data_file_open) file.f_close();
   const int there = file.probe(kDataFileName);
   if (there != 0 && there != store::kFileNotFound) throw store::IoError(there);  // held or shut: kept

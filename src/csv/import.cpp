@@ -87,7 +87,7 @@ std::optional<int> import_utf8_file(store::FileLayer& fs, const std::string& csv
 
 bool import_command(store::DataFile& file, store::ChainIndex& index) {
   host::Host& host = file.host();
-  const std::string target = store::full_path(file.fs(), "QA.QAF", &file.path_buf);
+  const std::string target = store::full_path(file.fs(), "QA.QAF");
 
   if (file.data_file_open) file.f_close();
 

@@ -43,7 +43,7 @@ void renumber(std::uint8_t* bytes, std::int32_t link) {
 class Copier {
  public:
   Copier(DataFile& file, ReplacingFile& target, bool batched)
-      : file_(file), target_(target), base_(batched ? file.mapped_file() : nullptr) {
+      : file_(file), target_(target), map_(batched ? file.mapped_file() : nullptr), base_(map_ ? map_->data() : nullptr) {
     if (base_) batch_.reserve(kBatch);
   }
 
@@ -60,10 +60,12 @@ class Copier {
   }
 
   // Hands on what is still held.
+  // Hands on what is still held, and lets go of the mapping.
   void finish() {
     if (!base_) return;
     write_batch();
     behind_.wait();
+    map_.reset();
   }
 
  private:
@@ -80,6 +82,7 @@ class Copier {
         renumber(bytes, before + static_cast<std::int32_t>(i) + 1);
       }
     });
+    file_.confirm_reads();  // records the file no longer holds go nowhere
     copied_ += static_cast<std::int32_t>(batch_.size());
     // This batch goes to the file while the next is copied into the other piece.
     behind_.wait();
@@ -90,6 +93,7 @@ class Copier {
 
   DataFile& file_;
   ReplacingFile& target_;
+  std::shared_ptr<const Mapping> map_;
   const std::uint8_t* base_;
   std::int32_t copied_ = 0;
   std::array<char, kRecordSize> one_{};
@@ -110,7 +114,7 @@ void reopen(DataFile& file) {
 
 CompactResult del_record(DataFile& file) {
   if (file.data_file_open) file.f_close();
-  const std::string source = full_path(file.fs(), kDataName, &file.path_buf);
+  const std::string source = full_path(file.fs(), kDataName);
   file.open_file(source, OpenMode::ReadWrite);
   std::optional<std::int32_t> damage_at;  // where the chain left the file or began to loop
   {

@@ -5,7 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "store/io_result.h"
+#include "store/mapping.h"
 
 namespace store {
 
@@ -63,13 +67,20 @@ class FileLayer {
   virtual std::string current_dir() = 0;
 
   // Maps `bytes` bytes of an open file from its start for reading, on the file's own
-  // pages, so that what write_at writes shows there at once: a walk then looks at its
-  // records in place instead of copying them out. `bytes` may reach past the end of the
-  // file; those pages may be looked at only once the file has grown over them. nullptr
-  // where the layer does not map: the caller reads through read_at instead.
-  virtual const std::uint8_t* map(int /*handle*/, std::int64_t /*bytes*/) { return nullptr; }
-  // Gives back what map gave, with the same size.
-  virtual void unmap(const std::uint8_t* /*at*/, std::int64_t /*bytes*/) {}
+  // pages where the file system maps files, so that what write_at writes shows there at
+  // once: walks then look at their records in place instead of copying them out.
+  // `bytes` may reach past the end of the file; those bytes may be looked at only once
+  // the file has grown over them. 0 or the code of the failure.
+  virtual int map(int handle, std::int64_t bytes, std::shared_ptr<const Mapping>& out) = 0;
+  // After bytes were read from `map`: 0 when they were the file's (no page of the
+  // mapping faulted) and the file still holds `expected` bytes or more; else the code,
+  // kReadPastEnd for a file that shrank. Costs a size call: once a batch or a walk.
+  virtual int check_read(int handle, const Mapping& map, std::int64_t expected) {
+    if (map.faults() > 0) return kReadPastEnd;
+    std::int64_t now = 0;
+    if (int rc = size(handle, now)) return rc;
+    return now < expected ? kReadPastEnd : 0;
+  }
 };
 
 class PosixFileLayer : public FileLayer {
@@ -89,8 +100,18 @@ class PosixFileLayer : public FileLayer {
   int remove(const std::string& path) override;
   int sync_dir(const std::string& dir) override;
   std::string current_dir() override;
-  const std::uint8_t* map(int handle, std::int64_t bytes) override;
-  void unmap(const std::uint8_t* at, std::int64_t bytes) override;
+  // Where the file system does not map files, a copy of the file in memory of its own,
+  // kept right by this layer's writes to the file: the same view for the data file.
+  int map(int handle, std::int64_t bytes, std::shared_ptr<const Mapping>& out) override;
+
+  // Without file mappings, as on a file system that has none: every map is a copy.
+  explicit PosixFileLayer(bool map_files = true);
+  ~PosixFileLayer() override;
+
+ private:
+  class Copies;
+  bool map_files_;
+  std::unique_ptr<Copies> copies_;
 };
 
 // The layer every command uses unless a test gives another.

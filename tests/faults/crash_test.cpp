@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "faults/fault_support.h"
+#include "support/sanitized.h"
 #include "support/work_dir.h"
 
 namespace {
@@ -76,11 +77,6 @@ void remove_temporaries() {
   for (const std::string& name : testing_support::temporaries()) unlink(name.c_str());
 }
 
-void sleep_us(long us) {
-  timespec t{us / 1000000, (us % 1000000) * 1000};
-  nanosleep(&t, nullptr);
-}
-
 struct Outcomes {
   int tried = 0;
   int old_file = 0;
@@ -111,14 +107,14 @@ Outcomes kill_at_many_points(const std::vector<std::string>& args, const std::st
     const pid_t pid = start_tool(args);
     if (k % 2 == 0) {
       // A moment spread over the whole run, start-up included.
-      sleep_us(static_cast<long>(std::uniform_int_distribution<long>(0, full_us)(random)));
+      faults_test::sleep_us(static_cast<long>(std::uniform_int_distribution<long>(0, full_us)(random)));
     } else {
       // The moment the file written aside has reached a share of its full size.
       const std::int64_t at = full_size * (k / 2 + 1) / (kKillPoints / 2 + 1);
       for (int polls = 0; polls < 200000 && aside_size() < at; ++polls) {
         int st = 0;
         if (waitpid(pid, &st, WNOHANG) == pid) break;
-        sleep_us(20);
+        faults_test::sleep_us(20);
       }
     }
     kill(pid, SIGKILL);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <array>
@@ -99,6 +100,11 @@ std::multiset<std::string> common(const std::multiset<std::string>& a, const std
 }
 
 Run mogura(const std::string& args) { return testing_support::run_tool(MOGURA_EXE, args); }
+
+void sleep_us(long us) {
+  timespec t{us / 1000000, (us % 1000000) * 1000};
+  nanosleep(&t, nullptr);
+}
 
 pid_t start_tool(const std::vector<std::string>& args, const std::string& err) {
   const pid_t pid = fork();

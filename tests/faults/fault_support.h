@@ -54,6 +54,7 @@ Run mogura(const std::string& args);
 // answers the wait status.
 pid_t start_tool(const std::vector<std::string>& args, const std::string& err = "/dev/null");
 int wait_tool(pid_t pid);
+void sleep_us(long us);
 
 // Passes every call on, and keeps the handles opened through it; close_leftovers()
 // closes those a run left open.
@@ -81,6 +82,12 @@ class TrackingLayer : public store::FileLayer {
   int remove(const std::string& path) override { return inner_.remove(path); }
   int sync_dir(const std::string& dir) override { return inner_.sync_dir(dir); }
   std::string current_dir() override { return inner_.current_dir(); }
+  int map(int h, std::int64_t bytes, std::shared_ptr<const store::Mapping>& out) override {
+    return inner_.map(h, bytes, out);
+  }
+  int check_read(int h, const store::Mapping& map, std::int64_t expected) override {
+    return inner_.check_read(h, map, expected);
+  }
 
  private:
   store::FileLayer& inner_;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "store/file_layer.h"
 #include "store/standard_descriptors.h"
@@ -39,6 +40,11 @@ constexpr const char* kUsage =
 int run_desktop(int argc, char** argv, const std::function<void(Desktop&)>& started) {
   // Before anything is opened, so that no file of the program gets number 0, 1 or 2.
   store::open_standard_descriptors();
+  // Asked for before the application is made, which needs a display.
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(qs(text::sj("もぐら手帖")));
   // The desktop entry the window belongs to, for its icon in the task bar.
