@@ -18,6 +18,8 @@
 #include "index/build.h"
 #include "index/trigrams.h"
 #include "store/file_layer.h"
+#include "store/io_result.h"
+#include "store/mapping.h"
 #include "store/path_rule.h"
 #include "store/text_io.h"
 
@@ -149,7 +151,7 @@ void SearchIndex::before_walk(store::DataFile& file) {
 
 void SearchIndex::walked(store::DataFile& file, const store::ChainIndex&, store::WalkResult result) {
   due_ = false;
-  if (result != store::WalkResult::Loaded || !before_ || !file.chain_order() || !file.mapped_file()) return;
+  if (result != store::WalkResult::Loaded || !before_ || !file.chain_order() || !file.mapped()) return;
   // A stamp too close to its taking could hide a write that came after it.
   if (!still_holds(*before_, before_made_, *before_)) return;
   if (holding(file)) return;
@@ -160,14 +162,22 @@ bool SearchIndex::still_due(store::DataFile& file) {
   if (!due_) return false;
   due_ = false;
   // A command that changed the file since the walk leaves nothing to make.
-  return before_ && file.chain_order() && file.mapped_file() && open_file_stamp(file) == before_;
+  return before_ && file.chain_order() && file.mapped() && open_file_stamp(file) == before_;
 }
 
 bool SearchIndex::build_now(store::DataFile& file, const store::ChainIndex& chain) {
-  return still_due(file) && make(file.mapped_file(), file, chain);
+  if (!still_due(file)) return false;
+  try {
+    const std::shared_ptr<const store::Mapping> map = file.mapped_file();
+    // Nothing is written from bytes that were not the file's (a page that could not be read).
+    return make(map->data(), file, chain, [&map] { return map->faults() == 0; });
+  } catch (const store::IoError&) {
+    return false;
+  }
 }
 
-bool SearchIndex::make(const std::uint8_t* records, store::DataFile& file, const store::ChainIndex& chain) {
+bool SearchIndex::make(const std::uint8_t* records, store::DataFile& file, const store::ChainIndex& chain,
+                       const std::function<bool()>& read_soundly) {
   const std::vector<std::int32_t>* path = file.chain_order();
   WalkFound found;
   found.records = records;
@@ -193,7 +203,9 @@ bool SearchIndex::make(const std::uint8_t* records, store::DataFile& file, const
     } release{guard};
     // Written as a whole file is: the file whole or absent.
     const std::string own = path_for(before_->dev, before_->ino);
-    store::write_whole_file(store::posix_file_layer(), own, serialize(build(found)));
+    const std::string bytes = serialize(build(found));
+    if (!read_soundly()) return false;
+    store::write_whole_file(store::posix_file_layer(), own, bytes);
     sweep(own);
     return true;
   } catch (const std::exception&) {
@@ -235,7 +247,8 @@ void SearchIndex::build_behind(store::DataFile& file, const store::ChainIndex& c
     if (!own || ::fork() != 0) ::_exit(0);
     ::setsid();
     ::setpriority(PRIO_PROCESS, 0, 10);
-    make(own->records, file, chain);
+    // A page of its own mapping that cannot be read ends this process, and nothing is written.
+    make(own->records, file, chain, [] { return true; });
     ::_exit(0);
   }
   int status = 0;

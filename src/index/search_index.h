@@ -58,9 +58,10 @@ class SearchIndex : public search::CandidateSource {
   void sweep(const std::string& own) const;
   // True, once, when an index is due and the file is still as the walk found it.
   bool still_due(store::DataFile& file);
-  // Writes the index of what the walk found, the records read at `records`; true when
-  // it was written.
-  bool make(const std::uint8_t* records, store::DataFile& file, const store::ChainIndex& chain);
+  // Writes the index of what the walk found, the records read at `records`, unless
+  // read_soundly() says afterwards that they were not the file's; true when written.
+  bool make(const std::uint8_t* records, store::DataFile& file, const store::ChainIndex& chain,
+            const std::function<bool()>& read_soundly);
 
   std::string dir_;
   std::function<std::int64_t()> clock_;

@@ -22,6 +22,8 @@ bool list_candidates(CandidateSource& source, store::DataFile& file, const Recor
     const store::RecordView rec = file.look(*n);
     if (rec.kind() != store::kDeleted && filter.passes(rec)) passing.push_back(*n);
   }
+  // What was tested was the file's bytes (else IoError, as the walk ends).
+  file.confirm_reads();
   for (const std::int32_t n : passing) {
     file.look(n);
     file.settle();
@@ -30,6 +32,7 @@ bool list_candidates(CandidateSource& source, store::DataFile& file, const Recor
   // The walk ran to the end of the chain: the buffer holds the record it ended on.
   file.look(found->walk_end);
   file.settle();
+  file.confirm_reads();
   return true;
 }
 
