@@ -164,6 +164,8 @@ ClassChange delete_classes(store::DataFile& file, store::ChainIndex& index, cons
   // Marks are only written along a chain known to reach its end.
   if (!walk_to_end(file, start, [](std::int32_t) {})) return ClassChange::Refused;
   const int removed = last - first + 1;
+  // The cards are marked where they lie: the state before is kept first.
+  store::keep_before_marking(file, "class-delete");
   store::QuizRecord& rec = file.record_buffer;
   walk_to_end(file, start, [&](std::int32_t x) {
     if (rec.kind == store::kEndMarker) return;
@@ -176,7 +178,7 @@ ClassChange delete_classes(store::DataFile& file, store::ChainIndex& index, cons
     }
     file.write_record(x);
   });
-  const store::CompactResult compacted = store::del_record(file);
+  const store::CompactResult compacted = store::del_record(file, store::KeepBefore::AlreadyKept);
   store::file_read_all(file, index);
   if (compacted != store::CompactResult::Done) return ClassChange::Refused;
 

@@ -25,6 +25,8 @@ bool delete_row_range(store::DataFile& file, store::ChainIndex& index, const Lis
   file.read_record(second);
   // A class keeps at least its first card.
   if (rec.kind == store::kEndMarker || rec.code / 10 != c) return false;
+  // The marks are written where the cards lie: the state before them is kept first.
+  store::keep_before_marking(file, "delete");
   const int last = std::min(delset_last, st.row_count);
   for (int r = delset_first; r <= last; ++r) {
     const std::int32_t x = st.row_records[static_cast<std::size_t>(r)];
@@ -33,7 +35,7 @@ bool delete_row_range(store::DataFile& file, store::ChainIndex& index, const Lis
     rec.body.assign_blank();
     file.write_record(x);
   }
-  store::del_record(file);
+  store::del_record(file, store::KeepBefore::AlreadyKept);
   store::file_read_all(file, index);
   return true;
 }
