@@ -89,6 +89,19 @@ int MemoryFileLayer::write_at(int handle, std::int64_t offset, const void* buf, 
   return 0;
 }
 
+int MemoryFileLayer::truncate(int handle, std::int64_t bytes) {
+  auto it = open_.find(handle);
+  if (it == open_.end()) return store::kFileNotOpen;
+  if (!it->second.writable) return store::kAccessDenied;
+  if (bytes < 0) return store::kBadFileName;
+  std::string& b = it->second.node->bytes;
+  if (static_cast<std::size_t>(bytes) > b.size() && used() + (static_cast<std::size_t>(bytes) - b.size()) > capacity_) {
+    return store::kDiskFull;
+  }
+  b.resize(static_cast<std::size_t>(bytes), '\0');
+  return 0;
+}
+
 int MemoryFileLayer::size(int handle, std::int64_t& bytes) {
   auto it = open_.find(handle);
   if (it == open_.end()) return store::kFileNotOpen;

@@ -301,6 +301,8 @@ int DataFile::try_write() {
   give_record(record_buffer, bytes.data());
   const std::int64_t offset = static_cast<std::int64_t>(pos_) * kRecordSize;
   if (int rc = fs_.write_at(handle_, offset, bytes.data(), bytes.size())) {
+    // Part of a record written past the end would stand there as a record cut short.
+    if (offset + kRecordSize > size_bytes_) fs_.truncate(handle_, size_bytes_);
     drop_cache();
     links_.reset();
     return rc;
@@ -356,6 +358,13 @@ void DataFile::f_read() {
 }
 void DataFile::f_write() {
   retry([this] { return try_write(); });
+}
+void DataFile::reserve(std::int32_t records) {
+  const std::int64_t bytes = static_cast<std::int64_t>(records) * kRecordSize;
+  retry([&] {
+    if (handle_ < 0) return kFileNotOpen;
+    return bytes > size_bytes_ ? fs_.reserve(handle_, size_bytes_, bytes - size_bytes_) : 0;
+  });
 }
 void DataFile::f_close() {
   retry([this] { return try_close(); });

@@ -1,5 +1,7 @@
 #include "store/fault_file_layer.h"
 
+#include <algorithm>
+
 namespace store {
 
 void FaultFileLayer::fail(FileOp op, int nth, int code, bool persistent) {
@@ -31,8 +33,15 @@ int FaultFileLayer::read_at(int handle, std::int64_t offset, void* buf, std::siz
   return inner_.read_at(handle, offset, buf, n, got);
 }
 int FaultFileLayer::write_at(int handle, std::int64_t offset, const void* buf, std::size_t n) {
-  if (int rc = check(FileOp::Write)) return rc;
+  if (int rc = check(FileOp::Write)) {
+    if (partial_bytes_ > 0) inner_.write_at(handle, offset, buf, std::min(n, partial_bytes_));
+    return rc;
+  }
   return inner_.write_at(handle, offset, buf, n);
+}
+int FaultFileLayer::reserve(int handle, std::int64_t offset, std::int64_t n) {
+  if (int rc = check(FileOp::Reserve)) return rc;
+  return inner_.reserve(handle, offset, n);
 }
 int FaultFileLayer::size(int handle, std::int64_t& bytes) {
   if (int rc = check(FileOp::Size)) return rc;

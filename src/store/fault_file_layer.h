@@ -9,7 +9,7 @@
 
 namespace store {
 
-enum class FileOp { Open, Read, Write, Close, Size, Sync, Rename, Remove, Lock, Count };
+enum class FileOp { Open, Read, Write, Close, Size, Sync, Rename, Remove, Lock, Reserve, Count };
 
 class FaultFileLayer : public FileLayer {
  public:
@@ -18,6 +18,9 @@ class FaultFileLayer : public FileLayer {
   // The n-th call of `op` from now (1 = the next one) fails with `code`; with
   // `persistent` every later call of it fails too.
   void fail(FileOp op, int nth, int code, bool persistent = false);
+  // A failing write first writes this many bytes of what it was given, as a disk that
+  // fills up part of the way through a record does (0: nothing).
+  void write_partly(std::size_t bytes) { partial_bytes_ = bytes; }
   void clear();
   // Calls of `op` seen so far.
   int calls(FileOp op) const { return calls_[static_cast<int>(op)]; }
@@ -31,6 +34,8 @@ class FaultFileLayer : public FileLayer {
   int read_at(int handle, std::int64_t offset, void* buf, std::size_t n, std::size_t& got) override;
   int write_at(int handle, std::int64_t offset, const void* buf, std::size_t n) override;
   int size(int handle, std::int64_t& bytes) override;
+  int reserve(int handle, std::int64_t offset, std::int64_t n) override;
+  int truncate(int handle, std::int64_t bytes) override { return inner_.truncate(handle, bytes); }
   int sync(int handle) override;
   void start_writeback(int handle, std::int64_t offset, std::int64_t n) override {
     inner_.start_writeback(handle, offset, n);
@@ -62,6 +67,7 @@ class FaultFileLayer : public FileLayer {
   std::array<std::optional<Fault>, static_cast<int>(FileOp::Count)> faults_{};
   int failures_ = 0;
   bool pass_maps_ = false;
+  std::size_t partial_bytes_ = 0;
 };
 
 }  // namespace store
