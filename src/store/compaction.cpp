@@ -60,6 +60,18 @@ class Copier {
     if (batch_.size() == kBatch) write_batch();
   }
 
+  // A record made here rather than copied, numbered on as the copies are.
+  void add_made(const QuizRecord& rec) {
+    if (base_) {
+      write_batch();
+      behind_.wait();
+    }
+    char* bytes = one_.data();
+    rec.encode(reinterpret_cast<std::uint8_t*>(bytes));
+    renumber(reinterpret_cast<std::uint8_t*>(bytes), ++copied_);
+    target_.append(std::string_view(bytes, one_.size()));
+  }
+
   // Hands on what is still held.
   void finish() {
     if (!base_) return;
@@ -124,17 +136,35 @@ CompactResult del_record(DataFile& file) {
     ChainLinks links(file);
     Copier copy(file, target, links.gathered());
     std::int32_t s = 0;
-    // A sound chain reads each record once and ends on the physically last one, so it
-    // needs at most `total` reads; a chain that needs more loops and would copy for ever.
+    bool end_missing = false;
+    // A sound chain reads each record once and ends at the end marker, the physically last
+    // record; a chain that needs more than `total` reads loops and would copy for ever.
     for (std::int32_t reads = 0;; ++reads) {
+      if (s == total && reads > 0) {  // a link to where the end marker should stand
+        end_missing = true;
+        break;
+      }
       if (s < 0 || s >= total || reads >= total) {
         damage_at = s;
         break;
       }
       const RecordLink rec = links(s);
       if (rec.kind != kDeleted) copy.add(s);
-      if (s == total - 1) break;
+      if (s != 0 && rec.kind == kEndMarker) break;
+      if (s == total - 1) {
+        end_missing = true;
+        break;
+      }
       s = next_after(s, rec.next);
+    }
+    // An edit given up before its end marker was written leaves the chain without one:
+    // the copy gets it back, so that the cards before it can be added to again.
+    if (end_missing && !damage_at) {
+      QuizRecord end;
+      end.kind = kEndMarker;
+      end.code = 0;
+      end.blank_texts();
+      copy.add_made(end);
     }
     links.finish();
     if (!damage_at) {
