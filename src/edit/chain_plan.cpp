@@ -83,7 +83,7 @@ bool ChainPlan::ready_for_compaction() {
 std::int32_t ChainPlan::planned_total() const {
   std::int32_t total = total_;
   for (const Step& s : steps_) total = std::max(total, s.record + 1);
-  return total;
+  return cut_back_to_ >= 0 ? std::min(total, cut_back_to_) : total;
 }
 
 store::RecordLink ChainPlan::planned(std::int32_t n) const {
@@ -188,7 +188,8 @@ bool ChainPlan::keeps_every_card(bool compaction_follows) {
 }
 
 void ChainPlan::commit() {
-  const std::int32_t total = planned_total();
+  std::int32_t total = total_;
+  for (const Step& s : steps_) total = std::max(total, s.record + 1);
   if (total > total_) file_.reserve(total);
   store::QuizRecord& buffer = file_.record_buffer;
   for (const Step& s : steps_) {
@@ -206,6 +207,7 @@ void ChainPlan::commit() {
     }
     file_.write_record(s.record);
   }
+  if (cut_back_to_ >= 0) file_.cut_back(cut_back_to_);
 }
 
 }  // namespace edit

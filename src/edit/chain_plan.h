@@ -40,6 +40,9 @@ class ChainPlan {
   // Otherwise the damage is reported and the answer is false.
   bool ready_for_compaction();
 
+  // The `next` of record n as the writes planned so far leave it.
+  std::int32_t planned_next(std::int32_t n) const { return planned(n).next; }
+
   // Planned writes, made in the order given. `rec` is the whole record to write at n.
   void write(std::int32_t n, const store::QuizRecord& rec);
   // Record n as it stands (or as planned so far) with another `next`.
@@ -54,6 +57,10 @@ class ChainPlan {
   // passed over before the card takes its place, so that no write leaves a card behind a
   // loop or off the chain.
   void new_card_behind(std::int32_t after, const std::function<void(store::QuizRecord&)>& make_card);
+
+  // After the writes the file is cut back to `records` records: those past it were only
+  // a stepping stone.
+  void cut_back_to(std::int32_t records) { cut_back_to_ = records; }
 
   // The planned chain keeps every card; otherwise the damage is reported (caption: the
   // record where the planned chain goes wrong or the card it would lose) and false. With
@@ -98,6 +105,7 @@ class ChainPlan {
   std::vector<store::QuizRecord> wholes_;
   std::unordered_map<std::int32_t, std::size_t> latest_whole_;  // record -> wholes_ index
   std::vector<std::uint8_t> dropped_;
+  std::int32_t cut_back_to_ = -1;
   std::int32_t fresh_ = -1;     // the new card
   bool unplaced_ = false;       // a new card had no record to be linked behind
   std::int32_t unplaced_at_ = -1;

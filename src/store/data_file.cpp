@@ -366,6 +366,18 @@ void DataFile::reserve(std::int32_t records) {
     return bytes > size_bytes_ ? fs_.reserve(handle_, size_bytes_, bytes - size_bytes_) : 0;
   });
 }
+void DataFile::cut_back(std::int32_t records) {
+  if (handle_ < 0) throw IoError(kFileNotOpen);
+  const std::int64_t bytes = static_cast<std::int64_t>(records) * kRecordSize;
+  if (bytes >= size_bytes_) return;
+  settle();
+  if (int rc = fs_.truncate(handle_, bytes)) throw IoError(rc);
+  size_bytes_ = bytes;
+  // Records past the new end are gone: nothing read of them before may be served again.
+  drop_cache();
+  links_.reset();
+  if (map_) mapped_records_ = static_cast<std::int32_t>(std::min(size_bytes_, map_bytes_) / kRecordSize);
+}
 void DataFile::f_close() {
   retry([this] { return try_close(); });
   data_file_open = false;

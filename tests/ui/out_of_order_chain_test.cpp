@@ -1,9 +1,11 @@
-// Edits on a chain out of class order: a card whose class Modify changed keeps its place
-// in the chain, and the class tables of the next start-up describe a chain that is no
-// longer ordered. Class insertion and Insert on row 1 must still keep every card.
+// Edits on a chain out of class order, as files hold it where a card was given another
+// class and kept its place: the class tables of start-up then describe a chain that is
+// not ordered, and class insertion and Insert on row 1 must still keep every card. Modify
+// here moves such a card to the end of its new class's run.
 #include <gtest/gtest.h>
 
 #include "store/chain_index.h"
+#include "store/record_files.h"
 #include "support/forms_fixture.h"
 #include "ui/chain_audit.h"
 
@@ -12,20 +14,27 @@ namespace {
 using testing_support::FormsTest;
 using testing_support::read_file;
 using testing_support::sj;
+using testing_support::write_file;
 
 class OutOfOrderChain : public FormsTest {
  protected:
-  void SetUp() override {
+  // A new file's ten classes; `change` may alter its records before the program starts.
+  template <typename Change>
+  void start_on(Change change) {
+    std::vector<store::QuizRecord> records = store_test::new_file_records();
+    change(records);
+    write_file(dir.file("QA.QAF"), store_test::file_bytes(records));
     start();
-    main().event([&] { main().KO1Click(); });  // ten classes, one start record each
     host.take_messages();
   }
-  // Adds a blank card at the end of class c (row item c - 1).
-  void add_card_to(int c) {
-    main().showclick();
-    click_class(c - 1);
-    main().K1Click();
-    click_grid(main().listing.row_count);
+  // The new file with one more card of code `code` at record 11, linked in behind `after`.
+  void start_with_card(int code, int after) {
+    start_on([&](std::vector<store::QuizRecord>& rs) {
+      rs[10].next = 12;  // the end marker moves on by one
+      rs.back() = store_test::card(code, rs[static_cast<std::size_t>(after)].next);
+      rs[static_cast<std::size_t>(after)].next = 11;
+      rs.push_back(store_test::end_marker(12));
+    });
   }
   // Modify on row `row` of class c, picking class `to` in the entry dialog.
   void move_card(int c, int row, int to) {
@@ -71,10 +80,7 @@ class OutOfOrderChain : public FormsTest {
 };
 
 TEST_F(OutOfOrderChain, ClassInsertionAtAClassWhoseFirstCardMovedUpTheChainClosesNoLoop) {
-  add_card_to(1);     // class 1: records 1 and 11
-  move_card(1, 2, 5);  // card 11 now of class 5, still behind record 1
-  restart();
-  host.take_messages();
+  start_with_card(51, 1);  // a card of class 5 behind class 1's start record
   insert_class_at(5);
   EXPECT_EQ(messages(), inserted());
   expect_every_card_reached(12);
@@ -86,10 +92,7 @@ TEST_F(OutOfOrderChain, ClassInsertionAtAClassWhoseFirstCardMovedUpTheChainClose
 }
 
 TEST_F(OutOfOrderChain, ClassInsertionBehindACardThatMovedDownTheChainCutsNothingOut) {
-  add_card_to(3);     // chain 0, 1, 2, 3, 11, 4, ...
-  move_card(3, 2, 2);  // card 11 now of class 2, behind class 3's start record
-  restart();
-  host.take_messages();
+  start_with_card(21, 3);  // a card of class 2 behind class 3's start record
   insert_class_at(4);
   EXPECT_EQ(messages(), inserted());
   expect_every_card_reached(12);
@@ -99,9 +102,8 @@ TEST_F(OutOfOrderChain, ClassInsertionBehindACardThatMovedDownTheChainCutsNothin
 }
 
 TEST_F(OutOfOrderChain, InsertOnRowOneWhenTheClassBeforeEndsAtTheEndMarkerKeepsTheNewCard) {
-  move_card(10, 1, 2);  // the last card of the chain now of class 2: class 2 ends at the end marker
-  restart();
-  host.take_messages();
+  // The last card of the chain is of class 2: class 2 ends at the end marker.
+  start_on([](std::vector<store::QuizRecord>& rs) { rs[10].code = 21; });
   main().showclick();
   click_class(2);
   main().K2Click();
@@ -112,6 +114,7 @@ TEST_F(OutOfOrderChain, InsertOnRowOneWhenTheClassBeforeEndsAtTheEndMarkerKeepsT
 }
 
 TEST_F(OutOfOrderChain, AnEditThatWouldLoseACardIsRefusedBeforeAnythingIsWritten) {
+  start_on([](std::vector<store::QuizRecord>&) {});
   // Stale class tables: the end marker moved while the program was not looking. Adding
   // and class insertion refuse with the damage message and write nothing.
   main().showclick();
@@ -124,6 +127,32 @@ TEST_F(OutOfOrderChain, AnEditThatWouldLoseACardIsRefusedBeforeAnythingIsWritten
   const std::string damage = sj("ﾃﾞｰﾀ保管が異常です。終了します");
   EXPECT_EQ(messages(), (std::vector<std::string>{damage, sj("選択したクラスの位置に新しいクラスを追加します"), damage}));
   EXPECT_EQ(read_file(dir.file("QA.QAF")), before);
+}
+
+TEST_F(OutOfOrderChain, ModifyMovesACardGivenAnotherClassToTheEndOfThatClass) {
+  struct Case {
+    int from, row, to;
+    std::vector<std::int32_t> chain;
+  };
+  // Card 11 starts as the second card of class 3.
+  const Case cases[] = {
+      {3, 2, 5, {0, 1, 2, 3, 4, 5, 11, 6, 7, 8, 9, 10, 12}},   // down the chain
+      {3, 2, 1, {0, 1, 11, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12}},   // up the chain
+      {3, 2, 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},  // to the end of the chain
+      {3, 2, 4, {0, 1, 2, 3, 4, 11, 5, 6, 7, 8, 9, 10, 12}},   // to the next class
+      {3, 1, 2, {0, 1, 2, 3, 11, 4, 5, 6, 7, 8, 9, 10, 12}},   // its place is the end of class 2 already
+  };
+  for (const Case& c : cases) {
+    start_with_card(31, 3);
+    move_card(c.from, c.row, c.to);
+    const ui_test::ChainAudit a = file();
+    EXPECT_EQ(a.chain, c.chain) << "to class " << c.to;
+    EXPECT_EQ(a.records.size(), 13u);  // the end marker is back in its record
+    const store::CheckCounts counts = store::check_data_file(program->file);
+    EXPECT_EQ(counts.order_errors, 0);
+    EXPECT_EQ(counts.unknown, 0);
+    expect_listing_of(c.to, a.cards_of(c.to));
+  }
 }
 
 }  // namespace
