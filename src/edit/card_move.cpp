@@ -4,22 +4,6 @@
 #include "edit/chain_walk.h"
 
 namespace edit {
-namespace {
-
-// The record the card goes behind: the last one before the first card of a higher class,
-// passing over the card itself; in a chain in class order, the end of the new class's run.
-std::int32_t place_for(const ChainPlan& plan, std::int32_t card, int cls) {
-  std::int32_t last = 0;
-  for (const std::int32_t r : plan.order()) {
-    if (r == card || r == 0) continue;
-    const store::RecordLink link = plan.now(r);
-    if (link.kind == store::kEndMarker || (link.kind == store::kCard && link.code / 10 > cls)) break;
-    last = r;
-  }
-  return last;
-}
-
-}  // namespace
 
 void write_card(store::DataFile& file, store::ChainIndex& index, std::int32_t target, store::QuizRecord rec) {
   auto in_place = [&] {
@@ -33,7 +17,7 @@ void write_card(store::DataFile& file, store::ChainIndex& index, std::int32_t ta
     return in_place();
   }
   const std::int32_t from = plan.before(target);
-  const std::int32_t after = place_for(plan, target, rec.code / 10);
+  const std::int32_t after = plan.end_of_run(rec.code / 10, target);
   if (from < 0 || after == from) return in_place();
   const std::int32_t last = plan.before(e);
   const std::int32_t records = file.file_records();

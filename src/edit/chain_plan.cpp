@@ -66,6 +66,17 @@ std::int32_t ChainPlan::before(std::int32_t n) const {
   return at == order_.begin() ? -1 : *(at - 1);
 }
 
+std::int32_t ChainPlan::end_of_run(int cls, std::int32_t passing_over) const {
+  std::int32_t last = 0;
+  for (const std::int32_t r : order_) {
+    if (r == passing_over || r == 0) continue;
+    const store::RecordLink link = now(r);
+    if (link.kind == store::kEndMarker || (link.kind == store::kCard && link.code / 10 > cls)) break;
+    last = r;
+  }
+  return last;
+}
+
 bool ChainPlan::ready_for_a_new_card(const store::ChainIndex& index) {
   // A card the walk does not count (a class above 100) can stand where the end marker
   // should: writing a new card there would overwrite it.

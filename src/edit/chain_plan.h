@@ -29,6 +29,10 @@ class ChainPlan {
   bool reached(std::int32_t n) const { return n >= 0 && n < total_ && seen_[static_cast<std::size_t>(n)]; }
   // The record whose link leads to n on the chain, -1 when n is not reached or is the header.
   std::int32_t before(std::int32_t n) const;
+  // The record a card of class `cls` goes behind to stand last in its class: the last one
+  // before the first card of a higher class or the end marker, passing over record
+  // `passing_over`. In a chain in class order, the end of that class's run.
+  std::int32_t end_of_run(int cls, std::int32_t passing_over = -1) const;
   // The end marker the chain ends at, -1 when it does not end at one.
   std::int32_t end_marker() const { return end_; }
 

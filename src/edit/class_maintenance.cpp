@@ -107,9 +107,11 @@ ClassChange add_class(store::DataFile& file, store::ChainIndex& index, const def
   file.read_record(first);
   const int c = file.record_buffer.code / 10;
   ChainPlan plan(file);
-  // The start record takes the end marker's place behind the last card of the chain.
   if (!plan.ready_for_a_new_card(index)) return ClassChange::Refused;
-  plan.new_card_behind(plan.before(plan.end_marker()), [c](store::QuizRecord& rec) {
+  // The start record goes where its class belongs: behind the last card of the chain when
+  // the leading classes are all there are, before the cards of higher classes otherwise
+  // (a class emptied behind them), so that the chain stays in class order.
+  plan.new_card_behind(plan.end_of_run(c + 1), [c](store::QuizRecord& rec) {
     rec.kind = store::kCard;
     rec.code = static_cast<std::int16_t>((c + 1) * 10 + 1);
     rec.title_key.assign_blank();
