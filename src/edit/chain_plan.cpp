@@ -222,3 +222,16 @@ void ChainPlan::commit() {
 }
 
 }  // namespace edit
+
+namespace edit {
+
+store::CompactChanges ChainPlan::compaction_changes() const {
+  store::CompactChanges changes;
+  for (const Step& s : steps_) {
+    if (s.change == Change::Drop) changes.left_out.push_back(s.record);
+    if (s.change == Change::Code) changes.codes.emplace_back(s.record, s.code);
+  }
+  return changes;
+}
+
+}  // namespace edit

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "store/chain_index.h"
+#include "store/compaction.h"
 #include "store/data_file.h"
 #include "store/record_links.h"
 
@@ -53,7 +54,7 @@ class ChainPlan {
   void relink(std::int32_t n, std::int32_t next);
   // Record n with another code; kind and links stay.
   void recode(std::int32_t n, std::int16_t code);
-  // Card n is deleted: marked, with its body blank, for the compaction that follows.
+  // Card n is deleted (marked, with its body blank, when committed).
   void drop(std::int32_t n);
   // A new card where the end marker stands, linked in behind record `after`, and the end
   // marker one record further on. make_card turns the old end marker's record into the
@@ -72,6 +73,8 @@ class ChainPlan {
   bool keeps_every_card(bool compaction_follows = false);
   // Reserves the space of records past the end of the file, then writes.
   void commit();
+  // The planned deletions and new codes, for compaction to make in its copy instead.
+  store::CompactChanges compaction_changes() const;
 
  private:
   struct Walk {

@@ -146,7 +146,8 @@ ClassChange delete_classes(store::DataFile& file, store::ChainIndex& index, cons
   ChainPlan plan(file);
   if (!plan.ready_for_compaction()) return ClassChange::Refused;
   // The cards of the deleted classes go, wherever they stand in the chain; those of the
-  // classes after them move up.
+  // classes after them move up. Both are made in compaction's copy, so that a failure
+  // leaves the old file as it was.
   const int removed = last - first + 1;
   for (const std::int32_t r : plan.order()) {
     const store::RecordLink link = plan.now(r);
@@ -159,8 +160,7 @@ ClassChange delete_classes(store::DataFile& file, store::ChainIndex& index, cons
     }
   }
   if (!plan.keeps_every_card(true)) return ClassChange::Refused;
-  plan.commit();
-  const store::CompactResult compacted = store::del_record(file);
+  const store::CompactResult compacted = store::del_record(file, plan.compaction_changes());
   store::file_read_all(file, index);
   if (compacted != store::CompactResult::Done) return ClassChange::Refused;
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "store/chain_links.h"
@@ -38,13 +39,43 @@ void renumber(std::uint8_t* bytes, std::int32_t link) {
   for (const auto& text : kTexts) bytes[text.at] = std::min(bytes[text.at], text.capacity);
 }
 
+// A record's code as the copy gets it.
+void recode(std::uint8_t* bytes, std::int16_t code) {
+  const auto u = static_cast<std::uint16_t>(code);
+  bytes[24] = static_cast<std::uint8_t>(u);
+  bytes[25] = static_cast<std::uint8_t>(u >> 8);
+}
+
+// The changes by record number.
+class Changes {
+ public:
+  Changes(const CompactChanges& c, std::int32_t total) {
+    if (!c.left_out.empty()) {
+      out_.assign(static_cast<std::size_t>(std::max(total, 0)), 0);
+      for (const std::int32_t r : c.left_out) {
+        if (r >= 0 && r < total) out_[static_cast<std::size_t>(r)] = 1;
+      }
+    }
+    for (const auto& [r, code] : c.codes) codes_[r] = code;
+  }
+  bool left_out(std::int32_t r) const { return !out_.empty() && out_[static_cast<std::size_t>(r)]; }
+  void apply(std::int32_t r, std::uint8_t* bytes) const {
+    if (codes_.empty()) return;
+    if (const auto it = codes_.find(r); it != codes_.end()) recode(bytes, it->second);
+  }
+
+ private:
+  std::vector<std::uint8_t> out_;
+  std::unordered_map<std::int32_t, std::int16_t> codes_;
+};
+
 // The records of the copy, in chain order, each numbered on from the one before. Where
 // the file is mapped they are copied in batches, each split over several threads that
 // read the records where they lie; elsewhere each is read as the walk reaches it.
 class Copier {
  public:
-  Copier(DataFile& file, ReplacingFile& target, bool batched)
-      : file_(file), target_(target), base_(batched ? file.mapped_file() : nullptr) {
+  Copier(DataFile& file, ReplacingFile& target, bool batched, const Changes& changes)
+      : file_(file), target_(target), changes_(changes), base_(batched ? file.mapped_file() : nullptr) {
     if (base_) batch_.reserve(kBatch);
   }
 
@@ -53,6 +84,7 @@ class Copier {
       char* bytes = one_.data();
       std::memcpy(bytes, file_.look(record).bytes(), kRecordSize);
       renumber(reinterpret_cast<std::uint8_t*>(bytes), ++copied_);
+      changes_.apply(record, reinterpret_cast<std::uint8_t*>(bytes));
       target_.append(std::string_view(bytes, one_.size()));
       return;
     }
@@ -91,6 +123,7 @@ class Copier {
         auto* bytes = reinterpret_cast<std::uint8_t*>(out + i * kRecordSize);
         std::memcpy(bytes, base_ + static_cast<std::size_t>(batch_[i]) * kRecordSize, kRecordSize);
         renumber(bytes, before + static_cast<std::int32_t>(i) + 1);
+        changes_.apply(batch_[i], bytes);
       }
     });
     copied_ += static_cast<std::int32_t>(batch_.size());
@@ -103,6 +136,7 @@ class Copier {
 
   DataFile& file_;
   ReplacingFile& target_;
+  const Changes& changes_;
   const std::uint8_t* base_;
   std::int32_t copied_ = 0;
   std::array<char, kRecordSize> one_{};
@@ -121,7 +155,7 @@ void reopen(DataFile& file) {
 
 }  // namespace
 
-CompactResult del_record(DataFile& file) {
+CompactResult del_record(DataFile& file, const CompactChanges& changes) {
   if (file.data_file_open) file.f_close();
   const std::string source = full_path(file.fs(), kDataName, &file.path_buf);
   const std::string temp = full_path(file.fs(), kTempName);
@@ -134,7 +168,8 @@ CompactResult del_record(DataFile& file) {
     // Each record is copied where it lies, with its links renumbered and its texts cut
     // to their fields, as building it afresh in compact_buffer would make it.
     ChainLinks links(file);
-    Copier copy(file, target, links.gathered());
+    const Changes changed(changes, total);
+    Copier copy(file, target, links.gathered(), changed);
     std::int32_t s = 0;
     bool end_missing = false;
     // A sound chain reads each record once and ends at the end marker, the physically last
@@ -149,7 +184,7 @@ CompactResult del_record(DataFile& file) {
         break;
       }
       const RecordLink rec = links(s);
-      if (rec.kind != kDeleted) copy.add(s);
+      if (rec.kind != kDeleted && !changed.left_out(s)) copy.add(s);
       if (s != 0 && rec.kind == kEndMarker) break;
       if (s == total - 1) {
         end_missing = true;

@@ -2,6 +2,10 @@
 // deletion, which renumbers every record.
 #pragma once
 
+#include <cstdint>
+#include <utility>
+#include <vector>
+
 #include "store/data_file.h"
 
 namespace store {
@@ -11,11 +15,18 @@ enum class CompactResult {
   Damaged,  // the chain never reached the last record or left the file: QA.QAF untouched
 };
 
+// What a deletion changes, made in the copy rather than in QA.QAF first: a deletion then
+// leaves the old file whole or the new one, never marks without the compaction.
+struct CompactChanges {
+  std::vector<std::int32_t> left_out;                         // records not copied
+  std::vector<std::pair<std::int32_t, std::int16_t>> codes;   // records copied with another code
+};
+
 // del_record: copies QA.QAF of the working directory along its chain, leaving out
-// kind-4 records, into QA.123 and renames that over QA.QAF. Afterwards QA.QAF is open
+// kind-4 records and those `changes` leaves out, into QA.123 and renames that over QA.QAF. Afterwards QA.QAF is open
 // again under the name "QA.QAF" (also when Damaged, which is reported with the record
 // number as caption, as the chain walk reports damage). Every record number may have
 // changed: the caller walks the chain again before using one.
-CompactResult del_record(DataFile& file);
+CompactResult del_record(DataFile& file, const CompactChanges& changes = {});
 
 }  // namespace store
