@@ -78,10 +78,15 @@ std::int32_t ChainPlan::end_of_run(int cls, std::int32_t passing_over) const {
 }
 
 bool ChainPlan::ready_for_a_new_card(const store::ChainIndex& index) {
-  // A card the walk does not count (a class above 100) can stand where the end marker
-  // should: writing a new card there would overwrite it.
-  if (damage_ < 0 && end_ >= 0 && end_ == index.record_count + 1) return true;
-  report_damage(file_, damage_ >= 0 ? damage_ : end_ >= 0 ? index.record_count + 1 : order_.back());
+  // The new card goes where the end marker stands, record_count + 1 in a file the program
+  // wrote. An edit given up after it moved the end marker on leaves the record before it
+  // off the chain: the new card goes there, and the end marker stays. Anywhere else a new
+  // card takes the end marker's record: the check below sees to it that no card is
+  // written over.
+  const std::int32_t before_end = index.record_count + 1;
+  slot_ = end_ == before_end + 1 && !reached(before_end) ? before_end : end_;
+  if (damage_ < 0 && end_ >= 0) return true;
+  report_damage(file_, damage_ >= 0 ? damage_ : order_.back());
   return false;
 }
 
@@ -135,8 +140,8 @@ void ChainPlan::drop(std::int32_t n) {
 }
 
 void ChainPlan::new_card_behind(std::int32_t after, const std::function<void(store::QuizRecord&)>& make_card) {
-  const std::int32_t e = end_;
-  if (e < 0 || !reached(after) || after == e) {
+  const std::int32_t e = slot_ >= 0 ? slot_ : end_;
+  if (e < 0 || end_ < 0 || !reached(after) || after == end_) {
     unplaced_ = true;  // the check reports it
     unplaced_at_ = after;
     return;
@@ -145,7 +150,12 @@ void ChainPlan::new_card_behind(std::int32_t after, const std::function<void(sto
   store::QuizRecord card = current(e);
   make_card(card);
   const std::int32_t following = planned(after).next;
-  if (following != e) {
+  if (e != end_) {
+    // The end marker stands one further on already.
+    card.spare_link = card.next = following;
+    write(e, card);
+    relink(after, e);
+  } else if (following != e) {
     // The record before the end marker passes over it: the old end marker is off the
     // chain before it becomes the card.
     const std::int32_t last = before(e);

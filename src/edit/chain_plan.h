@@ -37,8 +37,8 @@ class ChainPlan {
   // The end marker the chain ends at, -1 when it does not end at one.
   std::int32_t end_marker() const { return end_; }
 
-  // The chain ends at the end marker where a new card goes (record_count + 1), without a
-  // loop or a link outside the file. Otherwise the damage is reported and the answer is false.
+  // The chain ends at the end marker, where a new card goes, without a loop or a link
+  // outside the file. Otherwise the damage is reported and the answer is false.
   bool ready_for_a_new_card(const store::ChainIndex& index);
   // The chain can be compacted: it ends at the end marker, or where the end marker is missing
   // (on the physically last record, or at a link just past it), which compaction puts back.
@@ -66,6 +66,9 @@ class ChainPlan {
   // After the writes the file is cut back to `records` records: those past it were only
   // a stepping stone.
   void cut_back_to(std::int32_t records) { cut_back_to_ = records; }
+
+  // The record of the new card, -1 when none is planned.
+  std::int32_t new_card() const { return fresh_; }
 
   // The planned chain keeps every card; otherwise the damage is reported (caption: the
   // record where the planned chain goes wrong or the card it would lose) and false. With
@@ -113,6 +116,7 @@ class ChainPlan {
   std::unordered_map<std::int32_t, std::size_t> latest_whole_;  // record -> wholes_ index
   std::vector<std::uint8_t> dropped_;
   std::int32_t cut_back_to_ = -1;
+  std::int32_t slot_ = -1;      // where a new card goes
   std::int32_t fresh_ = -1;     // the new card
   bool unplaced_ = false;       // a new card had no record to be linked behind
   std::int32_t unplaced_at_ = -1;

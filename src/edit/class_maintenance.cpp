@@ -66,7 +66,6 @@ ClassChange insert_class(store::DataFile& file, store::ChainIndex& index, const 
   // class order that is behind the last record of the class before; in one that is not,
   // that record can lie anywhere, and linking it to the new start record would cut cards
   // out of the chain or close a loop.
-  const std::int32_t start = index.record_count + 1;
   plan.new_card_behind(plan.before(old_first), [k](store::QuizRecord& rec) {
     rec.kind = store::kCard;
     rec.code = static_cast<std::int16_t>(k * 10 + 1);
@@ -84,7 +83,7 @@ ClassChange insert_class(store::DataFile& file, store::ChainIndex& index, const 
   if (!plan.keeps_every_card()) return ClassChange::Refused;
   plan.commit();
   selected_row = 1;
-  index.class_first[static_cast<std::size_t>(k)] = start;
+  index.class_first[static_cast<std::size_t>(k)] = plan.new_card();
   ++index.last_chain_record;
   ++index.record_count;
 

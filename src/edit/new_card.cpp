@@ -32,17 +32,17 @@ bool append_step(store::DataFile& file, store::ChainIndex& index, ListingState& 
   if (n < 1 || n >= kMaxRows) return false;
   ChainPlan plan(file);
   if (!plan.ready_for_a_new_card(index)) return false;
-  const std::int32_t end = index.record_count + 1;
   const std::int32_t last = st.row_records[static_cast<std::size_t>(n)];
   // The last listed card is followed by a card of another class, or by the end marker:
   // then the listed class is the last one in the chain.
-  const bool in_middle = plan.reached(last) && plan.now(last).next != end;
+  const bool in_middle = plan.reached(last) && plan.now(last).next != plan.end_marker();
   plan.new_card_behind(last, blank_card(st.current_class));
   if (!plan.keeps_every_card()) return false;
   plan.commit();
+  st.new_card = plan.new_card();
   st.add_in_middle = in_middle ? 1 : 0;
   st.selected_row = n + 1;
-  if (!in_middle) st.row_records[static_cast<std::size_t>(n + 1)] = end;
+  if (!in_middle) st.row_records[static_cast<std::size_t>(n + 1)] = st.new_card;
   ++index.last_chain_record;
   ++index.record_count;
   return true;
@@ -52,7 +52,6 @@ bool insert_step(store::DataFile& file, store::ChainIndex& index, ListingState& 
   if (!st.listed(r)) return false;
   ChainPlan plan(file);
   if (!plan.ready_for_a_new_card(index)) return false;
-  const std::int32_t end = index.record_count + 1;
   // The new card goes where the predecessor's link went. That is the card of row r in a
   // listing of every card of the class; a listing that hides cards (an unchecked
   // attribute, a note search) or a listing of another class than the current item can
@@ -64,13 +63,14 @@ bool insert_step(store::DataFile& file, store::ChainIndex& index, ListingState& 
     before = index.class_last[static_cast<std::size_t>(class_item)];
     // In a chain out of class order the last record of the class before can be the end
     // marker, or lie off the chain: the card then goes right before the card of row 1.
-    if (!plan.reached(before) || before == end) before = plan.before(st.row_records[1]);
+    if (!plan.reached(before) || before == plan.end_marker()) before = plan.before(st.row_records[1]);
   }
   plan.new_card_behind(before, blank_card(st.current_class));
   if (!plan.keeps_every_card()) return false;
   plan.commit();
+  st.new_card = plan.new_card();
   st.selected_row = r;
-  st.row_records[static_cast<std::size_t>(r)] = end;
+  st.row_records[static_cast<std::size_t>(r)] = st.new_card;
   ++index.last_chain_record;
   ++index.record_count;
   return true;

@@ -113,20 +113,31 @@ TEST_F(OutOfOrderChain, InsertOnRowOneWhenTheClassBeforeEndsAtTheEndMarkerKeepsT
   expect_listing_of(3, {11, 3});
 }
 
-TEST_F(OutOfOrderChain, AnEditThatWouldLoseACardIsRefusedBeforeAnythingIsWritten) {
-  start_on([](std::vector<store::QuizRecord>&) {});
-  // Stale class tables: the end marker moved while the program was not looking. Adding
-  // and class insertion refuse with the damage message and write nothing.
-  main().showclick();
-  click_class(0);
-  const std::string before = read_file(dir.file("QA.QAF"));
-  program->index.record_count = 5;
-  main().K1Click();
-  click_grid(1);
-  insert_class_at(3);
-  const std::string damage = sj("ﾃﾞｰﾀ保管が異常です。終了します");
-  EXPECT_EQ(messages(), (std::vector<std::string>{damage, sj("選択したクラスの位置に新しいクラスを追加します"), damage}));
-  EXPECT_EQ(read_file(dir.file("QA.QAF")), before);
+TEST_F(OutOfOrderChain, AnEditOnAChainThatDoesNotEndAtItsEndMarkerIsRefusedBeforeAnythingIsWritten) {
+  struct Case {
+    const char* what;
+    void (*damage)(std::vector<store::QuizRecord>&);
+  };
+  const Case cases[] = {
+      {"a loop", [](std::vector<store::QuizRecord>& rs) { rs[6].next = 3; }},
+      // As a class addition given up on a full disk left it: the start record over the
+      // end marker, the new end marker never written.
+      {"no end marker", [](std::vector<store::QuizRecord>& rs) { rs.back() = store_test::card(111, 12); }},
+  };
+  for (const Case& c : cases) {
+    start_on(c.damage);
+    const std::string before = read_file(dir.file("QA.QAF"));
+    main().showclick();
+    click_class(0);
+    host.take_messages();
+    main().K1Click();
+    click_grid(1);
+    insert_class_at(1);
+    const std::string damage = sj("ﾃﾞｰﾀ保管が異常です。終了します");
+    EXPECT_EQ(messages(), (std::vector<std::string>{damage, sj("選択したクラスの位置に新しいクラスを追加します"), damage}))
+        << c.what;
+    EXPECT_EQ(read_file(dir.file("QA.QAF")), before) << c.what;
+  }
 }
 
 TEST_F(OutOfOrderChain, ModifyMovesACardGivenAnotherClassToTheEndOfThatClass) {
