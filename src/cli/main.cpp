@@ -211,7 +211,8 @@ class Tool {
   }
 
   int cmd_classes(Options&) {
-    for (const std::string& row : defs::relist_classes(program_.defs)) std::cout << text::to_utf8(row) << '\n';
+    // A class name may hold a lone LF: escaped as in a listing, one class is one line.
+    for (const std::string& row : defs::relist_classes(program_.defs)) std::cout << escaped(text::to_utf8(row)) << '\n';
     return kDone;
   }
 
