@@ -10,12 +10,12 @@ void write_card(store::DataFile& file, store::ChainIndex& index, std::int32_t ta
     file.record_buffer = rec;
     file.write_record(target);
   };
+  // Most edits keep the class: the chain is not followed for them.
+  file.read_record(target);
+  if (file.record_buffer.kind != store::kCard || file.record_buffer.code / 10 == rec.code / 10) return in_place();
   ChainPlan plan(file);
   const std::int32_t e = plan.end_marker();
-  if (!plan.reached(target) || target == 0 || e < 0 || plan.now(target).kind != store::kCard ||
-      plan.now(target).code / 10 == rec.code / 10) {
-    return in_place();
-  }
+  if (!plan.reached(target) || target == 0 || e < 0) return in_place();
   const std::int32_t from = plan.before(target);
   const std::int32_t after = plan.end_of_run(rec.code / 10, target);
   if (from < 0 || after == from) return in_place();
