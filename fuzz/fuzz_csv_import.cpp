@@ -1,6 +1,7 @@
 // Arbitrary text through the CSV import: whatever the text, the result is a compact
 // data file of header, one card per record line and the end marker, which the chain
-// walk, the check and the export then read without harm.
+// walk, the check and the export then read without harm. Read as UTF-8, the same text is
+// refused without any file made, or makes a data file of the same shape.
 #include <cstdint>
 #include <cstdlib>
 
@@ -34,6 +35,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             rec.body.length <= 175);
   }
 
+  csv::Unstorable refused;
+  const std::optional<int> n8 = csv::import_utf8_file(fs, "/mem/in.csv", "/mem/U.QAF", refused);
+  const std::string* made8 = fs.get("U.QAF");
+  if (n8) {
+    require(made8 != nullptr && made8->size() == static_cast<std::size_t>(*n8 + 2) * store::kRecordSize);
+  } else {
+    require(made8 == nullptr && refused.line >= 1 && !refused.character.empty());
+  }
+
   host::ScriptedHost host;
   store::DataFile file(fs, host);
   store::ChainIndex index;
@@ -44,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(c.physical == n + 2 && c.chain_length == n + 2);
     file.f_close();
     csv::export_file(file, "/mem/QA.QAF", "/mem/QA.CSV");
+    if (file.data_file_open) file.f_close();
+    csv::export_file(file, "/mem/QA.QAF", "/mem/QA.CSV", true);
   } catch (const store::IoError&) {
     std::abort();  // nothing here reads outside the file
   }

@@ -26,7 +26,7 @@ if [ -n "$limit" ]; then
 else
   dir="${MOGURA_FUZZ_BUILD:-$(pwd)/build-fuzz}"
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
-    -DMOGURA_WITH_QT=OFF -DMOGURA_WITH_BENCH=OFF -DMOGURA_WITH_TESTS=OFF -DMOGURA_WITH_FUZZ=ON >/dev/null
+    -DMOGURA_WITH_QT=OFF -DMOGURA_WITH_BENCH=OFF -DMOGURA_WITH_TESTS=OFF -DMOGURA_WITH_FUZZ=ON -DMOGURA_WERROR=ON >/dev/null
   for corpus in fuzz/corpus/*/; do
     cmake --build "$dir" -j "$(nproc)" --target "fuzz_$(basename "$corpus")"
   done

@@ -25,7 +25,7 @@ else
 fi
 # shellcheck disable=SC2086
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Sanitize $compilers -DCMAKE_CXX_FLAGS="$flags" \
-  -DMOGURA_WITH_QT=OFF -DMOGURA_WITH_BENCH=OFF -DMOGURA_WITH_TESTS=ON -DMOGURA_WITH_FUZZ=$fuzz >/dev/null
+  -DMOGURA_WITH_QT=OFF -DMOGURA_WITH_BENCH=OFF -DMOGURA_WITH_TESTS=ON -DMOGURA_WITH_FUZZ=$fuzz -DMOGURA_WERROR=ON >/dev/null
 cmake --build "$dir" -j "$(nproc)"
 [ "$build_only" -eq 1 ] && exit 0
 cd "$dir"

@@ -11,6 +11,9 @@ namespace cli {
 class CliHost : public host::Host {
  public:
   int messages_shown = 0;
+  // An edit command is its own confirmation: its operation's question (OK or Cancel)
+  // is answered OK, and is neither shown nor counted as a message.
+  bool confirms = false;
 
   host::Answer message_box(std::string_view text, std::string_view caption, host::Buttons buttons) override;
   void io_error_box(std::string_view text) override;

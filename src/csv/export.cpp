@@ -42,8 +42,8 @@ store::WalkResult first_records(store::DataFile& file, store::ChainIndex& table)
 // elsewhere each card is read and its line made as the walk reaches it.
 class LineWriter {
  public:
-  LineWriter(store::DataFile& file, store::ReplacingFile& out, bool batched)
-      : file_(file), out_(out), base_(batched ? file.mapped_file() : nullptr) {
+  LineWriter(store::DataFile& file, store::ReplacingFile& out, bool batched, bool utf8)
+      : file_(file), out_(out), base_(batched ? file.mapped_file() : nullptr), utf8_(utf8) {
     if (base_) {
       batch_.reserve(kBatch);
       texts_.resize(store::work_threads());
@@ -64,7 +64,7 @@ class LineWriter {
     append_export_line(lines, file_.look(record), class_number);
     lines += "\r\n";
     if (lines.size() >= kPiece) {
-      out_.append(lines);
+      put(lines);
       lines.clear();
     }
   }
@@ -75,7 +75,7 @@ class LineWriter {
       write_batch();
       behind_.wait();
     } else {
-      out_.append(texts_[0]);
+      put(texts_[0]);
       texts_[0].clear();
     }
   }
@@ -87,6 +87,15 @@ class LineWriter {
   };
   static constexpr std::size_t kBatch = std::size_t{1} << 15;
   static constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+  // Lines made on the walk's own thread, to the file.
+  void put(const std::string& lines) {
+    if (utf8_) {
+      out_.append(text::to_utf8(lines));
+    } else {
+      out_.append(lines);
+    }
+  }
 
   void write_batch() {
     const std::size_t parts = texts_.size();
@@ -112,6 +121,10 @@ class LineWriter {
     // These lines go to the file while the next batch is made into the other strings.
     behind_.wait();
     written_.swap(texts_);
+    // Converted here, on the walk's thread, since the converter serves one thread only.
+    if (utf8_) {
+      for (std::string& lines : written_) lines = text::to_utf8(lines);
+    }
     behind_.start([this] {
       for (const std::string& lines : written_) out_.append(lines);
     });
@@ -121,6 +134,7 @@ class LineWriter {
   store::DataFile& file_;
   store::ReplacingFile& out_;
   const std::uint8_t* base_;
+  const bool utf8_;
   std::vector<Card> batch_;
   std::vector<std::string> texts_;
   std::vector<std::string> written_;  // the batch before, being written
@@ -134,11 +148,11 @@ class LineWriter {
 //
 // Each stretch between two jumps is bounded by the file's record count, and a link outside
 // the file ends it: a damaged chain never loops or reads past the end.
-WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, store::ReplacingFile& out) {
+WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, store::ReplacingFile& out, bool utf8) {
   const std::int32_t total = file.file_records();
   // Kind, code and next decide the way; only the cards written are looked at whole.
   store::ChainLinks links(file);
-  LineWriter lines(file, out, links.gathered());
+  LineWriter lines(file, out, links.gathered(), utf8);
   std::int32_t p = 0;
   int w = 0;
   int n = 0;
@@ -182,14 +196,15 @@ WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, store::Repla
 
 }  // namespace
 
-bool export_file(store::DataFile& file, const std::string& source_full_name, const std::string& csv_full_name) {
+bool export_file(store::DataFile& file, const std::string& source_full_name, const std::string& csv_full_name,
+                 bool utf8) {
   file.open_file(source_full_name, store::OpenMode::ReadWrite);
   store::ReplacingFile out(file.fs(), csv_full_name, store::temp_name_for(csv_full_name));
 
   store::ChainIndex table;
   const store::WalkResult loaded = first_records(file, table);
   WalkEnd end = WalkEnd::Stopped;
-  if (loaded == store::WalkResult::Loaded) end = walk(file, table, out);
+  if (loaded == store::WalkResult::Loaded) end = walk(file, table, out, utf8);
 
   // A stop on a foreign or damaged file leaves QA.CSV as it was (the partial copy is
   // dropped with the temporary file); the source stays closed.

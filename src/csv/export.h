@@ -21,6 +21,10 @@ void export_command(store::DataFile& file, store::ChainIndex& index);
 // on a record of a wrong kind or on a damaged chain: the message has been shown, the source
 // is closed and not opened again, and QA.CSV is left as it was (the lines written before the
 // stop go with the temporary file).
-bool export_file(store::DataFile& file, const std::string& source_full_name, const std::string& csv_full_name);
+// With `utf8` the same lines are written in UTF-8 (no byte order mark): each line is cut
+// at 255 Shift-JIS bytes first, and bytes that are no Shift-JIS character, such as a
+// double-byte character cut there, are written as U+FFFD.
+bool export_file(store::DataFile& file, const std::string& source_full_name, const std::string& csv_full_name,
+                 bool utf8 = false);
 
 }  // namespace csv

@@ -4,6 +4,7 @@
 #include "store/path_rule.h"
 #include "store/text_io.h"
 #include "text/cp932.h"
+#include "text/text_file.h"
 
 namespace csv {
 namespace {
@@ -22,18 +23,13 @@ void append_record(store::ReplacingFile& out, const store::QuizRecord& rec) {
   out.append(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-}  // namespace
-
-int import_file(store::FileLayer& fs, const std::string& csv_full_name, const std::string& target_full_name) {
-  store::TextFileIn in(fs, csv_full_name);
-  store::ReplacingFile out(fs, target_full_name, store::temp_name_for(target_full_name));
-
+// The cards of the text's lines, written after the header; the end marker closes them.
+int import_lines(text::TextReader& reader, store::ReplacingFile& out) {
   // The last record made stays in hand until the next record line, since continuation
   // lines still add to its body; the header is that record until the first card.
   store::QuizRecord last = blank_record(store::kHeader, 1);
   const store::QuizRecord blank_card = blank_record(store::kCard, 0);
   int n = 0;
-  text::TextReader& reader = in.reader();
   do {
     const std::string_view line = reader.read_line_view(kLineLimit);
     if (is_record_line(line)) {
@@ -48,8 +44,43 @@ int import_file(store::FileLayer& fs, const std::string& csv_full_name, const st
   } while (!reader.eof());
   append_record(out, last);
   append_record(out, blank_record(store::kEndMarker, n + 2));
+  return n;
+}
 
+}  // namespace
+
+int import_file(store::FileLayer& fs, const std::string& csv_full_name, const std::string& target_full_name) {
+  store::TextFileIn in(fs, csv_full_name);
+  store::ReplacingFile out(fs, target_full_name, store::temp_name_for(target_full_name));
+  const int n = import_lines(in.reader(), out);
   in.close();
+  out.commit();
+  return n;
+}
+
+std::optional<int> import_utf8_file(store::FileLayer& fs, const std::string& csv_full_name,
+                                    const std::string& target_full_name, Unstorable& refused) {
+  // The lines as the Shift-JIS reader would split them, each ended by CR LF again.
+  std::string sjis;
+  {
+    store::TextFileIn in(fs, csv_full_name);
+    text::TextReader& reader = in.reader();
+    int line_no = 0;
+    do {
+      std::string_view line = reader.read_line_view(std::string_view::npos);
+      if (++line_no == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
+      const std::optional<std::string> converted = text::from_utf8(line);
+      if (!converted) {
+        refused = Unstorable{line_no, text::unstorable_character(line)};
+        return std::nullopt;
+      }
+      text::append_line(sjis, *converted);
+    } while (!reader.eof());
+    in.close();
+  }
+  text::TextReader reader{std::string_view(sjis)};
+  store::ReplacingFile out(fs, target_full_name, store::temp_name_for(target_full_name));
+  const int n = import_lines(reader, out);
   out.commit();
   return n;
 }

@@ -1,6 +1,7 @@
 // Import(&I): a new data file QA.QAF built from comma-separated text.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "store/chain_index.h"
@@ -21,5 +22,20 @@ bool import_command(store::DataFile& file, store::ChainIndex& index);
 // temporary name and renamed over the target only once the whole text has been read, so
 // a failure (thrown as IoError) leaves the old data file as it was.
 int import_file(store::FileLayer& fs, const std::string& csv_full_name, const std::string& target_full_name);
+
+// Where a UTF-8 text holds a character that Shift-JIS cannot store: the line (from 1) and
+// the character with its code point.
+struct Unstorable {
+  int line = 0;
+  std::string character;
+};
+
+// The same import from the same layout written in UTF-8: each line is converted to
+// Shift-JIS first (a byte order mark at the start of the file is dropped), so that the
+// 255-byte cut and the fields' limits count Shift-JIS bytes. A character Shift-JIS cannot
+// store refuses the whole file: nothing is written, `refused` tells where, and the
+// answer is nothing.
+std::optional<int> import_utf8_file(store::FileLayer& fs, const std::string& csv_full_name,
+                                    const std::string& target_full_name, Unstorable& refused);
 
 }  // namespace csv

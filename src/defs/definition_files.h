@@ -2,6 +2,7 @@
 // created with their defaults; other failures throw store::IoError (checked I/O).
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "defs/definitions.h"
 #include "store/data_file.h"
 #include "store/file_layer.h"
+#include "text/sjis.h"
 
 namespace defs {
 
@@ -32,6 +34,22 @@ void fld4_file_open(store::DataFile& file, Definitions& defs);
 // Writes `lines` (each with CR LF) as the whole file `name` of the working directory,
 // through a temporary file renamed over the old one.
 void write_definition_file(store::DataFile& file, const char* name, const std::vector<std::string>& lines);
+
+// A page of the definition dialog saved: n lines (the page's lines, empty ones past its
+// end), each cut to `limit` bytes, written as the whole file `name` and then stored as
+// entries 1..n of `list`. The file is replaced at once or not at all, so the entries
+// change only with it: a file that cannot be written leaves the list as it was.
+template <std::size_t N>
+void save_definition_page(store::DataFile& file, const std::vector<std::string>& page,
+                          std::array<std::string, N>& list, int n, std::size_t limit, const char* name) {
+  std::vector<std::string> lines;
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i - 1);
+    lines.push_back(at < page.size() ? std::string(text::cut_bytes(page[at], limit)) : std::string());
+  }
+  write_definition_file(file, name, lines);
+  for (int i = 1; i <= n; ++i) list[static_cast<std::size_t>(i)] = lines[static_cast<std::size_t>(i - 1)];
+}
 
 // The ten lines "1." to "10." of a new class list.
 std::vector<std::string> default_class_lines();

@@ -3,6 +3,8 @@
 #include <iconv.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 #include <vector>
 
@@ -119,6 +121,28 @@ std::optional<std::string> from_utf8(std::string_view utf8) {
 }
 
 std::string from_utf8_lossy(std::string_view utf8, bool* lost) { return convert_from_utf8(utf8, true, lost); }
+
+std::string unstorable_character(std::string_view utf8) {
+  std::string piece;
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::size_t n = utf8_len(utf8, i);
+    const std::string_view ch = utf8.substr(i, n);
+    i += n;
+    if (from_utf8_converter().convert(jis_twin(ch), piece)) continue;
+    // A byte that begins no UTF-8 character is shown as its value.
+    const auto b0 = static_cast<unsigned char>(ch[0]);
+    char code[16];
+    if (n == 1 && b0 >= 0x80) {
+      std::snprintf(code, sizeof code, "byte %02X", b0);
+      return code;
+    }
+    std::uint32_t cp = n == 1 ? b0 : n == 2 ? b0 & 0x1F : n == 3 ? b0 & 0x0F : b0 & 0x07;
+    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(ch[k]) & 0x3F);
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
+    return std::string(ch) + " (" + code + ")";
+  }
+  return std::string();
+}
 
 }  // namespace text
 

@@ -19,6 +19,10 @@ std::optional<std::string> from_utf8(std::string_view utf8);
 // Like from_utf8, but an unstorable character is dropped; `lost` tells whether any was.
 std::string from_utf8_lossy(std::string_view utf8, bool* lost = nullptr);
 
+// The first character of `utf8` that CP932 cannot store, shown with its code point
+// (for example "☃ (U+2603)"); "" when every character can be stored.
+std::string unstorable_character(std::string_view utf8);
+
 }  // namespace text
 
 namespace text {

@@ -9,24 +9,6 @@
 #include "ui/tform8.h"
 
 namespace ui {
-namespace {
-
-// The save of a memo page: n lines, each cut to the limit, written as the whole file and
-// stored as entries 1..n. The file is replaced at once or not at all, so the entries
-// change only with it: a file that cannot be written leaves the list as it was.
-template <std::size_t N>
-void save_memo_page(store::DataFile& file, const Memo& memo, std::array<std::string, N>& list, int n,
-                    std::size_t limit, const char* file_name) {
-  std::vector<std::string> lines;
-  for (int i = 1; i <= n; ++i) {
-    const std::size_t at = static_cast<std::size_t>(i - 1);
-    lines.push_back(at < memo.lines.size() ? std::string(text::cut_bytes(memo.lines[at], limit)) : std::string());
-  }
-  defs::write_definition_file(file, file_name, lines);
-  for (int i = 1; i <= n; ++i) list[static_cast<std::size_t>(i)] = lines[static_cast<std::size_t>(i - 1)];
-}
-
-}  // namespace
 
 TForm3::TForm3(TForm1& main, TForm8& preset_editor) : main_(main), editor_(preset_editor) {}
 
@@ -58,26 +40,26 @@ void TForm3::refill_presets() {
 }
 
 void TForm3::BitBtn1Click() {
-  save_memo_page(main_.prog.file, Memo1, main_.prog.defs.class_names, defs::kClassLimit, defs::kClassBytes,
-                 defs::kClassFile);
+  defs::save_definition_page(main_.prog.file, Memo1.lines, main_.prog.defs.class_names, defs::kClassLimit,
+                             defs::kClassBytes, defs::kClassFile);
   close();
 }
 
 void TForm3::BitBtn3Click() {
-  save_memo_page(main_.prog.file, Memo2, main_.prog.defs.field_names, defs::kFieldCount, defs::kFieldBytes,
-                 defs::kFieldFile);
+  defs::save_definition_page(main_.prog.file, Memo2.lines, main_.prog.defs.field_names, defs::kFieldCount,
+                             defs::kFieldBytes, defs::kFieldFile);
   close();
 }
 
 void TForm3::BitBtn4Click() {
-  save_memo_page(main_.prog.file, Memo3, main_.prog.defs.title_names, defs::kTitleCount, defs::kTitleBytes,
-                 defs::kTitleFile);
+  defs::save_definition_page(main_.prog.file, Memo3.lines, main_.prog.defs.title_names, defs::kTitleCount,
+                             defs::kTitleBytes, defs::kTitleFile);
   close();
 }
 
 void TForm3::BitBtn5Click() {
-  save_memo_page(main_.prog.file, Memo4, main_.prog.defs.attr_names, defs::kAttrCount, defs::kAttrBytes,
-                 defs::kAttrFile);
+  defs::save_definition_page(main_.prog.file, Memo4.lines, main_.prog.defs.attr_names, defs::kAttrCount,
+                             defs::kAttrBytes, defs::kAttrFile);
   close();
 }
 

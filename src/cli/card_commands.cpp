@@ -1,0 +1,102 @@
+// The card edits: add, insert, modify and delete, on the same steps as the main window's
+// edit modes and the entry dialog, so that both write the same bytes.
+#include <iostream>
+
+#include "cli/tool.h"
+#include "edit/entry_record.h"
+#include "edit/new_card.h"
+#include "edit/range_delete.h"
+
+namespace cli {
+
+bool Tool::list_for_edit(Options& o, edit::ListingState& st) {
+  st.current_class = o.cls.value_or(0);
+  const std::vector<search::ListedRow> rows = listing(o, st.current_class);
+  st.row_count = static_cast<int>(rows.size());
+  for (std::size_t i = 0; i < rows.size(); ++i) st.row_records[i + 1] = rows[i].record;
+  return !rows.empty();
+}
+
+void Tool::require_rows(const edit::ListingState& st, int first, int last) {
+  for (int r : {first, last}) {
+    if (!st.listed(r)) {
+      throw Refusal{"no listed row " + std::to_string(r) + " (rows listed: " + std::to_string(st.row_count) + ")"};
+    }
+  }
+}
+
+void Tool::write_card(const CardFields& card, std::int32_t record, bool keep_texts) {
+  store::QuizRecord& rec = program_.file.record_buffer;
+  const int cls = card.cls.value_or(rec.code / 10), attr = card.attr.value_or(rec.code % 10);
+  rec.code = static_cast<std::int16_t>(cls * 10 + attr);
+  // The dialog shows a card's texts in Modify mode and empty fields for a new card.
+  auto shown = [keep_texts](const auto& field) { return keep_texts ? field.str() : std::string(); };
+  // No item picked: class and attribute stay as just set.
+  edit::commit_entry(rec, -1, -1, card.note.value_or(shown(rec.note)), card.title.value_or(shown(rec.title_key)),
+                     card.subject.value_or(shown(rec.subject)), card.body.value_or(shown(rec.body)));
+  program_.file.write_record(record);
+}
+
+int Tool::cmd_add(Options& o) {
+  if (!require_open()) return kReported;
+  host_.confirms = true;
+  edit::ListingState st;
+  if (!list_for_edit(o, st)) return kReported;
+  if (st.row_count >= edit::kMaxRows) throw Refusal{"the listing is full: nothing is added to 5000 rows"};
+  if (!edit::append_step(program_.file, program_.index, st)) return kReported;
+  // The dialog's OK on the blank card, which the step has made record_count.
+  const std::int32_t card = program_.index.record_count;
+  program_.file.read_record(card);
+  write_card(o.card, card, false);
+  program_.walk();
+  std::cout << card << '\n';
+  return result(kDone);
+}
+
+int Tool::cmd_insert(Options& o) {
+  if (!require_open()) return kReported;
+  host_.confirms = true;
+  edit::ListingState st;
+  if (!list_for_edit(o, st)) return kReported;
+  const int row = o.numbers[0];
+  require_rows(st, row, row);
+  if (st.row_count >= edit::kMaxRows) throw Refusal{"the listing is full: nothing is inserted into 5000 rows"};
+  // The class list's current item is the listed class, as after a click on it.
+  if (!edit::insert_step(program_.file, program_.index, st, row, st.current_class - 1)) return kReported;
+  const std::int32_t card = program_.index.record_count;
+  program_.file.read_record(card);
+  write_card(o.card, card, false);
+  program_.walk();
+  std::cout << card << '\n';
+  return result(kDone);
+}
+
+int Tool::cmd_modify(Options& o) {
+  if (!require_open()) return kReported;
+  host_.confirms = true;
+  edit::ListingState st;
+  if (!list_for_edit(o, st)) return kReported;
+  require_rows(st, o.numbers[0], o.numbers[0]);
+  st.selected_row = o.numbers[0];
+  const std::int32_t card = edit::entry_target(edit::EntryMode::Modify, st, program_.index);
+  program_.file.read_record(card);
+  write_card(o.card, card, true);
+  return result(kDone);
+}
+
+int Tool::cmd_delete(Options& o) {
+  if (!require_open()) return kReported;
+  host_.confirms = true;
+  edit::ListingState st;
+  if (!list_for_edit(o, st)) return kReported;
+  const int first = o.numbers[0], last = o.numbers.size() > 1 ? o.numbers[1] : first;
+  require_rows(st, first, last);
+  const std::int32_t before = program_.index.record_count;
+  if (!edit::delete_row_range(program_.file, program_.index, st, first, last)) {
+    throw Refusal{"nothing deleted: the class of row " + std::to_string(first) + " holds no card but its first"};
+  }
+  std::cout << before - program_.index.record_count << '\n';
+  return result(kDone);
+}
+
+}  // namespace cli

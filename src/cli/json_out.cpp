@@ -1,0 +1,25 @@
+#include "cli/json_out.h"
+
+#include <iostream>
+
+#include "text/cp932.h"
+
+namespace cli {
+
+void put_text(nlohmann::ordered_json& obj, const std::string& key, std::string_view sjis) {
+  const std::string utf8 = text::to_utf8(sjis);
+  obj[key] = utf8;
+  // CP932 has no character for U+FFFD: where it shows, bytes were not a character.
+  if (utf8.find("\uFFFD") == std::string::npos) return;
+  static const char digits[] = "0123456789abcdef";
+  std::string hex;
+  for (unsigned char b : sjis) {
+    hex += digits[b >> 4];
+    hex += digits[b & 15];
+  }
+  obj["raw"][key] = hex;
+}
+
+void print_line(const nlohmann::ordered_json& obj) { std::cout << obj.dump() << '\n'; }
+
+}  // namespace cli

@@ -1,0 +1,18 @@
+// JSON output: one object a line, every text in UTF-8. A text whose bytes are not all
+// valid Shift-JIS shows them as U+FFFD and keeps the bytes in "raw", by field, in hex.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace cli {
+
+// Sets obj[key] to the UTF-8 of the Shift-JIS text, and obj["raw"][key] to its bytes in
+// hex when some of them are no Shift-JIS character.
+void put_text(nlohmann::ordered_json& obj, const std::string& key, std::string_view sjis);
+
+// The object on a line of standard output.
+void print_line(const nlohmann::ordered_json& obj);
+
+}  // namespace cli

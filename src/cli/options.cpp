@@ -1,0 +1,127 @@
+#include "cli/options.h"
+
+#include <cstdlib>
+
+#include "text/cp932.h"
+#include "text/sjis.h"
+
+namespace cli {
+
+const char* const kUsageText =
+    "usage: mogura [-C DIR] COMMAND ...\n"
+    "  new [--yes]                      create QA.QAF and QA.CTL\n"
+    "  check [--json]                   the four-pass check of QA.QAF\n"
+    "  count [--json]                   cards counted by the chain walk\n"
+    "  classes [--json]                 the listed classes\n"
+    "  list [--class N] [FILTER] [--json]       list class N under FILTER\n"
+    "  show ROW [--class N] [FILTER] [--json]   the record display of one listed row\n"
+    "  preset N [--json]                run search preset N (1 to 30)\n"
+    "  export [FILE] [--yes] [--utf8]   write QA.CSV from FILE (default QA.QAF)\n"
+    "  import FILE [--yes] [--utf8]     build QA.QAF from FILE\n"
+    "  compact                          rewrite the data file in chain order\n"
+    "  add --class N [--attr A] [CARD]  a card after the last of class N; prints its record number\n"
+    "  insert ROW [--class N] [FILTER] [--attr A] [CARD]\n"
+    "                                   a card before listed row ROW; prints its record number\n"
+    "  modify ROW [--class N] [FILTER] [--set-class N] [--set-attr A] [CARD]\n"
+    "                                   the card of listed row ROW changed; the rest kept\n"
+    "  delete ROW [TO] [--class N] [FILTER]\n"
+    "                                   listed rows ROW to TO deleted; prints how many\n"
+    "  class add [NAME]                 a class after the last one\n"
+    "  class insert K [NAME]            a class at K; K and the classes after it move down\n"
+    "  class delete K [TO]              classes K to TO deleted with all their cards\n"
+    "FILTER: --k1 TEXT --k2 TEXT --note TEXT --and --range --attrs DIGITS --aimai\n"
+    "        (on insert and modify the note searched for is --find-note TEXT)\n"
+    "CARD: --note TEXT --title TEXT --subject TEXT --body TEXT\n";
+
+std::string to_sjis(const std::string& utf8) {
+  std::optional<std::string> s = text::from_utf8(utf8);
+  if (!s) throw UsageError{"text not storable in Shift-JIS: " + utf8};
+  return *s;
+}
+
+int to_int(const std::string& s) {
+  if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) {
+    throw UsageError{"not a number: " + s};
+  }
+  return std::atoi(s.c_str());
+}
+
+std::string field_text(const std::string& utf8, const std::string& field, std::size_t limit, bool lines) {
+  std::string given;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (lines && utf8[i] == '\n' && (i == 0 || utf8[i - 1] != '\r')) given += '\r';
+    given += utf8[i];
+  }
+  const std::optional<std::string> sjis = text::from_utf8(given);
+  if (!sjis) {
+    throw Refusal{field + ": " + text::unstorable_character(given) + " cannot be stored in Shift-JIS"};
+  }
+  if (sjis->size() > limit) {
+    throw Refusal{field + ": " + std::to_string(sjis->size()) + " bytes in Shift-JIS, more than its " +
+                  std::to_string(limit)};
+  }
+  return *sjis;
+}
+
+Options parse(const std::vector<std::string>& args, unsigned takes) {
+  Options o;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&]() -> const std::string& {
+      if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
+      return args[++i];
+    };
+    auto in_range = [&](int lo, int hi) {
+      const int n = to_int(value());
+      if (n < lo || n > hi) throw UsageError{a + " takes " + std::to_string(lo) + " to " + std::to_string(hi)};
+      return n;
+    };
+    const bool filter = takes & kFilter, card = takes & kCardTexts;
+    if ((takes & kYes) && a == "--yes") {
+      o.yes = true;
+    } else if ((takes & kJson) && a == "--json") {
+      o.json = true;
+    } else if ((takes & kUtf8) && a == "--utf8") {
+      o.utf8 = true;
+    } else if ((takes & (kClass | kFilter)) && a == "--class") {
+      o.cls = to_int(value());
+    } else if (filter && a == "--k1") {
+      o.texts.k1 = std::string(text::cut_bytes(to_sjis(value()), 20));
+    } else if (filter && a == "--k2") {
+      o.texts.k2 = std::string(text::cut_bytes(to_sjis(value()), 20));
+    } else if (filter && a == (card ? "--find-note" : "--note")) {
+      o.texts.note = std::string(text::cut_bytes(to_sjis(value()), 10));
+    } else if (filter && a == "--and") {
+      o.state.and_or_mode = 1;
+    } else if (filter && a == "--range") {
+      o.state.search_range = 1;
+    } else if (filter && a == "--aimai") {
+      o.state.aimai = 1;
+    } else if (filter && a == "--attrs") {
+      const std::string& d = value();
+      if (d.find_first_not_of("123") != std::string::npos) throw UsageError{"--attrs takes digits 1 to 3"};
+      o.state.search_attr1 = d.find('1') != std::string::npos;
+      o.state.search_attr2 = d.find('2') != std::string::npos;
+      o.state.search_attr3 = d.find('3') != std::string::npos;
+    } else if (card && a == "--note") {
+      o.card.note = field_text(value(), "note", 10, false);
+    } else if (card && a == "--title") {
+      o.card.title = field_text(value(), "title", 6, false);
+    } else if (card && a == "--subject") {
+      o.card.subject = field_text(value(), "subject", 128, true);
+    } else if (card && a == "--body") {
+      o.card.body = field_text(value(), "body", 175, true);
+    } else if (((takes & kAttr) && a == "--attr") || ((takes & kSetCode) && a == "--set-attr")) {
+      o.card.attr = in_range(1, 9);
+    } else if ((takes & kSetCode) && a == "--set-class") {
+      o.card.cls = in_range(1, 100);
+    } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+      throw UsageError{"unknown option " + a};
+    } else {
+      o.positional.push_back(a);
+    }
+  }
+  return o;
+}
+
+}  // namespace cli

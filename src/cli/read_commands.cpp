@@ -1,0 +1,148 @@
+// The commands that read the folder: the check, the count, the classes, listings and cards.
+#include <array>
+#include <iostream>
+
+#include "app/preset_run.h"
+#include "cli/escaped.h"
+#include "cli/json_out.h"
+#include "cli/tool.h"
+#include "defs/definition_files.h"
+#include "defs/presets.h"
+#include "search/column_widths.h"
+#include "search/record_display.h"
+#include "store/compaction.h"
+#include "text/cp932.h"
+#include "text/sjis.h"
+
+namespace cli {
+
+namespace {
+
+// The names of the six cells of a listed row, in grid order.
+constexpr const char* kCellNames[] = {"seqno", "class", "attribute", "title", "note", "subject"};
+
+}  // namespace
+
+int Tool::cmd_check(Options& o) {
+  if (start_walk_ == store::WalkResult::ForeignFile) return kReported;
+  // The four texts are what check exists to report, whatever counts they show.
+  const store::CheckCounts counts = store::check_data_file(program_.file);
+  const std::array<std::string, 4> texts = store::check_texts(counts);
+  if (o.json) {
+    nlohmann::ordered_json line = {{"records", counts.physical},
+                                   {"chain", counts.chain_length},
+                                   {"order_errors", counts.order_errors},
+                                   {"unknown", counts.unknown},
+                                   {"texts", nlohmann::ordered_json::array()}};
+    for (const std::string& t : texts) line["texts"].push_back(text::to_utf8(t));
+    print_line(line);
+    return kDone;
+  }
+  for (const std::string& line : texts) std::cout << text::to_utf8(line) << '\n';
+  return kDone;
+}
+
+int Tool::cmd_count(Options& o) {
+  if (o.json) {
+    print_line({{"count", program_.index.record_count}});
+  } else {
+    std::cout << program_.index.record_count << '\n';
+  }
+  return result(kDone);
+}
+
+int Tool::cmd_classes(Options& o) {
+  const std::vector<std::string> rows = defs::relist_classes(program_.defs);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    if (o.json) {
+      nlohmann::ordered_json line = {{"class", i + 1}};
+      put_text(line, "name", rows[i]);
+      print_line(line);
+    } else {
+      // A class name may hold a lone LF: escaped as in a listing, one class is one line.
+      std::cout << escaped(text::to_utf8(rows[i])) << '\n';
+    }
+  }
+  return kDone;
+}
+
+std::vector<search::ListedRow> Tool::listing(Options& o, int current_class) {
+  std::vector<search::ListedRow> rows = search::file_read_quiz(program_.file, program_.index, program_.defs,
+                                                               o.state, o.texts, current_class);
+  if (rows.empty()) say(text::sj("ﾃﾞｰﾀが見つかりません"));
+  return rows;
+}
+
+int Tool::print_rows(const std::vector<search::ListedRow>& rows, bool json) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const search::ListedRow& row = rows[i];
+    if (json) {
+      nlohmann::ordered_json line = {{"row", i + 1}, {"record", row.record}};
+      for (std::size_t c = 0; c < row.cells.size(); ++c) put_text(line, kCellNames[c], row.cells[c]);
+      print_line(line);
+      continue;
+    }
+    for (const std::string& cell : row.cells) std::cout << escaped(text::to_utf8(cell)) << '\t';
+    std::cout << row.record << '\n';
+  }
+  return result(rows.empty() ? kReported : kDone);
+}
+
+int Tool::cmd_list(Options& o) {
+  if (!require_open()) return kReported;
+  return print_rows(listing(o, o.cls.value_or(0)), o.json);
+}
+
+int Tool::cmd_show(Options& o) {
+  if (!require_open()) return kReported;
+  const int row = o.numbers[0];
+  const std::vector<search::ListedRow> rows = listing(o, o.cls.value_or(0));
+  if (rows.empty()) return kReported;
+  std::vector<std::int32_t> row_records(search::kMaxRows + 1, 0);
+  for (std::size_t i = 0; i < rows.size(); ++i) row_records[i + 1] = rows[i].record;
+  // The columns shown are those start-up takes from the header's saved widths.
+  std::array<int, 6> widths = search::kStartWidths;
+  const auto saved = program_.saved_column_widths();
+  for (std::size_t k = 0; k < 6; ++k) {
+    if (saved[k]) widths[k] = *saved[k];
+  }
+  search::ColumnFlags flags;
+  int* f[] = {&flags.show_seqno, &flags.show_class, &flags.show_attribute,
+              &flags.show_title, &flags.show_note,  &flags.show_subject};
+  for (std::size_t k = 0; k < 6; ++k) *f[k] = widths[k] != 1 ? 1 : 0;
+  const std::optional<search::RecordDisplay> shown = search::read_record_display(
+      program_.file, program_.defs, flags, o.state, row_records, row, static_cast<int>(rows.size()));
+  if (!shown) {
+    std::cerr << "no listed row " << row << '\n';
+    return kReported;
+  }
+  if (o.json) {
+    nlohmann::ordered_json line = {{"row", row}, {"record", rows[static_cast<std::size_t>(row - 1)].record}};
+    put_text(line, "caption", shown->caption);
+    put_text(line, "text", shown->text);
+    print_line(line);
+    return result(kDone);
+  }
+  // CR LF inside the card is one line end on the terminal.
+  const std::string utf8 = text::to_utf8(shown->text);
+  std::string body;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') continue;
+    body += utf8[i];
+  }
+  std::cout << text::to_utf8(shown->caption) << '\n' << body << '\n';
+  return result(kDone);
+}
+
+int Tool::cmd_preset(Options& o) {
+  if (!require_open()) return kReported;
+  const int p = o.numbers[0];
+  Options run;
+  app::reset_search(run.state);
+  int current_class = 0;
+  app::apply_preset(defs::read_preset(program_.defs.preset_lines[static_cast<std::size_t>(p)]), run.state,
+                    run.texts, current_class);
+  return print_rows(listing(run, current_class), o.json);
+}
+
+}  // namespace cli

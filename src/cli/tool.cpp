@@ -1,0 +1,97 @@
+#include "cli/tool.h"
+
+#include "defs/definition_files.h"
+#include "defs/presets.h"
+#include "search/fold.h"
+#include "store/io_result.h"
+#include "store/path_rule.h"
+
+namespace cli {
+namespace {
+
+struct Command {
+  const char* name;
+  unsigned takes;
+  std::size_t min_args, max_args;
+  std::size_t numbers;  // how many of the leading arguments are numbers
+  int (Tool::*handler)(Options&);
+};
+
+// A number argument below `least` is bad usage, told before the folder is read.
+void at_least(const Options& o, std::size_t k, int least, const char* what) {
+  if (o.numbers.size() > k && o.numbers[k] < least) throw UsageError{std::string(what) + " starts at " + std::to_string(least)};
+}
+
+}  // namespace
+
+Tool::Tool() : program_(store::posix_file_layer(), host_) {}
+
+int Tool::run(std::string name, std::vector<std::string> args) {
+  static const Command commands[] = {
+      {"new", kYes, 0, 0, 0, &Tool::cmd_new},
+      {"check", kJson, 0, 0, 0, &Tool::cmd_check},
+      {"count", kJson, 0, 0, 0, &Tool::cmd_count},
+      {"classes", kJson, 0, 0, 0, &Tool::cmd_classes},
+      {"list", kFilter | kJson, 0, 0, 0, &Tool::cmd_list},
+      {"show", kFilter | kJson, 1, 1, 1, &Tool::cmd_show},
+      {"preset", kJson, 1, 1, 1, &Tool::cmd_preset},
+      {"export", kYes | kUtf8, 0, 1, 0, &Tool::cmd_export},
+      {"import", kYes | kUtf8, 1, 1, 0, &Tool::cmd_import},
+      {"compact", 0, 0, 0, 0, &Tool::cmd_compact},
+      {"add", kClass | kAttr | kCardTexts, 0, 0, 0, &Tool::cmd_add},
+      {"insert", kFilter | kAttr | kCardTexts, 1, 1, 1, &Tool::cmd_insert},
+      {"modify", kFilter | kSetCode | kCardTexts, 1, 1, 1, &Tool::cmd_modify},
+      {"delete", kFilter, 1, 2, 2, &Tool::cmd_delete},
+      {"class add", 0, 0, 1, 0, &Tool::cmd_class_add},
+      {"class insert", 0, 1, 2, 1, &Tool::cmd_class_insert},
+      {"class delete", 0, 1, 2, 2, &Tool::cmd_class_delete},
+  };
+  if (name == "class" && !args.empty()) {
+    name += " " + args.front();
+    args.erase(args.begin());
+  }
+  const Command* cmd = nullptr;
+  for (const Command& c : commands) {
+    if (name == c.name) cmd = &c;
+  }
+  if (!cmd) throw UsageError{"unknown command " + name};
+  // Bad usage and texts an edit cannot store are told before any file of the folder is
+  // created or read.
+  Options o = parse(args, cmd->takes);
+  if (o.positional.size() < cmd->min_args || o.positional.size() > cmd->max_args) {
+    throw UsageError{o.positional.size() > cmd->max_args ? "unexpected argument " + o.positional.back()
+                                                         : std::string(name) + " needs an argument"};
+  }
+  for (std::size_t k = 0; k < cmd->numbers && k < o.positional.size(); ++k) o.numbers.push_back(to_int(o.positional[k]));
+  if (name == "preset" && (o.numbers[0] < 1 || o.numbers[0] > defs::kPresetCount)) {
+    throw UsageError{"a preset number is 1 to 30"};
+  }
+  if (name == "add" && !o.cls) throw UsageError{"add needs --class N"};
+  if (name == "insert" || name == "modify") at_least(o, 0, 1, "a row");
+  // Row 1 cannot begin a range of rows to delete: in a class listing it is the class's
+  // start record.
+  if (name == "delete") at_least(o, 0, 2, "a deleted row");
+  if (name == "class insert" || name == "class delete") at_least(o, 0, 1, "a class");
+  if (o.numbers.size() == 2 && o.numbers[1] < o.numbers[0]) throw UsageError{"a range ends at or after its start"};
+  // Every command starts as the desktop program does: the definition files, then the
+  // data file of the working directory.
+  search::fill_fold_tables();
+  program_.load_class_list();
+  defs::relist_classes(program_.defs);
+  program_.load_field_lists();
+  program_.load_presets();
+  start_walk_ = program_.open_data_file_at_start();
+  return (this->*cmd->handler)(o);
+}
+
+void Tool::say(const std::string& sjis) { host_.message_box(sjis, "", host::Buttons::Ok); }
+
+int Tool::result(int code) const { return code == kDone && host_.messages_shown > 0 ? kReported : code; }
+
+bool Tool::require_open() {
+  if (start_walk_ == store::WalkResult::ForeignFile) return false;
+  if (!program_.file.data_file_open) throw store::IoError(store::kFileNotFound);
+  return true;
+}
+
+}  // namespace cli

@@ -1,0 +1,65 @@
+// The commands that write the folder: a new data file, CSV out and in, compaction.
+#include <iostream>
+
+#include "cli/tool.h"
+#include "csv/export.h"
+#include "csv/import.h"
+#include "defs/definition_files.h"
+#include "store/compaction.h"
+#include "store/new_data_file.h"
+#include "store/path_rule.h"
+#include "text/cp932.h"
+#include "text/sjis.h"
+
+namespace cli {
+
+int Tool::cmd_new(Options& o) {
+  if (program_.file.data_file_open) program_.file.f_close();
+  if (program_.file.exist(app::kDataFileName) && !o.yes) {
+    say(text::sj("すでにQA.QAFがあります.新しく新規に作成します."));
+    return kReported;
+  }
+  store::write_new_data_file(program_.file, store::full_path(program_.fs, app::kDataFileName));
+  defs::write_definition_file(program_.file, defs::kClassFile, defs::default_class_lines());
+  return kDone;
+}
+
+int Tool::cmd_export(Options& o) {
+  const std::string csv_path = store::full_path(program_.fs, "QA.CSV");
+  if (program_.file.exist("QA.CSV") && !o.yes) {
+    say(text::sj("すでにQA.CSVがあります.新しく新規に作成します."));
+    return kReported;
+  }
+  const std::string source =
+      o.positional.empty() ? store::full_path(program_.fs, app::kDataFileName) : o.positional[0];
+  if (program_.file.data_file_open) program_.file.f_close();
+  return csv::export_file(program_.file, source, csv_path, o.utf8) ? kDone : kReported;
+}
+
+int Tool::cmd_import(Options& o) {
+  if (program_.file.data_file_open) program_.file.f_close();
+  if (program_.file.exist(app::kDataFileName) && !o.yes) {
+    say(text::sj("すでにQA.QAFがあります.新しく新規に作成します."));
+    return kReported;
+  }
+  const std::string target = store::full_path(program_.fs, app::kDataFileName);
+  if (!o.utf8) {
+    std::cout << csv::import_file(program_.fs, o.positional[0], target) << '\n';
+    return kDone;
+  }
+  csv::Unstorable refused;
+  const std::optional<int> n = csv::import_utf8_file(program_.fs, o.positional[0], target, refused);
+  if (!n) {
+    throw Refusal{o.positional[0] + " line " + std::to_string(refused.line) + ": " + refused.character +
+                  " cannot be stored in Shift-JIS; nothing imported"};
+  }
+  std::cout << *n << '\n';
+  return kDone;
+}
+
+int Tool::cmd_compact(Options&) {
+  if (!require_open()) return kReported;
+  return result(store::del_record(program_.file) == store::CompactResult::Done ? kDone : kReported);
+}
+
+}  // namespace cli

@@ -1,0 +1,142 @@
+// The edit commands of mogura run as a program: what they store, what they refuse, and
+// that a refusal writes nothing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "support/run_tool.h"
+#include "support/work_dir.h"
+
+namespace {
+
+using testing_support::InWorkDir;
+using testing_support::read_file;
+using testing_support::write_file;
+
+testing_support::ToolRun mogura(const std::string& args) { return testing_support::run_tool(MOGURA_EXE, args); }
+
+std::string repeated(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+// A new data file whose class 1 lists its start record and one card.
+class EditCommands : public InWorkDir {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(mogura("new").code, 0);
+    ASSERT_EQ(mogura("add --class 1 --subject one").out, "11\n");
+  }
+  // The bytes a refused command must leave as they were.
+  std::string folder() { return read_file("QA.QAF") + "|" + read_file("QA.CTL"); }
+};
+
+TEST_F(EditCommands, TextsAreCountedInShiftJisBytesWithLineBreaksAsCrLf) {
+  // 87 kanji and a letter are 175 bytes in Shift-JIS (262 in UTF-8): the whole body fits.
+  const std::string body = repeated("漢", 87) + "x";
+  ASSERT_EQ(mogura("add --class 1 --note ﾒﾓﾒﾓﾒﾓﾒﾓﾒﾓ --title abcdef --body " + body).code, 0);
+  // A line break of the argument is stored as CR LF: 126 letters, CR LF = 128 bytes.
+  ASSERT_EQ(mogura("add --class 1 --subject '" + std::string(63, 'a') + "\n" + std::string(63, 'b') + "'").code, 0);
+  const testing_support::ToolRun listed = mogura("list --class 1 --json");
+  const std::string third = listed.out.substr(listed.out.find("\"row\":3"));
+  EXPECT_NE(third.find("\"note\":\"ﾒﾓﾒﾓﾒﾓﾒﾓﾒﾓ\""), std::string::npos) << third;
+  EXPECT_NE(mogura("show 3 --class 1").out.find(body), std::string::npos);
+  EXPECT_NE(listed.out.find(std::string(63, 'a') + "\\r\\n" + std::string(63, 'b')), std::string::npos);
+}
+
+TEST_F(EditCommands, ModifyKeepsTheTextsNotGiven) {
+  ASSERT_EQ(mogura("modify 2 --class 1 --note kept --title a1 --body first").code, 0);
+  ASSERT_EQ(mogura("modify 2 --class 1 --body second").code, 0);
+  const std::string listed = mogura("list --class 1").out;
+  EXPECT_EQ(listed.substr(listed.find("   2\t")), "   2\t1.\t        \t1\tkept\tone\t11\n");
+  EXPECT_NE(mogura("show 2 --class 1").out.find("second"), std::string::npos);
+}
+
+TEST_F(EditCommands, RefusalsNameTheirReasonAndWriteNothing) {
+  struct Case {
+    std::string args;
+    const char* message;  // a part of the message on standard error
+  };
+  const Case cases[] = {
+      {"add --class 1 --note 12345678901", "note: 11 bytes in Shift-JIS, more than its 10"},
+      {"add --class 1 --note ﾒﾓﾒﾓﾒﾓﾒﾓﾒﾓﾒ", "note: 11 bytes"},
+      {"add --class 1 --title abcdefg", "title: 7 bytes in Shift-JIS, more than its 6"},
+      {"add --class 1 --subject " + std::string(129, 's'), "subject: 129 bytes in Shift-JIS, more than its 128"},
+      {"add --class 1 --subject '" + std::string(127, 's') + "\n'", "subject: 129 bytes"},
+      {"add --class 1 --body " + repeated("漢", 88), "body: 176 bytes in Shift-JIS, more than its 175"},
+      {"add --class 1 --note ☃", "note: ☃ (U+2603) cannot be stored in Shift-JIS"},
+      {"modify 2 --class 1 --body 'a😀'", "body: 😀 (U+1F600) cannot be stored"},
+      {"insert 1 --class 1 --subject ok --title '€'", "title: € (U+20AC)"},
+      {"class add " + std::string(18, 'n'), "class name after \"11.\": 18 bytes in Shift-JIS, more than its 17"},
+      {"class insert 2 ☃", "class name after \"2.\": ☃"},
+      {"modify 3 --class 1 --note x", "no listed row 3 (rows listed: 2)"},
+      {"insert 9 --class 1", "no listed row 9"},
+      {"delete 2 3 --class 1", "no listed row 3"},
+      {"delete 2 --class 1 --k1 nothing-here", "ﾃﾞｰﾀが見つかりません"},
+      {"class delete 10 11", "no class 11 in the class list (classes listed: 10)"},
+      {"class insert 11", "no class 11"},
+  };
+  const std::string before = folder();
+  for (const Case& c : cases) {
+    const testing_support::ToolRun r = mogura(c.args);
+    EXPECT_EQ(r.code, 1) << c.args;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.args;
+    EXPECT_EQ(folder(), before) << c.args;
+  }
+}
+
+TEST_F(EditCommands, BadUsageIsToldBeforeTheFolderIsRead) {
+  const std::string before = folder();
+  for (const char* args : {"add", "add --class 1 --attr 0", "add --class 1 --attr 10", "add --class 1 --set-attr 2",
+                           "insert", "insert 0 --class 1", "modify 1 --set-class 101", "modify 1 --attr 2",
+                           "delete 1 --class 1", "delete 3 2", "delete 2 3 4", "class", "class rename 1",
+                           "class delete 0", "class insert", "add --class 1 --note", "list --set-class 2"}) {
+    EXPECT_EQ(mogura(args).code, 64) << args;
+  }
+  EXPECT_EQ(folder(), before);
+}
+
+TEST_F(EditCommands, DeletePrintsHowManyCardsWent) {
+  ASSERT_EQ(mogura("add --class 1 --subject two").code, 0);
+  ASSERT_EQ(mogura("add --class 1 --subject three").code, 0);
+  const testing_support::ToolRun r = mogura("delete 2 3 --class 1");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.out, "2\n");
+  EXPECT_EQ(mogura("count").out, "11\n");
+  EXPECT_NE(mogura("list --class 1").out.find("three"), std::string::npos);
+}
+
+TEST_F(EditCommands, AFolderHeldByAnotherProgramIsNotWritten) {
+  const std::string before = folder();
+  const int held = open("QA.QAF", O_RDWR);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  for (const char* args : {"add --class 1 --subject x", "modify 2 --class 1 --note x", "delete 2 --class 1",
+                           "insert 1 --class 1", "class add", "class delete 2"}) {
+    const testing_support::ToolRun r = mogura(args);
+    EXPECT_NE(r.code, 0) << args;
+    EXPECT_NE(r.err, "") << args;
+    EXPECT_EQ(folder(), before) << args;
+  }
+  close(held);
+}
+
+TEST_F(EditCommands, ClassesAreNamedAsTheClassPageNamesThem) {
+  ASSERT_EQ(mogura("class add 追加").code, 0);
+  ASSERT_EQ(mogura("class insert 1 最初").code, 0);
+  const testing_support::ToolRun classes = mogura("classes");
+  EXPECT_EQ(classes.out.substr(0, classes.out.find('\n', classes.out.find('\n') + 1) + 1), "1.最初\n2.\n");
+  EXPECT_NE(classes.out.find("12.追加\n"), std::string::npos);
+  // The card of class 1 moved to class 2 with its class.
+  EXPECT_NE(mogura("list --class 2").out.find("one"), std::string::npos);
+  ASSERT_EQ(mogura("class delete 1 2").code, 0);
+  EXPECT_EQ(mogura("count").out, "10\n");
+  EXPECT_EQ(mogura("classes").out.substr(0, 3), "1.\n");
+}
+
+}  // namespace
