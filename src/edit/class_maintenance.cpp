@@ -74,10 +74,14 @@ ClassChange insert_class(store::DataFile& file, store::ChainIndex& index, const 
     rec.body.assign_blank();
   });
   // Every card of the clicked class and the classes after it moves down one class, wherever
-  // it stands in the chain.
+  // it stands in the chain; a card of class 100 would leave every class table.
   for (const std::int32_t r : plan.order()) {
     const store::RecordLink link = plan.now(r);
     if (link.kind == store::kHeader || link.kind == store::kEndMarker || link.code / 10 < k) continue;
+    if (link.code / 10 == store::kMaxClass) {
+      tell(file, "クラスが一杯かクラスが見つかりません", "クラスの挿入");
+      return ClassChange::Refused;
+    }
     plan.recode(r, static_cast<std::int16_t>(link.code + 10));
   }
   if (!plan.keeps_every_card()) return ClassChange::Refused;
