@@ -13,5 +13,5 @@ if [ -x build/src/ui/qt/mogura-techo ]; then
   cd demo && exec ../build/src/ui/qt/mogura-techo
 fi
 echo "The desktop program is not built; try:"
-echo "  build/src/cli/mogura -C demo check"
-echo "  build/src/cli/mogura -C demo classes"
+echo "  build/src/mogura -C demo check"
+echo "  build/src/mogura -C demo classes"

@@ -23,8 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzzing::MemoryFileLayer fs;
   fs.put("in.csv", std::string(reinterpret_cast<const char*>(data), size));
   const int n = csv::import_file(fs, "/mem/in.csv", "/mem/QA.QAF");
-  const std::string* made = fs.get("QA.QAF");
-  require(made != nullptr);
+  const std::optional<std::string> made = fs.get("QA.QAF");
+  require(made.has_value());
   require(n >= 0 && made->size() == static_cast<std::size_t>(n + 2) * store::kRecordSize);
   for (int r = 0; r < n + 2; ++r) {
     const store::QuizRecord rec =
@@ -37,11 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   csv::Unstorable refused;
   const std::optional<int> n8 = csv::import_utf8_file(fs, "/mem/in.csv", "/mem/U.QAF", refused);
-  const std::string* made8 = fs.get("U.QAF");
+  const std::optional<std::string> made8 = fs.get("U.QAF");
   if (n8) {
-    require(made8 != nullptr && made8->size() == static_cast<std::size_t>(*n8 + 2) * store::kRecordSize);
+    require(made8 && made8->size() == static_cast<std::size_t>(*n8 + 2) * store::kRecordSize);
   } else {
-    require(made8 == nullptr && refused.line >= 1 && !refused.character.empty());
+    require(!made8 && refused.line >= 1 && !refused.character.empty());
   }
 
   host::ScriptedHost host;

@@ -124,13 +124,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.data_file_name = "QA.QAF";
     file.quiz_open();
     if (file.data_file_open && store::del_record(file) == store::CompactResult::Done) {
-      const std::string* after = fs.get("QA.QAF");
+      const std::optional<std::string> after = fs.get("QA.QAF");
       // No record is copied twice; an end marker the chain lacks is put back.
       require(after && after->size() % store::kRecordSize == 0 && after->size() <= bytes.size() + store::kRecordSize);
       store::file_read_all(file, index);
     } else {
       // A compaction that did not finish leaves the data file as it was.
-      const std::string* after = fs.get("QA.QAF");
+      const std::optional<std::string> after = fs.get("QA.QAF");
       require(after && *after == bytes);
     }
   } catch (const store::IoError&) {

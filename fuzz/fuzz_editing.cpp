@@ -93,6 +93,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   require(!fs.capacity_hit());
   // Adding cards and classes only adds: every card is still in the file.
-  if (op <= 3 && changed) require(includes(cards_in(fs.get("QA.QAF")), before));
+  if (op <= 3 && changed) {
+    const std::optional<std::string> after = fs.get("QA.QAF");
+    require(includes(cards_in(after ? &*after : nullptr), before));
+  }
   return 0;
 }

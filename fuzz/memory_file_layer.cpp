@@ -1,12 +1,30 @@
 #include "memory_file_layer.h"
 
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <set>
+#include <stdexcept>
 
 #include "store/io_result.h"
+#include "store/mapping.h"
 
 namespace fuzzing {
+
+MemoryFileLayer::Node::Node() : fd(::memfd_create("mogura-fuzz", MFD_CLOEXEC)) {
+  if (fd < 0) throw std::runtime_error("memfd_create failed");
+}
+
+MemoryFileLayer::Node::~Node() { ::close(fd); }
+
+std::int64_t MemoryFileLayer::Node::size() const {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? st.st_size : 0;
+}
 
 std::string MemoryFileLayer::key(const std::string& path) {
   if (!path.empty() && path[0] == '/') return path;
@@ -17,23 +35,37 @@ std::size_t MemoryFileLayer::used() const {
   std::set<const Node*> seen;
   std::size_t total = 0;
   for (const auto& [name, node] : files_) {
-    if (seen.insert(node.get()).second) total += node->bytes.size();
+    if (seen.insert(node.get()).second) total += static_cast<std::size_t>(node->size());
   }
   for (const auto& [h, o] : open_) {
-    if (seen.insert(o.node.get()).second) total += o.node->bytes.size();
+    if (seen.insert(o.node.get()).second) total += static_cast<std::size_t>(o.node->size());
   }
   return total;
 }
 
 void MemoryFileLayer::put(const std::string& name, std::string bytes) {
   auto node = std::make_shared<Node>();
-  node->bytes = std::move(bytes);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t w = ::pwrite(node->fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (w <= 0) throw std::runtime_error("writing a memory file failed");
+    done += static_cast<std::size_t>(w);
+  }
   files_[key(name)] = std::move(node);
 }
 
-const std::string* MemoryFileLayer::get(const std::string& name) const {
+std::optional<std::string> MemoryFileLayer::get(const std::string& name) const {
   auto it = files_.find(key(name));
-  return it == files_.end() ? nullptr : &it->second->bytes;
+  if (it == files_.end()) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(it->second->size()), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t r = ::pread(it->second->fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    if (r <= 0) break;
+    done += static_cast<std::size_t>(r);
+  }
+  bytes.resize(done);
+  return bytes;
 }
 
 int MemoryFileLayer::open(const std::string& path, store::OpenMode mode, int& handle) {
@@ -42,13 +74,14 @@ int MemoryFileLayer::open(const std::string& path, store::OpenMode mode, int& ha
   if (k == "/mem" || k == "/mem/" || k.back() == '/') return store::kBadFileName;
   auto it = files_.find(k);
   std::shared_ptr<Node> node;
-  if (mode == store::OpenMode::Create) {
+  if (mode == store::OpenMode::CreateNew && it != files_.end()) return 1000 + EEXIST;
+  if (mode == store::OpenMode::Create || mode == store::OpenMode::CreateNew) {
     if (it == files_.end()) {
       node = std::make_shared<Node>();
       files_[k] = node;
     } else {
       node = it->second;
-      node->bytes.clear();
+      if (::ftruncate(node->fd, 0) != 0) return store::io_code_from_errno(errno);
     }
   } else {
     if (it == files_.end()) return store::kFileNotFound;
@@ -63,11 +96,14 @@ int MemoryFileLayer::read_at(int handle, std::int64_t offset, void* buf, std::si
   got = 0;
   auto it = open_.find(handle);
   if (it == open_.end()) return store::kFileNotOpen;
-  const std::string& b = it->second.node->bytes;
   if (offset < 0) return store::kBadFileName;
-  if (static_cast<std::uint64_t>(offset) >= b.size()) return 0;
-  got = std::min(n, b.size() - static_cast<std::size_t>(offset));
-  std::memcpy(buf, b.data() + offset, got);
+  auto* p = static_cast<char*>(buf);
+  while (got < n) {
+    const ssize_t r = ::pread(it->second.node->fd, p + got, n - got, offset + static_cast<std::int64_t>(got));
+    if (r < 0) return store::io_code_from_errno(errno);
+    if (r == 0) break;
+    got += static_cast<std::size_t>(r);
+  }
   return 0;
 }
 
@@ -76,16 +112,20 @@ int MemoryFileLayer::write_at(int handle, std::int64_t offset, const void* buf, 
   if (it == open_.end()) return store::kFileNotOpen;
   if (!it->second.writable) return store::kAccessDenied;
   if (offset < 0) return store::kBadFileName;
-  std::string& b = it->second.node->bytes;
+  const Node& node = *it->second.node;
+  const auto had = static_cast<std::size_t>(node.size());
   const std::size_t end = static_cast<std::size_t>(offset) + n;
-  if (end > b.size()) {
-    if (used() + (end - b.size()) > capacity_) {
-      capacity_hit_ = true;
-      return store::kDiskFull;
-    }
-    b.resize(end, '\0');
+  if (end > had && used() + (end - had) > capacity_) {
+    capacity_hit_ = true;
+    return store::kDiskFull;
   }
-  std::memcpy(b.data() + offset, buf, n);
+  const auto* p = static_cast<const char*>(buf);
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t w = ::pwrite(node.fd, p + done, n - done, offset + static_cast<std::int64_t>(done));
+    if (w < 0) return store::io_code_from_errno(errno);
+    done += static_cast<std::size_t>(w);
+  }
   return 0;
 }
 
@@ -105,7 +145,7 @@ int MemoryFileLayer::truncate(int handle, std::int64_t bytes) {
 int MemoryFileLayer::size(int handle, std::int64_t& bytes) {
   auto it = open_.find(handle);
   if (it == open_.end()) return store::kFileNotOpen;
-  bytes = static_cast<std::int64_t>(it->second.node->bytes.size());
+  bytes = it->second.node->size();
   return 0;
 }
 
@@ -156,5 +196,12 @@ int MemoryFileLayer::remove(const std::string& path) {
 }
 
 int MemoryFileLayer::sync_dir(const std::string&) { return 0; }
+
+int MemoryFileLayer::map(int handle, std::int64_t bytes, std::shared_ptr<const store::Mapping>& out) {
+  out.reset();
+  auto it = open_.find(handle);
+  if (it == open_.end()) return store::kFileNotOpen;
+  return store::map_file_pages(it->second.node->fd, bytes, out);
+}
 
 }  // namespace fuzzing

@@ -1,12 +1,15 @@
 // A file layer held in memory, for the fuzz targets: thousands of runs a second with
 // no disk in the way. Names are resolved against the folder /mem; a file's contents
-// live as long as a name or a handle refers to them, as on a real file system.
+// live as long as a name or a handle refers to them, as on a real file system. Each
+// file is a memory file of the system's own (memfd), mapped as a file on disk is
+// mapped, so that the targets read records the way the program does.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "store/file_layer.h"
@@ -20,8 +23,8 @@ class MemoryFileLayer : public store::FileLayer {
   explicit MemoryFileLayer(std::size_t capacity = 32u << 20) : capacity_(capacity) {}
 
   void put(const std::string& name, std::string bytes);
-  // The contents of `name`, or nullptr when there is no such file.
-  const std::string* get(const std::string& name) const;
+  // The contents of `name`, or nothing when there is no such file.
+  std::optional<std::string> get(const std::string& name) const;
   bool capacity_hit() const { return capacity_hit_; }
 
   int open(const std::string& path, store::OpenMode mode, int& handle) override;
@@ -38,10 +41,16 @@ class MemoryFileLayer : public store::FileLayer {
   int remove(const std::string& path) override;
   int sync_dir(const std::string& dir) override;
   std::string current_dir() override { return "/mem"; }
+  int map(int handle, std::int64_t bytes, std::shared_ptr<const store::Mapping>& out) override;
 
  private:
   struct Node {
-    std::string bytes;
+    Node();
+    ~Node();
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+    std::int64_t size() const;
+    int fd;                // the memory file
     int lock_holder = -1;  // handle holding the lock
   };
   struct Open {

@@ -6,7 +6,9 @@
 
 Pictures are drawn here with a small antialiased rasterizer (standard library only):
 the eight status pictures BM1.BMP .. BM8.BMP (24-bit BMP, 48 x 48, white background),
-the speed-button glyphs, the icon, the version picture and the splash picture (PNG).
+the speed-button glyphs, the icon (41 x 41, and in the icon theme's sizes under
+assets/icons/), the version picture and the splash picture (PNG). These are the only
+drawings of the pictures: the program builds these files into itself.
 The demo folder gets a class list, field labels, titles, attribute names, a few presets
 and sample.csv in the export layout, all Shift-JIS (CP932) with CR LF line ends.
 The help file assets/fa7.HLP is written by hand; it is only checked here.
@@ -564,12 +566,13 @@ def status_pictures():
     return pics
 
 
-def icon_picture():
-    """41 x 41: the mole's face on a round cream badge."""
-    cv = Canvas(41, 41)
+def icon_picture(size=41):
+    """size x size (41 in the version box): the mole's face on a round cream badge."""
+    cv = Canvas(size, size)
+    cv.t = scale(size / 41.0)
     cv.fill(Ellipse(20.5, 20.5, 20.0), rgb("c9a77a"))
     cv.fill(Ellipse(20.5, 20.5, 19.0), rgb("fff1d6"))
-    t = translate(20.5, 22.5) * scale(1.32) * translate(-24, -27)
+    t = cv.t * translate(20.5, 22.5) * scale(1.32) * translate(-24, -27)
     cv.fill(Ellipse(24, 27.5, 14.8, 13.2), FUR_DARK, t=t)
     cv.fill(Ellipse(24, 27.5, 13.8, 12.2), FUR, t=t)
     cv.fill(Ellipse(19.5, 21.0, 5.5, 3.4), FUR_LIGHT, 0.45, t=t * rotate(-20, 19.5, 21))
@@ -999,6 +1002,13 @@ def check_png(path, size):
 
 
 PNG_SIZES = {"icon.png": (41, 41), "version.png": (113, 105), "splash.png": (321, 169)}
+# The icon of the desktop entry, in the sizes of the icon theme.
+ICON_SIZES = [16, 24, 32, 48, 64, 128, 256]
+ICONS = os.path.join(ASSETS, "icons")
+
+
+def icon_file(size):
+    return os.path.join(ICONS, "mogura-techo-%d.png" % size)
 BUTTON_NAMES = ["add", "insert", "delset", "delete", "modify", "show"]
 
 
@@ -1013,6 +1023,9 @@ def check_all():
     for name in BUTTON_NAMES:
         path = os.path.join(BUTTONS, name + ".png")
         problems += check_png(path, (24, 20)) if os.path.exists(path) else ["missing " + path]
+    for size in ICON_SIZES:
+        path = icon_file(size)
+        problems += check_png(path, (size, size)) if os.path.exists(path) else ["missing " + path]
     for name, data in demo_files().items():
         path = os.path.join(DEMO, name)
         if not os.path.exists(path) or open(path, "rb").read() != data:
@@ -1030,6 +1043,9 @@ def make_all(preview_dir=None):
         if preview_dir:
             write(os.path.join(preview_dir, name + ".png"), png_bytes(cv))
     write(os.path.join(ASSETS, "icon.png"), png_bytes(icon_picture()))
+    os.makedirs(ICONS, exist_ok=True)
+    for size in ICON_SIZES:
+        write(icon_file(size), png_bytes(icon_picture(size)))
     write(os.path.join(ASSETS, "version.png"), png_bytes(version_picture()))
     write(os.path.join(ASSETS, "splash.png"), png_bytes(splash_picture(), opaque=True))
     for name, cv in button_pictures().items():

@@ -3,6 +3,7 @@
 #include "defs/definition_files.h"
 #include "defs/presets.h"
 #include "search/column_widths.h"
+#include "store/io_result.h"
 #include "store/new_data_file.h"
 #include "store/path_rule.h"
 #include "text/cp932.h"
@@ -24,15 +25,22 @@ void Program::load_presets() {
 
 store::WalkResult Program::open_data_file_at_start() {
   file.data_file_name = kDataFileName;
-  if (!file.exist(kDataFileName)) return store::WalkResult::NotOpen;
+  // A data file that is there but held or shut is reported with its code, never taken
+  // for a missing one.
+  if (const int code = file.probe(kDataFileName)) {
+    if (code == store::kFileNotFound) return store::WalkResult::NotOpen;
+    throw store::IoError(code);
+  }
   file.quiz_open();
   return walk();
 }
 
 bool Program::Filenew() {
-  const std::string path = store::full_path(fs, kDataFileName, &file.path_buf);
+  const std::string path = store::full_path(fs, kDataFileName);
   if (file.data_file_open) file.f_close();
-  if (file.exist(kDataFileName)) {
+  const int there = file.probe(kDataFileName);
+  if (there != 0 && there != store::kFileNotFound) throw store::IoError(there);  // held or shut: kept
+  if (there == 0) {
     const host::Answer a = host.message_box(text::sj("すでにQA.QAFがあります.新しく新規に作成します."),
                                             text::sj("データ新規作成"), host::Buttons::OkCancel);
     if (a == host::Answer::Cancel) {

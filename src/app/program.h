@@ -36,7 +36,8 @@ class Program {
   void load_presets();
 
   // Start-up's data file step: QA.QAF of the working directory, opened and walked when
-  // it exists. Nothing is created here.
+  // it exists. Nothing is created here. One that is there but cannot be used (held by
+  // another program, read-only, a folder) throws its code.
   store::WalkResult open_data_file_at_start();
 
   // file_read_all on the open data file.

@@ -2,17 +2,20 @@
 #include <unistd.h>
 
 #include <iostream>
+#include <new>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cli/options.h"
+#include "cli/process_guard.h"
 #include "cli/tool.h"
 #include "store/io_result.h"
 #include "text/cp932.h"
 
 int main(int argc, char** argv) {
   using namespace cli;
+  guard_process();
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
     if (args.size() >= 2 && args[0] == "-C") {
@@ -29,7 +32,7 @@ int main(int argc, char** argv) {
     std::string command = args[0];
     args.erase(args.begin());
     Tool tool;
-    return tool.run(std::move(command), std::move(args));
+    return finish_output(tool.run(std::move(command), std::move(args)));
   } catch (const UsageError& e) {
     std::cerr << "mogura: " << e.what << '\n' << kUsageText;
     return kUsage;
@@ -37,7 +40,11 @@ int main(int argc, char** argv) {
     std::cerr << "mogura: " << e.what << '\n';
     return kReported;
   } catch (const store::IoError& e) {
-    std::cerr << text::to_utf8(store::standard_error_text(e.code())) << '\n';
-    return kIoFailure;
+    finish_output(kIoFailure);
+    return report_io_failure(e.code());
+  } catch (const std::bad_alloc&) {
+    // The command's temporary file went as the command was unwound; the old file stands.
+    finish_output(kIoFailure);
+    return report_io_failure(store::kOutOfMemory);
   }
 }

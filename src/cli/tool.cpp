@@ -73,6 +73,9 @@ int Tool::run(std::string name, std::vector<std::string> args) {
   if (name == "delete") at_least(o, 0, 2, "a deleted row");
   if (name == "class insert" || name == "class delete") at_least(o, 0, 1, "a class");
   if (o.numbers.size() == 2 && o.numbers[1] < o.numbers[0]) throw UsageError{"a range ends at or after its start"};
+  // One writer at a time in the folder, from the first definition file created to the
+  // last byte of the command; a folder another program holds is refused.
+  folder_ = store::FolderHold(program_.fs.current_dir());
   // Every command starts as the desktop program does: the definition files, then the
   // data file of the working directory.
   search::fill_fold_tables();

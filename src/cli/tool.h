@@ -10,6 +10,7 @@
 #include "edit/listing_state.h"
 #include "search/listing.h"
 #include "store/chain_index.h"
+#include "store/folder_lock.h"
 
 namespace cli {
 
@@ -39,6 +40,8 @@ class Tool {
   int print_rows(const std::vector<search::ListedRow>& rows, bool json);
 
   // The writing commands (write_commands.cpp).
+  // True when QA.QAF is there to be replaced; one there but not usable throws its code.
+  bool data_file_there();
   int cmd_new(Options& o);
   int cmd_export(Options& o);
   int cmd_import(Options& o);
@@ -70,6 +73,7 @@ class Tool {
   // Refused unless class k is in the class list, as a row of the class list box.
   void require_class(int k) const;
 
+  store::FolderHold folder_;  // first, so that it is let go last
   CliHost host_;
   app::Program program_;
   store::WalkResult start_walk_ = store::WalkResult::NotOpen;

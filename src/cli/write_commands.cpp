@@ -6,6 +6,7 @@
 #include "csv/import.h"
 #include "defs/definition_files.h"
 #include "store/compaction.h"
+#include "store/io_result.h"
 #include "store/new_data_file.h"
 #include "store/path_rule.h"
 #include "text/cp932.h"
@@ -13,9 +14,16 @@
 
 namespace cli {
 
+bool Tool::data_file_there() {
+  // A file that is there but cannot be used is reported with its code, not replaced.
+  const int code = program_.file.probe(app::kDataFileName);
+  if (code != 0 && code != store::kFileNotFound) throw store::IoError(code);
+  return code == 0;
+}
+
 int Tool::cmd_new(Options& o) {
   if (program_.file.data_file_open) program_.file.f_close();
-  if (program_.file.exist(app::kDataFileName) && !o.yes) {
+  if (data_file_there() && !o.yes) {
     say(text::sj("すでにQA.QAFがあります.新しく新規に作成します."));
     return kReported;
   }
@@ -38,7 +46,7 @@ int Tool::cmd_export(Options& o) {
 
 int Tool::cmd_import(Options& o) {
   if (program_.file.data_file_open) program_.file.f_close();
-  if (program_.file.exist(app::kDataFileName) && !o.yes) {
+  if (data_file_there() && !o.yes) {
     say(text::sj("すでにQA.QAFがあります.新しく新規に作成します."));
     return kReported;
   }

@@ -43,7 +43,11 @@ store::WalkResult first_records(store::DataFile& file, store::ChainIndex& table)
 class LineWriter {
  public:
   LineWriter(store::DataFile& file, store::ReplacingFile& out, bool batched, bool utf8)
-      : file_(file), out_(out), base_(batched ? file.mapped_file() : nullptr), utf8_(utf8) {
+      : file_(file),
+        out_(out),
+        map_(batched ? file.mapped_file() : nullptr),
+        base_(map_ ? map_->data() : nullptr),
+        utf8_(utf8) {
     if (base_) {
       batch_.reserve(kBatch);
       texts_.resize(store::work_threads());
@@ -118,6 +122,7 @@ class LineWriter {
         lines.swap(texts_[k]);
       }
     });
+    file_.confirm_reads();  // lines made of what the file no longer holds go nowhere
     // These lines go to the file while the next batch is made into the other strings.
     behind_.wait();
     written_.swap(texts_);
@@ -133,6 +138,7 @@ class LineWriter {
 
   store::DataFile& file_;
   store::ReplacingFile& out_;
+  const std::shared_ptr<const store::Mapping> map_;
   const std::uint8_t* base_;
   const bool utf8_;
   std::vector<Card> batch_;
@@ -199,7 +205,7 @@ WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, store::Repla
 bool export_file(store::DataFile& file, const std::string& source_full_name, const std::string& csv_full_name,
                  bool utf8) {
   file.open_file(source_full_name, store::OpenMode::ReadWrite);
-  store::ReplacingFile out(file.fs(), csv_full_name, store::temp_name_for(csv_full_name));
+  store::ReplacingFile out(file.fs(), csv_full_name);
 
   store::ChainIndex table;
   const store::WalkResult loaded = first_records(file, table);
@@ -218,7 +224,7 @@ bool export_file(store::DataFile& file, const std::string& source_full_name, con
 
 void export_command(store::DataFile& file, store::ChainIndex& index) {
   host::Host& host = file.host();
-  const std::string qaf = store::full_path(file.fs(), "QA.QAF", &file.path_buf);
+  const std::string qaf = store::full_path(file.fs(), "QA.QAF");
   const std::string folder = store::folder_of(qaf);
   const std::string csv_name = folder == "/" ? "/QA.CSV" : folder + "/QA.CSV";
 

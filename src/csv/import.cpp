@@ -51,7 +51,7 @@ int import_lines(text::TextReader& reader, store::ReplacingFile& out) {
 
 int import_file(store::FileLayer& fs, const std::string& csv_full_name, const std::string& target_full_name) {
   store::TextFileIn in(fs, csv_full_name);
-  store::ReplacingFile out(fs, target_full_name, store::temp_name_for(target_full_name));
+  store::ReplacingFile out(fs, target_full_name);
   const int n = import_lines(in.reader(), out);
   in.close();
   out.commit();
@@ -79,7 +79,7 @@ std::optional<int> import_utf8_file(store::FileLayer& fs, const std::string& csv
     in.close();
   }
   text::TextReader reader{std::string_view(sjis)};
-  store::ReplacingFile out(fs, target_full_name, store::temp_name_for(target_full_name));
+  store::ReplacingFile out(fs, target_full_name);
   const int n = import_lines(reader, out);
   out.commit();
   return n;
@@ -87,7 +87,7 @@ std::optional<int> import_utf8_file(store::FileLayer& fs, const std::string& csv
 
 bool import_command(store::DataFile& file, store::ChainIndex& index) {
   host::Host& host = file.host();
-  const std::string target = store::full_path(file.fs(), "QA.QAF", &file.path_buf);
+  const std::string target = store::full_path(file.fs(), "QA.QAF");
 
   if (file.data_file_open) file.f_close();
 

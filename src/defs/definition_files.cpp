@@ -29,7 +29,7 @@ void load_list(store::DataFile& file, const char* name, std::array<std::string, 
                std::size_t limit, const std::string& start_value, const std::vector<std::string>& defaults,
                bool defaults_are_entries) {
   for (auto& e : list) e = start_value;
-  const std::string path = store::full_path(file.fs(), name, &file.path_buf);
+  const std::string path = store::full_path(file.fs(), name);
   if (missing(file, name, path)) {
     write_definition_file(file, name, defaults);
     if (defaults_are_entries) {
@@ -92,7 +92,7 @@ void fld4_file_open(store::DataFile& file, Definitions& defs) {
 void write_definition_file(store::DataFile& file, const char* name, const std::vector<std::string>& lines) {
   std::string contents;
   for (const std::string& line : lines) text::append_line(contents, line);
-  store::write_whole_file(file.fs(), store::full_path(file.fs(), name, &file.path_buf), contents);
+  store::write_whole_file(file.fs(), store::full_path(file.fs(), name), contents);
 }
 
 }  // namespace defs

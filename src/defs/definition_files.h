@@ -20,7 +20,7 @@ inline constexpr const char* kTitleFile = "QA_fld2.CTL";
 inline constexpr const char* kAttrFile = "QA_fld3.CTL";
 inline constexpr const char* kPresetFile = "QA_fld4.CTL";
 
-// The existence test and path rule come from the data file's helpers (exist, path_buf).
+// The existence test is the data file's (exist); the full names come from the path rule (full_path).
 // qo_file_open's load: class_names and class_count (relisting is relist_classes).
 void load_class_list(store::DataFile& file, Definitions& defs);
 // Sets class_count from class_names and returns the rows of the class list box.

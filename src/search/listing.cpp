@@ -61,7 +61,8 @@ std::optional<std::int32_t> follow_chain(store::ChainLinks& links, std::int32_t 
 std::vector<std::uint8_t> test_path(store::DataFile& file, const std::vector<std::int32_t>& path,
                                     const RecordFilter& filter) {
   std::vector<std::uint8_t> passed(path.size(), 0);
-  const std::uint8_t* base = file.mapped_file();
+  const std::shared_ptr<const store::Mapping> map = file.mapped_file();
+  const std::uint8_t* base = map->data();
   fold_tables();  // built before any thread looks at them
   store::split_work(path.size(), std::size_t{1} << 12, [&](std::size_t begin, std::size_t end) {
     const RecordFilter own = filter;   // its keywords learn as they go: one copy a thread
@@ -80,6 +81,7 @@ std::vector<std::uint8_t> test_path(store::DataFile& file, const std::vector<std
       found += passed[i];
     }
   });
+  file.confirm_reads();
   return passed;
 }
 
@@ -159,8 +161,12 @@ void file_read_quiz_into(std::vector<ListedRow>& rows, store::DataFile& file, co
       file.look(path[i]);
       file.settle();
       // A full grid ends the walk at this record, before any damage further on.
-      if (add_row(path[i])) return true;
+      if (add_row(path[i])) {
+        file.confirm_reads();
+        return true;
+      }
     }
+    file.confirm_reads();
     return false;
   };
   if (const std::vector<std::int32_t>* kept = file.chain_order()) {

@@ -36,10 +36,13 @@ class ChainLinks {
   bool gathered() const { return table_ != nullptr; }
   // Leaves record_buffer and the position as a walk that read each record it asked
   // for would have left them: holding the last one.
+  // Then ends the walk in an I/O error where what it read was not the file's bytes.
   void finish() {
-    if (!table_ || last_ < 0) return;
-    file_.look(last_);
-    file_.settle();
+    if (table_ && last_ >= 0) {
+      file_.look(last_);
+      file_.settle();
+    }
+    file_.confirm_reads();
   }
 
  private:

@@ -20,7 +20,6 @@ namespace store {
 namespace {
 
 constexpr const char* kDataName = "QA.QAF";
-constexpr const char* kTempName = "QA.123";
 
 // A record's bytes as compaction writes them: spare_link and next both `link`, and
 // each text's length byte no longer than its field.
@@ -75,7 +74,11 @@ class Changes {
 class Copier {
  public:
   Copier(DataFile& file, ReplacingFile& target, bool batched, const Changes& changes)
-      : file_(file), target_(target), changes_(changes), base_(batched ? file.mapped_file() : nullptr) {
+      : file_(file),
+        target_(target),
+        changes_(changes),
+        map_(batched ? file.mapped_file() : nullptr),
+        base_(map_ ? map_->data() : nullptr) {
     if (base_) batch_.reserve(kBatch);
   }
 
@@ -104,11 +107,12 @@ class Copier {
     target_.append(std::string_view(bytes, one_.size()));
   }
 
-  // Hands on what is still held.
+  // Hands on what is still held, and lets go of the mapping.
   void finish() {
     if (!base_) return;
     write_batch();
     behind_.wait();
+    map_.reset();
   }
 
  private:
@@ -126,6 +130,7 @@ class Copier {
         changes_.apply(batch_[i], bytes);
       }
     });
+    file_.confirm_reads();  // records the file no longer holds go nowhere
     copied_ += static_cast<std::int32_t>(batch_.size());
     // This batch goes to the file while the next is copied into the other piece.
     behind_.wait();
@@ -137,6 +142,7 @@ class Copier {
   DataFile& file_;
   ReplacingFile& target_;
   const Changes& changes_;
+  std::shared_ptr<const Mapping> map_;
   const std::uint8_t* base_;
   std::int32_t copied_ = 0;
   std::array<char, kRecordSize> one_{};
@@ -157,14 +163,16 @@ void reopen(DataFile& file) {
 
 CompactResult del_record(DataFile& file, const CompactChanges& changes) {
   if (file.data_file_open) file.f_close();
-  const std::string source = full_path(file.fs(), kDataName, &file.path_buf);
-  const std::string temp = full_path(file.fs(), kTempName);
+  const std::string source = full_path(file.fs(), kDataName);
   file.open_file(source, OpenMode::ReadWrite);
   std::optional<std::int32_t> damage_at;  // where the chain left the file or began to loop
   {
     // Without commit the copy is thrown away and QA.QAF stays as it was.
-    ReplacingFile target(file.fs(), source, temp, file.open_identity());
+    ReplacingFile target(file.fs(), source, file.open_identity());
     const std::int32_t total = file.file_records();
+    // The copy replaces the file it was made from, not one renamed over its name meanwhile.
+    if (const std::optional<FileId> own = file.open_identity())
+      target.expect_target(*own, file.file_bytes());
     // Each record is copied where it lies, with its links renumbered and its texts cut
     // to their fields, as building it afresh in compact_buffer would make it.
     ChainLinks links(file);

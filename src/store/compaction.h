@@ -23,7 +23,9 @@ struct CompactChanges {
 };
 
 // del_record: copies QA.QAF of the working directory along its chain, leaving out
-// kind-4 records and those `changes` leaves out, into QA.123 and renames that over QA.QAF. Afterwards QA.QAF is open
+// kind-4 records and those `changes` leaves out, into a temporary file beside it and
+// renames that over QA.QAF (a file another program renamed over QA.QAF meanwhile is kept:
+// kFileReplaced). Afterwards QA.QAF is open
 // again under the name "QA.QAF" (also when Damaged, which is reported with the record
 // number as caption, as the chain walk reports damage). Every record number may have
 // changed: the caller walks the chain again before using one.

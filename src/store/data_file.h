@@ -11,6 +11,8 @@
 
 #include "host/host.h"
 #include "store/file_layer.h"
+#include "store/folder_lock.h"
+#include "store/mapping.h"
 #include "store/quiz_record.h"
 #include "store/record_links.h"
 
@@ -27,17 +29,25 @@ class DataFile {
   bool data_file_open = false;           // set while the file is open as the program's data file
   std::string data_file_name = "QA.QAF";  // what quiz_open opens
   int io_result = 0;                      // the last code err_msg took
-  std::string path_buf;                   // scratch copy of the last full path built
 
-  // True when `name` can be opened for reading and writing (and is not empty) and no
-  // other program holds it: a data file locked by another open counts as missing,
-  // unless it is the very file open here.
-  bool exist(std::string_view name);
+  // 0 when `name` can be opened for reading and writing and no other program holds it
+  // (the very file open here is no obstacle); kFileNotFound when there is no such file
+  // (or `name` is empty); else the code that keeps it from use: kAccessDenied for a
+  // file another program holds, a read-only one or one of another owner, kBadFileName
+  // for a folder or a device under the name.
+  int probe(std::string_view name);
+  // probe(name) == 0.
+  bool exist(std::string_view name) { return probe(name) == 0; }
   // Opens data_file_name when it exists; nothing happens otherwise.
   void quiz_open();
 
   // Record read and write at the current position, and close: failures are reported
   // with err_msg's text and retried until they succeed or the user gives up (IoError).
+  // Before a write, the name the file was opened by must still name it, at the size
+  // this program left it: a file another program renamed over that name, or grew or
+  // cut meanwhile, is not written (kFileReplaced, without the retry).
+  // A read fails with kReadPastEnd where the file no longer holds the record (a retry
+  // maps it anew); a write, where the file's size is not the one this program gave it.
   void f_read();
   void f_write();
   void f_close();
@@ -51,13 +61,15 @@ class DataFile {
   int err_msg();
 
   // Checked I/O: failures throw IoError.
-  // Opens `path` as data_file (data_file_open unchanged) and holds its lock until it is
-  // closed, so that a second program cannot write it meanwhile; a file another program
-  // holds is refused with kAccessDenied, before anything is truncated.
+  // Opens `path` as data_file (data_file_open unchanged) and holds its lock, and that of
+  // its folder, until it is closed, so that a second program cannot write it meanwhile;
+  // a file another program holds is refused with kAccessDenied, before anything is
+  // truncated.
   void open_file(const std::string& path, OpenMode mode);
   void seek(std::int32_t record);
   bool eof();                   // the position is at or past the last record
   std::int32_t file_records();  // records in the file
+  std::int64_t file_bytes() const { return size_bytes_; }  // its size as this program knows it
   void close_checked();         // closes data_file without the retry
 
   // Seek and f_read / f_write.
@@ -71,28 +83,35 @@ class DataFile {
   }
   // Record n where it lies, for walks that test a few fields of most records: in the
   // mapping of the file, without a copy; record_buffer and the position stay as they
-  // were until settle(). Where the file is not mapped, record n is read into
-  // record_buffer as read_record does (failures retried alike). Good until the next
-  // look, read, write, open or close.
+  // were until settle(). Good until the next look, read, write, open or close. A record
+  // past the end of the file is read as read_record reads it (and fails alike). What a
+  // walk looks at is confirmed at its end (confirm_reads).
   RecordView look(std::int32_t n) {
     if (n >= 0 && n < mapped_records_) {
       looked_ = n;
-      return RecordView(map_ + static_cast<std::size_t>(n) * kRecordSize);
+      return RecordView(base_ + static_cast<std::size_t>(n) * kRecordSize);
     }
-    return look_unmapped(n);
+    return look_far(n);
   }
   // Leaves record_buffer and the position as reading each record looked at would have:
   // the last one looked at in place is copied into record_buffer.
   void settle();
-  // True while the file's records are read from its mapping.
+  // True while the file's mapping is at hand: from the open to the close, but for after
+  // let_pages_go or a mapping that failed (the next read then tries again).
   bool mapped() const { return map_ != nullptr; }
   // The mapping with every record of the file (made anew when the file has grown past
-  // it), record n at n * kRecordSize; nullptr where the file is not mapped. For walks
-  // that hand records to several threads; good until the next write, open or close.
-  const std::uint8_t* mapped_file();
+  // it), record n at n * kRecordSize. For walks that hand records to several threads:
+  // the mapping stays while the pointer is held, whatever the data file does meanwhile.
+  // Throws IoError where the file cannot be mapped.
+  std::shared_ptr<const Mapping> mapped_file();
+  // After a walk or a batch read in place (look, mapped_file, links): throws
+  // IoError(kReadPastEnd) when something read was not the file's bytes, because the
+  // file shrank under the program or a page of it could not be read. The next read
+  // then maps the file anew. One size call: once a walk or a batch, not a record.
+  void confirm_reads();
   // The links of every record, gathered from the mapping and kept, and kept right by
-  // every write, until the file grows, fails a write or is closed; nullptr where the
-  // file is not mapped.
+  // every write, until the file grows, fails a write, is mapped anew or is closed;
+  // nullptr where no memory could be had for them.
   const LinkTable* links();
   // The chain order a sound walk of the whole chain found, kept with the links (see
   // LinkTable::chain_order); nullptr where none is kept.
@@ -120,53 +139,43 @@ class DataFile {
   int try_close();
   template <typename Op>
   void retry(Op op);
-  RecordView look_unmapped(std::int32_t n);
-  // Maps the file with room to grow; without a mapping the records are read in blocks.
-  void map_file();
+  RecordView look_far(std::int32_t n);
+  // Maps the file with room to grow: 0 or the code of the failure.
+  int map_file();
   void unmap_file();
-  void drop_cache();
-  void release_kept();
-  // Makes room to keep block b; false when it cannot be kept (it is then read into run_).
-  bool make_kept_room(std::int32_t b);
+  // What was read from the mapping cannot be trusted: nothing is looked at in it, and
+  // the next read maps the file anew.
+  void mark_stale();
+  // The mapping to read record `pos` from: made anew where it is stale or the file has
+  // grown past it. 0 or the code of the failure.
+  int mapping_for(std::int32_t pos);
+
+  // Throws kFileReplaced when the name the file was opened by names another file now,
+  // or the file there has another size than this one expects.
+  void check_still_named();
 
   FileLayer& fs_;
   host::Host& host_;
   int handle_ = -1;
+  std::string open_name_;  // the full name the file was opened by
+  FolderHold folder_;
   std::int32_t pos_ = 0;
+  // The file's size as this program knows it: as it was opened, grown by its writes. A
+  // file that is found at another size was changed by someone else.
   std::int64_t size_bytes_ = 0;
   int pending_ = 0;
 
-  // Where the file layer maps the file, records are read from the mapping: it shares
-  // the file's pages, so it always shows what was written, and takes no memory of its
-  // own. It reaches past the end of the file, so that the file can grow into it; it is
-  // made anew only when the file has grown past it.
-  const std::uint8_t* map_ = nullptr;
-  std::int64_t map_bytes_ = 0;
-  std::int32_t mapped_records_ = 0;  // records of the file inside the mapping
-  std::int32_t looked_ = -1;         // looked at in place and not yet in record_buffer
+  // Records are read from the mapping: it shares the file's pages, so it always shows
+  // what was written, and takes no memory of its own. It reaches past the end of the
+  // file, so that the file can grow into it; it is made anew only when the file has
+  // grown past it, or when a read from it was found untrue.
+  std::shared_ptr<const Mapping> map_;
+  const std::uint8_t* base_ = nullptr;  // map_'s bytes
+  std::int32_t mapped_records_ = 0;     // records of the file inside the mapping, 0 while stale
+  bool stale_ = false;
+  std::int32_t looked_ = -1;  // looked at in place and not yet in record_buffer
   std::unique_ptr<LinkTable> links_;
-  QuizRecord::Bytes look_copy_{};  // the record looked at, where the file is not mapped
-
-  // Without a mapping, records are read in aligned blocks. Reads that go on in file
-  // order pass through one block at a time (run_). A block reached by a jump, as to a
-  // card that was added later and linked in from elsewhere, is kept until the file is
-  // closed: a chain whose physical order differs from its order then reads each block
-  // once, not once per jump. Kept block b lies at b * kBlockBytes of one stretch of
-  // memory reserved for the whole file and backed only where blocks were read, in huge
-  // pages where the system offers them: jumps about a large file would otherwise miss
-  // the page tables nearly every time. Past kKeptBytesMax the kept blocks are let go and
-  // gathered anew. A write updates the copies it touches.
-  static constexpr std::int32_t kBlockRecords = 1024;
-  static constexpr std::size_t kBlockBytes = static_cast<std::size_t>(kBlockRecords) * kRecordSize;
-  static constexpr std::size_t kKeptBytesMax = std::size_t{1} << 30;
-  std::vector<std::uint8_t> run_;
-  std::int32_t run_count_ = 0;    // records read into run_
-  std::int32_t run_block_ = -1;   // the block number run_ holds, -1 for none
-  std::int32_t read_on_ = -1;     // the record after the last one read
-  std::uint8_t* kept_area_ = nullptr;
-  std::size_t kept_area_bytes_ = 0;
-  std::vector<std::int32_t> kept_count_;  // records read into kept block b, -1 for none
-  std::size_t kept_bytes_ = 0;
+  QuizRecord::Bytes look_copy_{};  // a record past the mapping, read as look gave it
 };
 
 }  // namespace store

@@ -1,15 +1,22 @@
 // A file layer for tests that fails chosen operations: the n-th read, write, open,
-// close, ... with a chosen code, once (a fault that clears) or from then on.
+// close, ... with a chosen code, once (a fault that clears) or from then on; writes
+// that stop part way; and changes to the real file under the reader (shrinking it, say)
+// right before a chosen call. Files are mapped as the layer behind maps them, so that
+// records are read the way the program reads them: a read is a read_at of a text file
+// or the check after records were read from a mapping, and its fault is what that
+// check reports.
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <functional>
 #include <optional>
 
 #include "store/file_layer.h"
 
 namespace store {
 
-enum class FileOp { Open, Read, Write, Close, Size, Sync, Rename, Remove, Lock, Reserve, Count };
+enum class FileOp { Open, Read, Write, Close, Size, Sync, Rename, Remove, Lock, Map, Reserve, Count };
 
 class FaultFileLayer : public FileLayer {
  public:
@@ -18,17 +25,15 @@ class FaultFileLayer : public FileLayer {
   // The n-th call of `op` from now (1 = the next one) fails with `code`; with
   // `persistent` every later call of it fails too.
   void fail(FileOp op, int nth, int code, bool persistent = false);
-  // A failing write first writes this many bytes of what it was given, as a disk that
-  // fills up part of the way through a record does (0: nothing).
-  void write_partly(std::size_t bytes) { partial_bytes_ = bytes; }
+  // The n-th write from now writes only its first `bytes` bytes, then fails with `code`.
+  void write_short(int nth, std::size_t bytes, int code);
+  // Right before the n-th call of `op` from now is passed on, `change` runs: a test
+  // truncates or rewrites the real file there, as another program would.
+  void change_at(FileOp op, int nth, std::function<void()> change);
   void clear();
   // Calls of `op` seen so far.
   int calls(FileOp op) const { return calls_[static_cast<int>(op)]; }
   int failures() const { return failures_; }
-  // Maps are refused unless passed on: the data file then reads through read_at, where
-  // the faults are. With maps passed on, the records of a mapped file are read in place
-  // and only the other operations can fail.
-  void pass_maps(bool on) { pass_maps_ = on; }
 
   int open(const std::string& path, OpenMode mode, int& handle) override;
   int read_at(int handle, std::int64_t offset, void* buf, std::size_t n, std::size_t& got) override;
@@ -49,25 +54,32 @@ class FaultFileLayer : public FileLayer {
   int remove(const std::string& path) override;
   int sync_dir(const std::string& dir) override;
   std::string current_dir() override { return inner_.current_dir(); }
-  const std::uint8_t* map(int handle, std::int64_t bytes) override {
-    return pass_maps_ ? inner_.map(handle, bytes) : nullptr;
-  }
-  void unmap(const std::uint8_t* at, std::int64_t bytes) override { inner_.unmap(at, bytes); }
+  int map(int handle, std::int64_t bytes, std::shared_ptr<const Mapping>& out) override;
+  int check_read(int handle, const Mapping& map, std::int64_t expected) override;
 
  private:
   struct Fault {
     int at_call;
     int code;
     bool persistent;
+    std::optional<std::size_t> short_by;  // a write that stops after this many bytes
   };
-  int check(FileOp op);
+  struct Change {
+    int at_call;
+    std::function<void()> change;
+  };
+  // Counts the call; runs a change due at it; answers the fault due at it, if any.
+  const Fault* check(FileOp op);
+  int code_of(FileOp op) {
+    const Fault* f = check(op);
+    return f ? f->code : 0;
+  }
 
   FileLayer& inner_;
   std::array<int, static_cast<int>(FileOp::Count)> calls_{};
   std::array<std::optional<Fault>, static_cast<int>(FileOp::Count)> faults_{};
+  std::array<std::optional<Change>, static_cast<int>(FileOp::Count)> changes_{};
   int failures_ = 0;
-  bool pass_maps_ = false;
-  std::size_t partial_bytes_ = 0;
 };
 
 }  // namespace store

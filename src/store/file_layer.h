@@ -5,7 +5,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "store/io_result.h"
+#include "store/mapping.h"
 
 namespace store {
 
@@ -26,12 +30,16 @@ enum class OpenMode {
   ReadWrite,  // an existing file, for reading and writing
   Create,     // created anew (an existing file is truncated), for reading and writing
   ReadOnly,   // an existing file, for reading
+  CreateNew,  // a file made here and now, for reading and writing: a name that exists
+              // already, also as a link, is refused (a temporary file of a rewrite)
 };
 
 class FileLayer {
  public:
   virtual ~FileLayer() = default;
 
+  // Opens close-on-exec. What is not a regular file (a folder, a device, a FIFO) is
+  // refused with kBadFileName, without waiting for a writer or reading anything.
   virtual int open(const std::string& path, OpenMode mode, int& handle) = 0;
   // Reads up to n bytes at `offset`; `got` may be less than n at the end of the file.
   virtual int read_at(int handle, std::int64_t offset, void* buf, std::size_t n, std::size_t& got) = 0;
@@ -65,13 +73,20 @@ class FileLayer {
   virtual std::string current_dir() = 0;
 
   // Maps `bytes` bytes of an open file from its start for reading, on the file's own
-  // pages, so that what write_at writes shows there at once: a walk then looks at its
-  // records in place instead of copying them out. `bytes` may reach past the end of the
-  // file; those pages may be looked at only once the file has grown over them. nullptr
-  // where the layer does not map: the caller reads through read_at instead.
-  virtual const std::uint8_t* map(int /*handle*/, std::int64_t /*bytes*/) { return nullptr; }
-  // Gives back what map gave, with the same size.
-  virtual void unmap(const std::uint8_t* /*at*/, std::int64_t /*bytes*/) {}
+  // pages where the file system maps files, so that what write_at writes shows there at
+  // once: walks then look at their records in place instead of copying them out.
+  // `bytes` may reach past the end of the file; those bytes may be looked at only once
+  // the file has grown over them. 0 or the code of the failure.
+  virtual int map(int handle, std::int64_t bytes, std::shared_ptr<const Mapping>& out) = 0;
+  // After bytes were read from `map`: 0 when they were the file's (no page of the
+  // mapping faulted) and the file still holds `expected` bytes or more; else the code,
+  // kReadPastEnd for a file that shrank. Costs a size call: once a batch or a walk.
+  virtual int check_read(int handle, const Mapping& map, std::int64_t expected) {
+    if (map.faults() > 0) return kReadPastEnd;
+    std::int64_t now = 0;
+    if (int rc = size(handle, now)) return rc;
+    return now < expected ? kReadPastEnd : 0;
+  }
 };
 
 class PosixFileLayer : public FileLayer {
@@ -93,8 +108,18 @@ class PosixFileLayer : public FileLayer {
   int remove(const std::string& path) override;
   int sync_dir(const std::string& dir) override;
   std::string current_dir() override;
-  const std::uint8_t* map(int handle, std::int64_t bytes) override;
-  void unmap(const std::uint8_t* at, std::int64_t bytes) override;
+  // Where the file system does not map files, a copy of the file in memory of its own,
+  // kept right by this layer's writes to the file: the same view for the data file.
+  int map(int handle, std::int64_t bytes, std::shared_ptr<const Mapping>& out) override;
+
+  // Without file mappings, as on a file system that has none: every map is a copy.
+  explicit PosixFileLayer(bool map_files = true);
+  ~PosixFileLayer() override;
+
+ private:
+  class Copies;
+  bool map_files_;
+  std::unique_ptr<Copies> copies_;
 };
 
 // The layer every command uses unless a test gives another.

@@ -21,6 +21,7 @@ int io_code_from_errno(int err) {
     case ENOSPC:
     case EDQUOT: return kDiskFull;
     case EBADF: return kFileNotOpen;
+    case ENOMEM: return kOutOfMemory;
     case EROFS: return kWriteProtected;
     case ENXIO:
     case ENODEV:
@@ -47,9 +48,11 @@ std::string standard_error_text(int code) {
     case kBadFileName: return text::sj("不正なﾌｧｲﾙ名です");
     case kTooManyFiles: return text::sj("ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます");
     case kAccessDenied: return text::sj("ﾌｧｲﾙへのｱｸｾｽが拒否されました");
+    case kOutOfMemory: return text::sj("ﾒﾓﾘが足りません");
     case kReadPastEnd: return text::sj("ﾌｧｲﾙの末尾以降を読み込みました");
     case kDiskFull: return text::sj("ﾃﾞｨｽｸがいっぱいです");
     case kNotNumeric: return text::sj("入力値が数値ではありません");
+    case kFileReplaced: return text::sj("ﾃﾞｰﾀﾌｧｲﾙが他のﾌﾟﾛｸﾞﾗﾑによって置き換えられました");
     default: return text::sj("I/O ｴﾗｰ (") + std::to_string(code) + ")";
   }
 }

@@ -10,12 +10,16 @@ constexpr int kFileNotFound = 2;
 constexpr int kBadFileName = 3;
 constexpr int kTooManyFiles = 4;
 constexpr int kAccessDenied = 5;
+constexpr int kOutOfMemory = 8;  // the memory a command needs could not be had
 constexpr int kReadPastEnd = 100;
 constexpr int kDiskFull = 101;
 constexpr int kFileNotOpen = 103;
 constexpr int kNotNumeric = 106;
 constexpr int kWriteProtected = 150;
 constexpr int kDriveNotReady = 152;
+// The name of the data file names another file than the one open: another program
+// renamed a new file over it. Nothing is written.
+constexpr int kFileReplaced = 160;
 
 // A checked I/O operation failed (or a retry was given up): the running command ends,
 // and the form layer shows the standard error box for the code.

@@ -9,8 +9,9 @@ namespace store {
 
 constexpr int kNewFileClasses = 10;
 
-// Creates the data file anew at `full_name` (checked I/O), writes its twelve records
-// through f_write, closes it and opens QA.QAF again with quiz_open.
+// Makes the data file anew at `full_name` (checked I/O): its twelve records written
+// aside through record_buffer and renamed over the name (a link is written through),
+// then QA.QAF opened again with quiz_open.
 void write_new_data_file(DataFile& file, const std::string& full_name);
 
 }  // namespace store

@@ -10,11 +10,10 @@ std::size_t read_filename(std::string_view path) {
   return 0;
 }
 
-std::string full_path(FileLayer& fs, std::string_view name, std::string* path_buf) {
+std::string full_path(FileLayer& fs, std::string_view name) {
   std::string joined = fs.current_dir();
   joined += '/';
   joined += name;
-  if (path_buf) *path_buf = joined;
   // The folder ends where the file-name tail begins. (Searching for the first copy of
   // the tail would stop early in a folder such as /data/QA.CTL.old and name another file.)
   std::string dir = joined.substr(0, read_filename(joined));

@@ -15,9 +15,8 @@ namespace store {
 // else 0. The tail includes that separator.
 std::size_t read_filename(std::string_view path);
 
-// The full name of `name` in the working directory. `path_buf` receives the scratch
-// copy of the joined path, as the path rule keeps it.
-std::string full_path(FileLayer& fs, std::string_view name, std::string* path_buf = nullptr);
+// The full name of `name` in the working directory.
+std::string full_path(FileLayer& fs, std::string_view name);
 
 // The folder part of a full name (without the trailing separator, "/" for the root).
 std::string folder_of(std::string_view full_name);

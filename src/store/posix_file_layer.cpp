@@ -4,8 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
 
 #include "store/file_layer.h"
 #include "store/io_result.h"
@@ -15,21 +21,75 @@ namespace {
 int last_error() { return io_code_from_errno(errno); }
 }  // namespace
 
+// The copies of files that the system would not map, each kept right by the writes to
+// its file through this layer.
+class PosixFileLayer::Copies {
+ public:
+  class Copy final : public Mapping {
+   public:
+    Copy(std::uint8_t* at, std::int64_t bytes) : Mapping(at, bytes), at_(at) {}
+    ~Copy() override { ::munmap(at_, static_cast<std::size_t>(bytes())); }
+    void put(std::int64_t offset, const void* buf, std::size_t n) {
+      if (offset >= bytes()) return;
+      const auto room = static_cast<std::size_t>(bytes() - offset);
+      std::memcpy(at_ + offset, buf, std::min(n, room));
+    }
+
+   private:
+    std::uint8_t* at_;
+  };
+
+  void keep(FileId file, const std::shared_ptr<Copy>& copy) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    std::erase_if(kept_, [](const Kept& k) { return k.copy.expired(); });
+    kept_.push_back(Kept{file, copy});
+    any_.store(true, std::memory_order_release);
+  }
+  bool any() const { return any_.load(std::memory_order_acquire); }
+  void written(FileId file, std::int64_t offset, const void* buf, std::size_t n) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    for (const Kept& k : kept_) {
+      if (k.file != file) continue;
+      if (std::shared_ptr<Copy> copy = k.copy.lock()) copy->put(offset, buf, n);
+    }
+  }
+
+ private:
+  struct Kept {
+    FileId file;
+    std::weak_ptr<Copy> copy;
+  };
+  std::mutex mutex_;
+  std::vector<Kept> kept_;
+  std::atomic<bool> any_{false};
+};
+
 int PosixFileLayer::open(const std::string& path, OpenMode mode, int& handle) {
   if (path.empty()) return kFileNotFound;
-  int flags = O_CLOEXEC;
+  // Non-blocking, so that a FIFO or a device under the name does not hold the open.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (mode) {
     case OpenMode::ReadWrite: flags |= O_RDWR; break;
     case OpenMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case OpenMode::ReadOnly: flags |= O_RDONLY; break;
+    case OpenMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
   }
-  const int fd = ::open(path.c_str(), flags, 0666);
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags, 0666);
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) return last_error();
   struct stat st {};
-  if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+  if (fstat(fd, &st) != 0) {
+    const int rc = last_error();
+    ::close(fd);
+    return rc;
+  }
+  if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     return kBadFileName;
   }
+  (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   handle = fd;
   return 0;
 }
@@ -52,15 +112,20 @@ int PosixFileLayer::read_at(int handle, std::int64_t offset, void* buf, std::siz
 int PosixFileLayer::write_at(int handle, std::int64_t offset, const void* buf, std::size_t n) {
   const auto* p = static_cast<const char*>(buf);
   std::size_t done = 0;
+  int rc = 0;
   while (done < n) {
     const ssize_t w = ::pwrite(handle, p + done, n - done, offset + static_cast<std::int64_t>(done));
     if (w < 0) {
       if (errno == EINTR) continue;
-      return last_error();
+      rc = last_error();
+      break;
     }
     done += static_cast<std::size_t>(w);
   }
-  return 0;
+  // What reached the file reaches the copies of it too.
+  FileId file;
+  if (done > 0 && copies_->any() && identity(handle, file) == 0) copies_->written(file, offset, buf, done);
+  return rc;
 }
 
 int PosixFileLayer::size(int handle, std::int64_t& bytes) {
@@ -154,33 +219,28 @@ std::string PosixFileLayer::current_dir() {
   return buf;
 }
 
-const std::uint8_t* PosixFileLayer::map(int handle, std::int64_t bytes) {
-  if (bytes <= 0) return nullptr;
-  const auto size = static_cast<std::size_t>(bytes);
-  // At a huge-page boundary, in huge pages where the system keeps the file in them (the
-  // program writes its files in whole aligned stretches, and a file read in through this
-  // mapping is read in huge pages): a walk of a large file then meets a few hundred page
-  // faults instead of tens of thousands, and no page-table walk at most steps.
-  constexpr std::size_t kHuge = kHugeStretch;
-  void* room = ::mmap(nullptr, size + kHuge, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (room == MAP_FAILED) return nullptr;
-  const auto start = reinterpret_cast<std::uintptr_t>(room);
-  const std::uintptr_t aligned = (start + kHuge - 1) / kHuge * kHuge;
-  void* at = ::mmap(reinterpret_cast<void*>(aligned), size, PROT_READ, MAP_SHARED | MAP_FIXED, handle, 0);
-  if (at == MAP_FAILED) {
-    ::munmap(room, size + kHuge);
-    return nullptr;
-  }
-  if (aligned > start) ::munmap(room, aligned - start);
-  if (const std::uintptr_t tail = start + kHuge - aligned) ::munmap(reinterpret_cast<void*>(aligned + size), tail);
-#ifdef MADV_HUGEPAGE
-  ::madvise(at, size, MADV_HUGEPAGE);
-#endif
-  return static_cast<const std::uint8_t*>(at);
-}
+PosixFileLayer::PosixFileLayer(bool map_files) : map_files_(map_files), copies_(std::make_unique<Copies>()) {}
+PosixFileLayer::~PosixFileLayer() = default;
 
-void PosixFileLayer::unmap(const std::uint8_t* at, std::int64_t bytes) {
-  if (at) ::munmap(const_cast<std::uint8_t*>(at), static_cast<std::size_t>(bytes));
+int PosixFileLayer::map(int handle, std::int64_t bytes, std::shared_ptr<const Mapping>& out) {
+  if (map_files_) {
+    const int rc = map_file_pages(handle, bytes, out);
+    if (rc != kNoMapping) return rc;
+  }
+  out.reset();
+  FileId file;
+  std::int64_t size_now = 0;
+  if (int rc = identity(handle, file)) return rc;
+  if (int rc = size(handle, size_now)) return rc;
+  void* area = ::mmap(nullptr, static_cast<std::size_t>(bytes), PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+  if (area == MAP_FAILED) return last_error();
+  auto copy = std::make_shared<Copies::Copy>(static_cast<std::uint8_t*>(area), bytes);
+  std::size_t got = 0;
+  if (int rc = read_at(handle, 0, area, static_cast<std::size_t>(std::min(bytes, size_now)), got)) return rc;
+  copies_->keep(file, copy);
+  out = std::move(copy);
+  return 0;
 }
 
 FileLayer& posix_file_layer() {

@@ -1,10 +1,19 @@
 #include "store/text_io.h"
 
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <random>
 #include <system_error>
 #include <thread>
 
 #include "store/io_result.h"
+#include "store/link_rule.h"
+#include "store/live_temporaries.h"
 #include "store/path_rule.h"
 
 namespace store {
@@ -35,8 +44,6 @@ void TextFileIn::close() {
   }
 }
 
-std::string temp_name_for(const std::string& target) { return target + ".tmp"; }
-
 namespace {
 
 // Opens an existing `path` and takes its lock, refusing (with the code) a file that cannot
@@ -64,23 +71,52 @@ void check_writable_or_missing(FileLayer& fs, const std::string& path, std::opti
   if (h >= 0) fs.close(h);
 }
 
-ReplacingFile::ReplacingFile(FileLayer& fs, std::string target, std::string temp, std::optional<FileId> own)
-    : fs_(fs), target_(std::move(target)), temp_(std::move(temp)) {
+ReplacingFile::ReplacingFile(FileLayer& fs, std::string target, std::optional<FileId> own)
+    : fs_(fs), target_(written_path(target)), folder_(folder_of(target_)) {
   // The target stays locked until it has been replaced, so that no other program opens
   // the old file meanwhile and writes where nobody will look again.
   guard_ = hold_target(fs_, target_, own);
-  if (int rc = fs_.open(temp_, OpenMode::Create, handle_)) {
-    handle_ = -1;
+  try {
+    make_temporary();
+  } catch (...) {
     release_guard();
-    throw IoError(rc);
+    throw;
+  }
+}
+
+void ReplacingFile::make_temporary() {
+  // target.XXXXXX.tmp beside the target: a name nobody else uses, so that two writers
+  // never write one file, and made anew, so that a file or link planted under it is
+  // never written through.
+  static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::minstd_rand next(static_cast<unsigned>(std::random_device{}()) ^ static_cast<unsigned>(::getpid()));
+  for (int tries = 0;; ++tries) {
+    std::string name = target_ + ".";
+    for (int i = 0; i < 6; ++i) name += kLetters[next() % (sizeof kLetters - 1)];
+    name += ".tmp";
+    // A signal that ends the program between the making of the file and its listing
+    // would leave it behind: the ending signals wait until it is listed.
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ending, sig);
+    pthread_sigmask(SIG_BLOCK, &ending, &before);
+    const int rc = fs_.open(name, OpenMode::CreateNew, handle_);
+    if (rc == 0) slot_ = register_temporary(name);
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    if (rc == 0) {
+      temp_ = std::move(name);
+      return;
+    }
+    handle_ = -1;
+    if (rc != io_code_from_errno(EEXIST) || tries >= 100) throw IoError(rc);
   }
 }
 
 ReplacingFile::~ReplacingFile() {
   release_guard();
-  if (committed_) return;
-  if (handle_ >= 0) fs_.close(handle_);
-  fs_.remove(temp_);
+  if (!committed_ && handle_ >= 0) fs_.close(handle_);
+  if (!committed_ && !temp_.empty()) fs_.remove(temp_);
+  unregister_temporary(slot_);
 }
 
 void ReplacingFile::release_guard() {
@@ -147,6 +183,14 @@ void ReplacingFile::commit(const std::function<void()>& meanwhile) {
   const int h = handle_;
   handle_ = -1;
   if (int rc = fs_.close(h)) throw IoError(rc);
+  if (expected_) {
+    // Another program (a sync client, an editor, mv) may have put a new file under the
+    // name meanwhile: that file is not ours to replace.
+    FileId id;
+    if (fs_.identity(target_, id) != 0 || id != expected_->id) throw IoError(kFileReplaced);
+    struct stat st {};
+    if (::stat(target_.c_str(), &st) == 0 && st.st_size != expected_->bytes) throw IoError(kFileReplaced);
+  }
   if (int rc = fs_.rename(temp_, target_)) throw IoError(rc);
   committed_ = true;
   release_guard();
@@ -154,7 +198,7 @@ void ReplacingFile::commit(const std::function<void()>& meanwhile) {
 }
 
 void write_whole_file(FileLayer& fs, const std::string& path, std::string_view contents) {
-  ReplacingFile out(fs, path, temp_name_for(path));
+  ReplacingFile out(fs, path);
   out.append(contents);
   out.commit();
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "store/file_layer.h"
+#include "store/folder_lock.h"
 #include "text/text_file.h"
 
 namespace store {
@@ -35,16 +36,25 @@ class TextFileIn {
 
 // A file written under a temporary name in the same folder and renamed over the target
 // only by commit(), so that the target is always either the old file or the new one.
-// The target is held locked from the start until it has been replaced.
-// A target that exists but cannot be written is refused with its code, as before, and
-// so is one locked by another program (a data file open there); `own` names the file
-// this program itself holds open, which is no obstacle.
+// The temporary name is new (made with O_EXCL, no link followed) and the file goes on
+// every road but commit(): a failure, a give-up, a lack of memory, or a signal that
+// ends the program. A target that is a link is written through (see link_rule.h).
+// The target's folder is held (folder_lock.h) and the target itself locked from the
+// start until it has been replaced. A target that exists but cannot be written is
+// refused with its code, as before, and so is one locked by another program (a data
+// file open there); `own` names the file this program itself holds open, which is no
+// obstacle.
 class ReplacingFile {
  public:
-  ReplacingFile(FileLayer& fs, std::string target, std::string temp, std::optional<FileId> own = std::nullopt);
+  ReplacingFile(FileLayer& fs, std::string target, std::optional<FileId> own = std::nullopt);
   ~ReplacingFile();  // without commit: the temporary file is removed
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  // The target must still be the file `id` of `bytes` bytes when commit() renames the
+  // new file over it; when another program has put another file under its name,
+  // commit() throws kFileReplaced and the newcomer stays.
+  void expect_target(FileId id, std::int64_t bytes) { expected_ = Expected{id, bytes}; }
 
   void append(std::string_view bytes);  // buffered
   void write_at(std::int64_t offset, std::string_view bytes);
@@ -54,25 +64,32 @@ class ReplacingFile {
   void commit(const std::function<void()>& meanwhile = {});
 
   const std::string& temp_name() const { return temp_; }
+  // The file replaced: the target, or where its links lead.
+  const std::string& target_name() const { return target_; }
 
  private:
+  struct Expected {
+    FileId id;
+    std::int64_t bytes;
+  };
   void flush();
   void write_piece(std::string_view bytes);
   void release_guard();
+  void make_temporary();
 
   FileLayer& fs_;
   std::string target_;
   std::string temp_;
+  FolderHold folder_;
   int guard_ = -1;  // the old target, open and locked
   int handle_ = -1;
+  int slot_ = -1;   // of the temporary among the live ones
   std::int64_t written_ = 0;  // bytes handed to the file layer
   std::int64_t writeback_from_ = 0;  // the bytes before it are on their way to the disk
   std::string pending_;
+  std::optional<Expected> expected_;
   bool committed_ = false;
 };
-
-// The temporary name used for a rewrite of `target`.
-std::string temp_name_for(const std::string& target);
 
 // Writes `contents` as the whole new file at `path`, through a ReplacingFile.
 void write_whole_file(FileLayer& fs, const std::string& path, std::string_view contents);

@@ -3,6 +3,7 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <exception>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -28,6 +29,16 @@ std::size_t work_threads() {
 void split_work(std::size_t n, std::size_t min_part, const std::function<void(std::size_t, std::size_t)>& part) {
   if (n == 0) return;
   const std::size_t parts = std::clamp<std::size_t>(n / std::max<std::size_t>(min_part, 1), 1, work_threads());
+  // A part that fails (out of memory, say) ends the whole work with its failure, once
+  // every part has stopped: the threads are joined before anything is rethrown.
+  std::vector<std::exception_ptr> failures(parts);
+  auto run = [&](std::size_t k, std::size_t begin, std::size_t end) {
+    try {
+      part(begin, end);
+    } catch (...) {
+      failures[k] = std::current_exception();
+    }
+  };
   std::vector<std::thread> threads;
   threads.reserve(parts - 1);
   std::size_t begin = 0;
@@ -35,16 +46,19 @@ void split_work(std::size_t n, std::size_t min_part, const std::function<void(st
     const std::size_t end = n / parts * (k + 1) + (k + 1 == parts ? n % parts : 0);
     if (k + 1 < parts) {
       try {
-        threads.emplace_back(part, begin, end);
+        threads.emplace_back(run, k, begin, end);
       } catch (const std::system_error&) {
-        part(begin, end);
+        run(k, begin, end);
       }
     } else {
-      part(begin, end);
+      run(k, begin, end);
     }
     begin = end;
   }
   for (std::thread& t : threads) t.join();
+  for (const std::exception_ptr& f : failures) {
+    if (f) std::rethrow_exception(f);
+  }
 }
 
 }  // namespace store

@@ -1,5 +1,7 @@
 #include "ui/tform1.h"
 
+#include <new>
+
 #include "defs/definition_files.h"
 #include "defs/presets.h"
 #include "search/column_widths.h"
@@ -55,12 +57,42 @@ TForm1::TForm1(app::Program& program) : prog(program) {
 }
 
 void TForm1::event(const std::function<void()>& handler) {
+  int code = 0;
   try {
     handler();
   } catch (const store::IoError& e) {
-    prog.host.set_cursor(host::Cursor::Default);
-    prog.host.io_error_box(store::standard_error_text(e.code()));
+    code = e.code();
+  } catch (const std::bad_alloc&) {
+    code = store::kOutOfMemory;
   }
+  if (!code) return;
+  prog.host.set_cursor(host::Cursor::Default);
+  prog.host.io_error_box(store::standard_error_text(code));
+  // Another program renamed a new data file over the name: nothing was written to the
+  // old one, and from now on the new one is the data file, opened as start-up does.
+  if (code == store::kFileReplaced) event([this] { reopen_replaced_data_file(); });
+}
+
+void TForm1::open_data_file_at_start() {
+  // A data file that is there but held by another program or shut is told with its
+  // code; the window then goes on as with no data file, so the user knows why it is empty.
+  const int code = prog.file.probe(app::kDataFileName);
+  if (code == 0) {
+    prog.file.quiz_open();
+    file_read_all();
+  } else if (code != store::kFileNotFound) {
+    prog.host.io_error_box(store::standard_error_text(code));
+  }
+}
+
+void TForm1::reopen_replaced_data_file() {
+  if (prog.file.handle_open()) prog.file.close_checked();
+  prog.file.data_file_open = false;
+  prog.index.clear();
+  forget_listing();
+  prog.file.data_file_name = app::kDataFileName;
+  open_data_file_at_start();
+  show_count();
 }
 
 // ---- Start-up and shutdown ----
@@ -114,10 +146,7 @@ void TForm1::FormCreate(int screen_width) {
   ListBox3.visible = false;
   // 9. The data file of the working directory, when there is one.
   prog.file.data_file_name = app::kDataFileName;
-  if (prog.file.exist(app::kDataFileName)) {
-    prog.file.quiz_open();
-    file_read_all();
-  }
+  open_data_file_at_start();
   // 10. The status pictures are loaded by the view (a missing one falls back to its
   // built-in copy).
   // 11. Show mode.
@@ -170,7 +199,11 @@ void TForm1::relist() {
   for (const std::string& row : rows) ListBox1.add(row);
   // The current item stays on its row, so that the relisting after a class change lists
   // the class at the place the user chose, not class 0.
-  if (current < ListBox1.count()) ListBox1.item_index = current;
+  if (current < ListBox1.count()) {
+    ListBox1.item_index = current;
+    // and stays marked, as the heading still names it.
+    if (current >= 0) ListBox1.set_selected(current, true);
+  }
 }
 
 void TForm1::qo_file_open() {

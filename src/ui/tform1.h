@@ -73,6 +73,10 @@ class TForm1 {
 
   // ---- Start-up and shutdown ----
   void FormCreate(int screen_width);
+  // Start-up's data file step: QA.QAF opened and walked when it is there.
+  void open_data_file_at_start();
+  // After another program put a new file under the data file's name.
+  void reopen_replaced_data_file();
   void FormClose();
   void Exit1Click();
   void Timer1Timer() { drawbmp(); }

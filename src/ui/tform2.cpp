@@ -1,5 +1,7 @@
 #include "ui/tform2.h"
 
+#include <new>
+
 #include "edit/card_move.h"
 #include "edit/entry_record.h"
 #include "store/io_result.h"
@@ -21,6 +23,8 @@ void TForm2::activate() {
     FormActivate();
   } catch (const store::IoError& e) {
     main_.prog.host.io_error_box(store::standard_error_text(e.code()));
+  } catch (const std::bad_alloc&) {
+    main_.prog.host.io_error_box(store::standard_error_text(store::kOutOfMemory));
   }
 }
 

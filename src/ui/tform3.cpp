@@ -1,5 +1,6 @@
 #include "ui/tform3.h"
 
+#include <new>
 #include <vector>
 
 #include "defs/definition_files.h"
@@ -17,6 +18,8 @@ void TForm3::activate() {
     FormActivate();
   } catch (const store::IoError& e) {
     main_.prog.host.io_error_box(store::standard_error_text(e.code()));
+  } catch (const std::bad_alloc&) {
+    main_.prog.host.io_error_box(store::standard_error_text(store::kOutOfMemory));
   }
 }
 

@@ -37,7 +37,7 @@ TEST_F(Export, NewDataFileGivesTenLinesAndReopens) {
   std::string expected;
   for (int k = 1; k <= 10; ++k) expected += start_line(k);
   EXPECT_EQ(read("QA.CSV"), expected);
-  EXPECT_FALSE(exists("QA.CSV.tmp"));
+  EXPECT_TRUE(testing_support::temporaries().empty());
   EXPECT_TRUE(host.messages.empty());  // no QA.CSV before: no question
   ASSERT_EQ(host.dialogs.size(), 1u);
   EXPECT_EQ(host.dialogs[0], text::sj("エクスポート(QA.QAFを指定してください)"));
@@ -141,7 +141,7 @@ TEST_F(Export, RecordOfAWrongKindStopsAndLeavesTheOldQaCsv) {
   EXPECT_EQ(host.messages[1].text, text::sj("もぐら手帖のﾃﾞｰﾀﾌｧｲﾙではありません。終了します"));
   EXPECT_EQ(host.messages[1].caption, text::sj("警告"));
   EXPECT_EQ(read("QA.CSV"), "old\r\n");
-  EXPECT_FALSE(exists("QA.CSV.tmp"));
+  EXPECT_TRUE(testing_support::temporaries().empty());
   EXPECT_FALSE(file.data_file_open);
   EXPECT_FALSE(file.handle_open());  // not opened again
   EXPECT_EQ(host.cursor, host::Cursor::Default);
@@ -202,7 +202,7 @@ TEST_F(Export, FailedWriteLeavesTheOldQaCsv) {
     EXPECT_EQ(e.code(), store::kDiskFull);
   }
   EXPECT_EQ(read("QA.CSV"), "old\r\n");
-  EXPECT_FALSE(exists("QA.CSV.tmp"));
+  EXPECT_TRUE(testing_support::temporaries().empty());
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ TEST_F(Import, EmptyTextFileGivesHeaderAndEndMarker) {
   ASSERT_EQ(f.size(), 2u * 340);
   expect_record_bytes(f, 0, blank_header());
   expect_record_bytes(f, 1, blank_end_marker(0));
-  EXPECT_FALSE(exists("QA.QAF.tmp"));
+  EXPECT_TRUE(testing_support::temporaries().empty());
   EXPECT_TRUE(file.data_file_open);
   EXPECT_EQ(file.data_file_name, "QA.QAF");
   EXPECT_EQ(host.busy_count, 1);
@@ -186,7 +186,7 @@ TEST_F(Import, FailedWriteLeavesTheOldDataFile) {
   }
   EXPECT_GE(faults.calls(store::FileOp::Write), 2);
   EXPECT_EQ(read("QA.QAF"), before);
-  EXPECT_FALSE(exists("QA.QAF.tmp"));
+  EXPECT_TRUE(testing_support::temporaries().empty());
   ASSERT_EQ(host.messages.size(), 1u);  // the question; no count
   EXPECT_FALSE(faulty.data_file_open);
 }

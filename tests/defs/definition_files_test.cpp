@@ -254,7 +254,6 @@ TEST_F(DefsTest, WrittenDefinitionFileHasCrLfLines) {
   defs::write_definition_file(file, defs::kAttrFile, {"A", "", "C"});
   EXPECT_EQ(read_file("QA_fld3.CTL"), "A\r\n\r\nC\r\n");
   EXPECT_EQ(folder_files(), std::vector<std::string>{"QA_fld3.CTL"});
-  EXPECT_EQ(file.path_buf, dir.file("QA_fld3.CTL"));
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// Compaction through QA.123: chain order, no marked records, the old file kept whole
+// Compaction through a temporary file: chain order, no marked records, the old file kept whole
 // whenever the copy cannot be finished.
 #include <gtest/gtest.h>
 
@@ -60,7 +60,7 @@ TEST_F(CompactionTest, MarkedCardsAreLeftOutAndTheRestRenumbered) {
   EXPECT_EQ(recs[2].subject.view(), sj("ｽﾀｰﾄ"));
   EXPECT_TRUE(file.data_file_open);
   EXPECT_EQ(file.data_file_name, "QA.QAF");
-  EXPECT_FALSE(file_exists(dir.file("QA.123")));
+  EXPECT_TRUE(testing_support::temporaries().empty());
   expect_sound();
   EXPECT_EQ(index.record_count, 10);
 }
@@ -111,13 +111,15 @@ TEST_F(CompactionTest, WithoutMarksTheFileIsPutInChainOrder) {
   expect_sound();
 }
 
-TEST_F(CompactionTest, AnExistingTemporaryFileIsOverwritten) {
+TEST_F(CompactionTest, AFileOfTheFolderIsNeverTakenForTheCopy) {
+  // QA.123 was the copy's fixed name once; now it is a file like any other.
   testing_support::write_file(dir.file("QA.123"), std::string(20 * 340, 'x'));
   change_record(11, [](QuizRecord& r) { r.kind = store::kDeleted; });
   ASSERT_EQ(store::del_record(file), store::CompactResult::Done);
   EXPECT_EQ(disk_bytes().size(), 12u * 340);
   expect_compact(disk_records());
-  EXPECT_FALSE(file_exists(dir.file("QA.123")));
+  EXPECT_EQ(testing_support::read_file(dir.file("QA.123")), std::string(20 * 340, 'x'));
+  EXPECT_TRUE(testing_support::temporaries().empty());
   expect_sound();
 }
 
@@ -145,7 +147,7 @@ TEST_F(CompactionTest, ADamagedChainLeavesTheDataFileAsItWas) {
 
     EXPECT_EQ(store::del_record(file), store::CompactResult::Damaged);
     EXPECT_EQ(disk_bytes(), damaged);
-    EXPECT_FALSE(file_exists(dir.file("QA.123")));
+    EXPECT_TRUE(testing_support::temporaries().empty());
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages[0].text, sj("ﾃﾞｰﾀ保管が異常です。終了します"));
     EXPECT_EQ(host.messages[0].caption, c.caption);
@@ -171,7 +173,7 @@ TEST_F(CompactionTest, AFailedWriteOrRenameLeavesTheDataFileAsItWas) {
       EXPECT_EQ(e.code(), store::kDiskFull);
     }
     EXPECT_EQ(disk_bytes(), before);
-    EXPECT_FALSE(file_exists(dir.file("QA.123")));
+    EXPECT_TRUE(testing_support::temporaries().empty());
   }
 }
 

@@ -9,6 +9,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <iostream>
@@ -17,24 +18,20 @@
 #include <vector>
 
 #include "faults/fault_support.h"
+#include "support/sanitized.h"
 #include "support/work_dir.h"
 
 namespace {
 
 using faults_test::data_file_bytes;
+using faults_test::start_tool;
+using faults_test::wait_tool;
 using testing_support::file_exists;
 using testing_support::read_file;
 using testing_support::write_file;
 
 // Under the sanitizers the tool runs several times slower; a quarter of the cards keeps
 // the test as quick there, and the runs of the plain build cover the large file.
-#if defined(__SANITIZE_ADDRESS__)
-#define MOGURA_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MOGURA_SANITIZED 1
-#endif
-#endif
 #ifdef MOGURA_SANITIZED
 constexpr int kCards = 5000;
 #else
@@ -65,35 +62,19 @@ std::string large_csv() {
   return csv;
 }
 
-pid_t start_tool(const std::vector<std::string>& args) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::vector<char*> argv{const_cast<char*>("mogura")};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(MOGURA_EXE, argv.data());
-    _exit(127);
+// The size of the file the tool writes aside (its temporary file), -1 while there is none.
+std::int64_t aside_size() {
+  std::int64_t most = -1;
+  for (const std::string& name : testing_support::temporaries()) {
+    struct stat st {};
+    if (stat(name.c_str(), &st) == 0) most = std::max<std::int64_t>(most, st.st_size);
   }
-  return pid;
+  return most;
 }
 
-int wait_tool(pid_t pid) {
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return status;
-}
-
-std::int64_t size_of(const std::string& name) {
-  struct stat st {};
-  return stat(name.c_str(), &st) == 0 ? st.st_size : -1;
-}
-
-void sleep_us(long us) {
-  timespec t{us / 1000000, (us % 1000000) * 1000};
-  nanosleep(&t, nullptr);
+// What a SIGKILL leaves aside is nobody's: it goes before the next run.
+void remove_temporaries() {
+  for (const std::string& name : testing_support::temporaries()) unlink(name.c_str());
 }
 
 struct Outcomes {
@@ -106,7 +87,7 @@ struct Outcomes {
 // Runs the tool once to the end for the new state and its duration, then kills it at
 // kKillPoints moments; before each run `reset` puts the old state back.
 Outcomes kill_at_many_points(const std::vector<std::string>& args, const std::string& target,
-                             const std::string& aside, const std::function<void()>& reset) {
+                             const std::function<void()>& reset) {
   reset();
   const std::string old_bytes = read_file(target);
   const auto t0 = std::chrono::steady_clock::now();
@@ -122,17 +103,18 @@ Outcomes kill_at_many_points(const std::vector<std::string>& args, const std::st
   Outcomes o;
   for (int k = 0; k < kKillPoints; ++k) {
     reset();
+    remove_temporaries();
     const pid_t pid = start_tool(args);
     if (k % 2 == 0) {
       // A moment spread over the whole run, start-up included.
-      sleep_us(static_cast<long>(std::uniform_int_distribution<long>(0, full_us)(random)));
+      faults_test::sleep_us(static_cast<long>(std::uniform_int_distribution<long>(0, full_us)(random)));
     } else {
       // The moment the file written aside has reached a share of its full size.
       const std::int64_t at = full_size * (k / 2 + 1) / (kKillPoints / 2 + 1);
-      for (int polls = 0; polls < 200000 && size_of(aside) < at; ++polls) {
+      for (int polls = 0; polls < 200000 && aside_size() < at; ++polls) {
         int st = 0;
         if (waitpid(pid, &st, WNOHANG) == pid) break;
-        sleep_us(20);
+        faults_test::sleep_us(20);
       }
     }
     kill(pid, SIGKILL);
@@ -166,20 +148,20 @@ class KilledMidway : public testing_support::InWorkDir {
 };
 
 TEST_F(KilledMidway, CompactionLeavesTheOldOrTheNewDataFile) {
-  const Outcomes o = kill_at_many_points({"compact"}, "QA.QAF", "QA.123", [&] { write_file("QA.QAF", data); });
+  const Outcomes o = kill_at_many_points({"compact"}, "QA.QAF", [&] { write_file("QA.QAF", data); });
   EXPECT_EQ(o.mixed, 0);
 }
 
 TEST_F(KilledMidway, ImportLeavesTheOldOrTheNewDataFile) {
   write_file("big.csv", large_csv());
   const Outcomes o =
-      kill_at_many_points({"import", "big.csv", "--yes"}, "QA.QAF", "QA.QAF.tmp", [&] { write_file("QA.QAF", data); });
+      kill_at_many_points({"import", "big.csv", "--yes"}, "QA.QAF", [&] { write_file("QA.QAF", data); });
   EXPECT_EQ(o.mixed, 0);
 }
 
 TEST_F(KilledMidway, ExportLeavesTheOldOrTheNewCsvFile) {
   write_file("QA.QAF", data);
-  const Outcomes o = kill_at_many_points({"export", "--yes"}, "QA.CSV", "QA.CSV.tmp",
+  const Outcomes o = kill_at_many_points({"export", "--yes"}, "QA.CSV",
                                          [&] { write_file("QA.CSV", "an older export\r\n"); });
   EXPECT_EQ(o.mixed, 0);
 }

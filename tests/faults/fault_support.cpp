@@ -1,6 +1,9 @@
 #include "faults/fault_support.h"
 
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdio>
@@ -97,6 +100,33 @@ std::multiset<std::string> common(const std::multiset<std::string>& a, const std
 }
 
 Run mogura(const std::string& args) { return testing_support::run_tool(MOGURA_EXE, args); }
+
+void sleep_us(long us) {
+  timespec t{us / 1000000, (us % 1000000) * 1000};
+  nanosleep(&t, nullptr);
+}
+
+pid_t start_tool(const std::vector<std::string>& args, const std::string& err) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    const int to = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(null, 1);
+    dup2(to >= 0 ? to : null, 2);
+    std::vector<char*> argv{const_cast<char*>("mogura")};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(MOGURA_EXE, argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+int wait_tool(pid_t pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return status;
+}
 
 void TrackingLayer::close_leftovers() {
   for (int h : open_) inner_.close(h);

@@ -5,6 +5,8 @@
 
 #include "support/run_tool.h"
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -13,6 +15,16 @@
 
 #include "store/file_layer.h"
 #include "store/quiz_record.h"
+
+// Set in a build under the address sanitizer, where the tool runs several times slower
+// and reserves more address space than a memory limit leaves.
+#if defined(__SANITIZE_ADDRESS__)
+#define MOGURA_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MOGURA_SANITIZED 1
+#endif
+#endif
 
 namespace faults_test {
 
@@ -37,6 +49,12 @@ std::multiset<std::string> common(const std::multiset<std::string>& a, const std
 using Run = testing_support::ToolRun;
 // Runs the command-line tool with `args` in the working folder.
 Run mogura(const std::string& args);
+// Starts the tool with `args` in the working folder, its standard error into `err`
+// (its standard output into /dev/null), without waiting for it; wait_tool waits and
+// answers the wait status.
+pid_t start_tool(const std::vector<std::string>& args, const std::string& err = "/dev/null");
+int wait_tool(pid_t pid);
+void sleep_us(long us);
 
 // Passes every call on, and keeps the handles opened through it; close_leftovers()
 // closes those a run left open.
@@ -66,6 +84,12 @@ class TrackingLayer : public store::FileLayer {
   int remove(const std::string& path) override { return inner_.remove(path); }
   int sync_dir(const std::string& dir) override { return inner_.sync_dir(dir); }
   std::string current_dir() override { return inner_.current_dir(); }
+  int map(int h, std::int64_t bytes, std::shared_ptr<const store::Mapping>& out) override {
+    return inner_.map(h, bytes, out);
+  }
+  int check_read(int h, const store::Mapping& map, std::int64_t expected) override {
+    return inner_.check_read(h, map, expected);
+  }
 
  private:
   store::FileLayer& inner_;

@@ -1,7 +1,11 @@
 // Every command that writes, run once without faults to count its file calls and then
 // again with a failure at each of them in turn: each open, read, write, close, sync,
-// rename and lock, with disk full (101), an I/O error (1005) and access denied (5), once
-// as a fault that clears and once as one that stays. Each run must end with the right
+// rename, lock and mapping, with disk full (101), an I/O error (1005) and access denied
+// (5), once as a fault that clears and once as one that stays, and each write also as one
+// that stops part way through its bytes, and each read also with QA.QAF cut short by
+// another program right before it (nothing may be written into it after that). Reads are
+// those of the text files and the checks of what was read from the data file's mapping.
+// Each run must end with the right
 // message and leave the files as promised: a whole-file rewrite leaves the old file or
 // the new one; a command that writes record by record loses no card that was there
 // before (the check tells what happened to the chain).
@@ -117,13 +121,13 @@ Snapshot snapshot(const std::vector<Watched>& files) {
   return s;
 }
 
-// Files a rewrite writes aside (QA.123, name.tmp): none may be left behind.
+// Files a rewrite writes aside (name.XXXXXX.tmp): none may be left behind.
 std::vector<std::string> leftovers() {
   std::vector<std::string> out;
   DIR* d = opendir(".");
   while (dirent* e = readdir(d)) {
     const std::string n = e->d_name;
-    if (n == "QA.123" || (n.size() > 4 && n.substr(n.size() - 4) == ".tmp")) out.push_back(n);
+    if ((n.size() > 4 && n.substr(n.size() - 4) == ".tmp")) out.push_back(n);
   }
   closedir(d);
   return out;
@@ -331,12 +335,27 @@ std::vector<Scenario> scenarios() {
 // ---- The sweep ----
 
 constexpr FileOp kOps[] = {FileOp::Open, FileOp::Read,   FileOp::Write, FileOp::Close,
-                           FileOp::Sync, FileOp::Rename, FileOp::Lock,  FileOp::Reserve};
-constexpr const char* kOpNames[] = {"open", "read",   "write",  "close", "size",
-                                    "sync", "rename", "remove", "lock",  "reserve"};
-// A write that fails may first have written part of its bytes, as on a disk that fills
-// up half way through a record.
-constexpr std::size_t kPartial = 16;
+                           FileOp::Sync, FileOp::Rename, FileOp::Lock,  FileOp::Map, FileOp::Reserve};
+constexpr const char* kOpNames[] = {"open", "read",   "write",  "close", "size",   "sync",
+                                    "rename", "remove", "lock", "map", "reserve"};
+
+// How a call fails: once (a fault that clears), for good, or, for a write, once after
+// the first 100 bytes of what it writes have reached the file; or, at a read, another
+// program cuts QA.QAF to half its records right before it.
+enum class Way { Once, ForGood, Short, Cut };
+std::vector<Way> ways_of(FileOp op) {
+  if (op == FileOp::Write) return {Way::Once, Way::ForGood, Way::Short};
+  if (op == FileOp::Read) return {Way::Once, Way::ForGood, Way::Cut};
+  return {Way::Once, Way::ForGood};
+}
+
+// A command that writes QA.QAF record by record, whose writes a cut must stop.
+bool writes_records(const Scenario& sc) {
+  for (const Watched& w : sc.files) {
+    if (w.name == "QA.QAF" && w.promise == Promise::NoCardLost) return true;
+  }
+  return false;
+}
 constexpr int kCodes[] = {store::kDiskFull, 1005, store::kAccessDenied};
 
 struct Tally {
@@ -376,33 +395,48 @@ TEST_P(IoFaults, EveryFaultEndsWithItsMessageAndLosesNothing) {
   for (FileOp op : kOps) {
     for (int nth = 1; nth <= tally.calls[op]; ++nth) {
       ++tally.points;
-      for (const std::size_t partial : {std::size_t{0}, kPartial}) {
-        if (partial > 0 && op != FileOp::Write) continue;
-        for (int code : kCodes) {
-          for (bool persistent : {false, true}) {
+      for (int code : kCodes) {
+        for (const Way way : ways_of(op)) {
+          const bool cut = way == Way::Cut;
+          if (cut && (code != kCodes[0] || !writes_records(sc))) continue;
+          const bool persistent = way == Way::ForGood;
+          const int shown = cut ? store::kReadPastEnd : code;  // the code the messages give
           ++tally.runs;
-          const std::string where = sc.name + ": " + kOpNames[static_cast<int>(op)] + " " + std::to_string(nth) +
-                                    " fails with " + std::to_string(code) + (persistent ? " for good" : " once") +
-                                    (partial ? " after " + std::to_string(partial) + " bytes" : "");
+          const std::string where =
+              sc.name + ": " + kOpNames[static_cast<int>(op)] + " " + std::to_string(nth) +
+              (cut ? " meets QA.QAF cut short"
+                   : " fails with " + std::to_string(code) +
+                         (persistent ? " for good" : way == Way::Short ? " after 100 bytes" : " once"));
           std::vector<std::string> problems;
           auto expect = [&problems](bool ok, const std::string& what) {
             if (!ok) problems.push_back(what);
           };
           Snapshot outcome;
           bool retried = false, checked = false;
+          std::optional<std::string> cut_to;  // QA.QAF right after the cut
           {
             Rig r;
             sc.prepare(r);
             r.host.take_messages();
-            r.faults.fail(op, nth, code, persistent);
-            r.faults.write_partly(partial);
+            if (way == Way::Short) {
+              r.faults.write_short(nth, 100, code);
+            } else if (cut) {
+              r.faults.change_at(op, nth, [&cut_to] {
+                std::string bytes = read_file("QA.QAF");
+                bytes.resize(bytes.size() / store::kRecordSize / 2 * store::kRecordSize);
+                write_file("QA.QAF", bytes);
+                cut_to = bytes;
+              });
+            } else {
+              r.faults.fail(op, nth, code, persistent);
+            }
             // Retry once, or twice for a fault that stays; then the user gives up.
             r.host.retries = persistent ? std::deque<bool>{true, true} : std::deque<bool>{true};
             sc.command(r);
             r.faults.clear();
-            expect(r.faults.failures() > 0, "the fault was never reached");
+            expect(cut ? cut_to.has_value() : r.faults.failures() > 0, "the fault was never reached");
             for (const std::string& t : r.host.retry_texts) {
-              expect(t == store::err_msg_text(code), "a retry question with another text: " + text::to_utf8(t));
+              expect(t == store::err_msg_text(shown), "a retry question with another text: " + text::to_utf8(t));
               retried = true;
             }
             // A close that fails for good leaves its handle open here, and with it the lock of
@@ -410,12 +444,18 @@ TEST_P(IoFaults, EveryFaultEndsWithItsMessageAndLosesNothing) {
             // lets go of a handle even when its close reports an error.)
             const bool held_open = op == FileOp::Close && persistent;
             for (const std::string& t : r.host.io_errors) {
-              expect(t == store::standard_error_text(code) ||
+              // A cut that no read meets is found by the check before the next write.
+              expect(t == store::standard_error_text(shown) ||
+                         (cut && t == store::standard_error_text(store::kFileReplaced)) ||
                          (held_open && t == store::standard_error_text(store::kAccessDenied)),
                      "an error box with another text: " + text::to_utf8(t));
               checked = true;
             }
-            expect(r.host.retry_texts.size() <= 3, "asked to retry more often than answered");
+            // Each question past the answers given is a give-up, which ends its command in
+            // an error box; a fault that stays fails every read after it, in later commands too.
+            const std::size_t answered = persistent ? 2 : 1;
+            expect(r.host.retry_texts.size() <= answered + r.host.io_errors.size(),
+                   "asked to retry more often than answered");
             r.forms.reset();
             r.program.reset();
             r.disk.close_leftovers();
@@ -424,10 +464,7 @@ TEST_P(IoFaults, EveryFaultEndsWithItsMessageAndLosesNothing) {
 
             // What a command that writes record by record leaves, the program goes on using:
             // a card added afterwards is on the chain with every card that was.
-            const bool record_by_record = std::any_of(sc.files.begin(), sc.files.end(), [](const Watched& w) {
-              return w.name == "QA.QAF" && w.promise == Promise::NoCardLost;
-            });
-            if (record_by_record && outcome["QA.QAF"]) {
+            if (writes_records(sc) && !cut && outcome["QA.QAF"]) {
               const std::multiset<std::string> left = chain_cards(*outcome["QA.QAF"]);
               r.host.retries.clear();
               const std::size_t errors = r.host.io_errors.size() + r.host.retry_texts.size();
@@ -465,14 +502,20 @@ TEST_P(IoFaults, EveryFaultEndsWithItsMessageAndLosesNothing) {
           }
           if (retried) ++tally.retried;
           if (checked) ++tally.checked;
-          if (!retried && !checked) {
-            ++tally.silent;
-            expect(outcome == before || outcome == after, "no message, yet neither the old state nor the new");
+          if (!retried && !checked) ++tally.silent;
+          if (cut) {
+            // Nothing reaches a file that changed size under the command.
+            expect(outcome["QA.QAF"] == cut_to, "QA.QAF was written after it was cut short");
+          } else {
+            if (!retried && !checked) {
+              expect(outcome == before || outcome == after, "no message, yet neither the old state nor the new");
+            }
+            // A fault that clears, retried, is as if there had been none.
+            if (!persistent && retried && !checked) expect(outcome == after, "the retried command did not finish");
           }
-          // A fault that clears, retried, is as if there had been none.
-          if (!persistent && retried && !checked) expect(outcome == after, "the retried command did not finish");
 
           for (const Watched& w : sc.files) {
+            if (cut && w.name == "QA.QAF") continue;
             const std::optional<std::string>& got = outcome[w.name];
             switch (w.promise) {
               case Promise::OldOrNew:
@@ -496,7 +539,6 @@ TEST_P(IoFaults, EveryFaultEndsWithItsMessageAndLosesNothing) {
             std::string all;
             for (const std::string& p : problems) all += "\n  " + p;
             ADD_FAILURE() << where << all;
-          }
           }
         }
       }

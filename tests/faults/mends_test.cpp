@@ -80,7 +80,7 @@ TEST_F(Mends, TheOldFileIsHeldUntilItIsReplaced) {
   host::ScriptedHost h;
   store::DataFile other(store::posix_file_layer(), h);
   {
-    store::ReplacingFile out(store::posix_file_layer(), path, store::temp_name_for(path));
+    store::ReplacingFile out(store::posix_file_layer(), path);
     EXPECT_FALSE(other.exist("QA.QAF"));
     out.append(faults_test::data_file_bytes(faults_test::sample_cards(2, 1)));
     out.commit();
@@ -88,7 +88,7 @@ TEST_F(Mends, TheOldFileIsHeldUntilItIsReplaced) {
   }
   {
     // Given up without commit, the old file is free again.
-    store::ReplacingFile out(store::posix_file_layer(), path, store::temp_name_for(path));
+    store::ReplacingFile out(store::posix_file_layer(), path);
     EXPECT_FALSE(other.exist("QA.QAF"));
   }
   EXPECT_TRUE(other.exist("QA.QAF"));

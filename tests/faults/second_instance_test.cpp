@@ -79,8 +79,7 @@ TEST_F(SecondInstance, FindsTheHeldFileMissingAndCannotWriteIt) {
             store::kAccessDenied);
   EXPECT_EQ(code_of([&] { store::del_record(second); }), store::kAccessDenied);
   EXPECT_EQ(read_file("QA.QAF"), before);
-  EXPECT_FALSE(file_exists("QA.QAF.tmp"));
-  EXPECT_FALSE(file_exists("QA.123"));
+  EXPECT_TRUE(testing_support::temporaries().empty());
   // The holder's file is as it was, and still its to use.
   first.read_record(1);
   EXPECT_EQ(first.record_buffer.subject.str(), "subject c1n1");
@@ -98,7 +97,7 @@ TEST_F(SecondInstance, TheHolderReopensCompactsAndExports) {
   EXPECT_TRUE(first.data_file_open);
   EXPECT_FALSE(second.exist("QA.QAF"));
 
-  // Compaction: QA.123 renamed over QA.QAF, and the new file is held when reopened.
+  // Compaction: its copy renamed over QA.QAF, and the new file is held when reopened.
   first.read_record(2);
   first.record_buffer.kind = store::kDeleted;
   first.write_record(2);
@@ -173,9 +172,13 @@ TEST_F(HeldByAnotherProcess, TheToolLeavesTheFileAlone) {
   const std::string ctl = read_file("QA.CTL");
   hold();
 
-  // The held file counts as missing: nothing to count, list or compact.
-  EXPECT_EQ(mogura("count").out, "0\n");
-  EXPECT_EQ(mogura("compact").code, 2);
+  // The held file is in use, which every command says; none counts it as empty.
+  for (const char* command : {"count", "list --class 1", "check", "compact", "classes"}) {
+    const faults_test::Run run = mogura(command);
+    EXPECT_EQ(run.code, 2) << command;
+    EXPECT_EQ(run.out, "") << command;
+    EXPECT_EQ(run.err, "ﾌｧｲﾙへのｱｸｾｽが拒否されました\n") << command;
+  }
   const faults_test::Run made = mogura("new --yes");
   EXPECT_EQ(made.code, 2);
   EXPECT_EQ(made.err, "ﾌｧｲﾙへのｱｸｾｽが拒否されました\n");
@@ -183,7 +186,7 @@ TEST_F(HeldByAnotherProcess, TheToolLeavesTheFileAlone) {
   EXPECT_EQ(mogura("export --yes").code, 2);
   EXPECT_EQ(read_file("QA.QAF"), before);
   EXPECT_EQ(read_file("QA.CTL"), ctl);
-  EXPECT_FALSE(file_exists("QA.QAF.tmp"));
+  EXPECT_TRUE(testing_support::temporaries().empty());
 
   release();
   EXPECT_EQ(mogura("count").out, "10\n");
@@ -199,11 +202,14 @@ TEST_F(HeldByAnotherProcess, NewFileFromTheMenuIsRefused) {
   app::Program program(store::posix_file_layer(), host);
   ui::Forms forms(program);
   forms.Form1.event([&] { forms.Form1.FormCreate(1024); });
+  // Start-up tells why the window is empty, and goes on as with no data file.
   EXPECT_FALSE(program.file.data_file_open);
-  forms.Form1.event([&] { forms.Form1.KO1Click(); });
-  EXPECT_TRUE(host.messages.empty());  // no question: the file is "missing"
   ASSERT_EQ(host.io_errors.size(), 1u);
   EXPECT_EQ(host.io_errors[0], text::sj("ﾌｧｲﾙへのｱｸｾｽが拒否されました"));
+  forms.Form1.event([&] { forms.Form1.KO1Click(); });
+  EXPECT_TRUE(host.messages.empty());  // no question about a file that cannot be replaced
+  ASSERT_EQ(host.io_errors.size(), 2u);
+  EXPECT_EQ(host.io_errors[1], text::sj("ﾌｧｲﾙへのｱｸｾｽが拒否されました"));
   EXPECT_EQ(read_file("QA.QAF"), before);
   release();
 }

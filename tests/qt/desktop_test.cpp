@@ -2,7 +2,9 @@
 // host's answer hook; everything else goes through the widgets.
 #include <gtest/gtest.h>
 
+#include <QActionGroup>
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QFontInfo>
@@ -10,12 +12,15 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBrowser>
 #include <QTimer>
 
 #include <deque>
+#include <functional>
 #include <memory>
 
 #include "store/fault_file_layer.h"
@@ -50,6 +55,16 @@ class Desktop : public testing_support::InWorkDir {
       return a;
     };
     app->start();
+  }
+  // Starts on a data file of `n` cards of class 1, imported, and lists the class.
+  void start_with_cards_listed(int n) {
+    std::string csv;
+    for (int i = 1; i <= n; ++i) csv += "2, 1,1,,a1,card " + std::to_string(i) + ",body\r\n";
+    write_file(dir.file("cards.csv"), csv);
+    start();
+    app->host.file_hook = [](const QString&, const QString&) { return QStringLiteral("cards.csv"); };
+    choose(form().I1);
+    click_row(c().ListBox1, 0);
   }
   // Closes the window (FormClose) and starts again in the same folder.
   void restart() {
@@ -187,13 +202,7 @@ TEST_F(Desktop, ColumnWidthsSavedAtCloseComeBackAtTheNextStart) {
 }
 
 TEST_F(Desktop, TheGridsTopRowCurrentRowAndVisibleRowsFollowTheScreenAndTheForm) {
-  std::string csv;
-  for (int i = 1; i <= 30; ++i) csv += "2, 1,1,,a1,card " + std::to_string(i) + ",body\r\n";
-  write_file(dir.file("cards.csv"), csv);
-  start();
-  app->host.file_hook = [](const QString&, const QString&) { return QStringLiteral("cards.csv"); };
-  choose(form().I1);
-  click_row(c().ListBox1, 0);
+  start_with_cards_listed(30);
   ASSERT_EQ(c().grid_model->rowCount(), 30);
   const int visible = c().StringGrid1->viewport()->height() / 15;
   ASSERT_GT(visible, 3);
@@ -213,6 +222,88 @@ TEST_F(Desktop, TheGridsTopRowCurrentRowAndVisibleRowsFollowTheScreenAndTheForm)
   form().StringGrid1.top_row = 30;
   app->window.refresh();
   EXPECT_EQ(form().StringGrid1.top_row, 30 - visible + 1);
+}
+
+TEST_F(Desktop, TheGridNeverScrollsSidewaysOnAClickAKeyOrARelistingInAnyMode) {
+  start_with_cards_listed(30);
+  ASSERT_EQ(c().grid_model->rowCount(), 30);
+  QTableView* grid = c().StringGrid1;
+  QScrollBar* sideways = grid->horizontalScrollBar();
+  ASSERT_GT(sideways->maximum(), 100);  // the subject column is wider than the grid
+  // The entry dialog that Add, Insert and Modify open on a click is closed unchanged.
+  QTimer closer;
+  QObject::connect(&closer, &QTimer::timeout, [] {
+    if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) dialog->reject();
+  });
+  closer.start(5);
+  const ui::MenuItem* modes[] = {&form().Show1, &form().K1, &form().K2, &form().Delete1, &form().K3};
+  for (const ui::MenuItem* mode : modes) {
+    choose(*mode);
+    for (const int kept : {0, 60}) {
+      for (int col = 0; col < 6; ++col) {
+        sideways->setValue(kept);
+        const QRect cell = grid->visualRect(c().grid_model->index(2 + col, col));
+        const int x = std::clamp(cell.center().x(), std::max(cell.left(), 1), grid->viewport()->width() - 3);
+        // A click as a hand makes it: the pointer moves a pixel while the button is down.
+        const QPoint at(x, cell.center().y());
+        QTest::mousePress(grid->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseMove(grid->viewport(), at + QPoint(1, 0));
+        QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at + QPoint(1, 0));
+        EXPECT_EQ(sideways->value(), kept) << mode->caption << " column " << col;
+        // Focus going away and coming back, as around a box that the click opens.
+        c().Edit1->setFocus();
+        grid->setFocus();
+        EXPECT_EQ(sideways->value(), kept) << mode->caption << " focus back on column " << col;
+        QTest::keyClick(grid, Qt::Key_Tab);
+        QTest::keyClick(grid, Qt::Key_Tab);
+        EXPECT_EQ(sideways->value(), kept) << mode->caption << " Tab from column " << col;
+      }
+    }
+  }
+  choose(form().Show1);
+  sideways->setValue(60);
+  click_row(c().ListBox1, 0);
+  EXPECT_EQ(sideways->value(), 60) << "relisted";
+}
+
+TEST_F(Desktop, TheTopRowIsWholeAtTheEndOfAListAndSeqnoFitsItsTitle) {
+  start_with_cards_listed(40);
+  QTableView* grid = c().StringGrid1;
+  QScrollBar* bar = grid->verticalScrollBar();
+  // Window heights that leave a part of a row below the last whole one.
+  for (int height = 400; height < 415; ++height) {
+    app->window.resize(app->window.width(), height);
+    bar->setValue(bar->maximum());
+    ASSERT_GT(bar->value(), 0);
+    EXPECT_EQ(grid->rowViewportPosition(bar->value()), 0) << height;
+    EXPECT_EQ(form().StringGrid1.top_row, bar->value() + 1);
+    // The last row is still in view, whole.
+    EXPECT_LE(grid->rowViewportPosition(39) + grid->rowHeight(39), grid->viewport()->height()) << height;
+  }
+  QHeaderView* titles = grid->horizontalHeader();
+  EXPECT_LE(QFontMetrics(titles->font()).horizontalAdvance(u("Seqno")), titles->sectionSize(0) - 4);
+}
+
+TEST_F(Desktop, TheEditModesAreOneChoiceAndTheClassStaysMarkedAfterAdd) {
+  start();
+  new_data_file();
+  QActionGroup* modes = action(form().K1)->actionGroup();
+  ASSERT_NE(modes, nullptr);
+  EXPECT_TRUE(modes->isExclusive());
+  for (const ui::MenuItem* item : {&form().K2, &form().Delete1, &form().K3, &form().Show1}) {
+    EXPECT_EQ(action(*item)->actionGroup(), modes);
+  }
+  EXPECT_EQ(action(form().KX1)->actionGroup(), nullptr);  // Delete is a command
+  EXPECT_EQ(modes->checkedAction(), action(form().Show1));
+  choose(form().K1);
+  EXPECT_EQ(modes->checkedAction(), action(form().K1));
+
+  // Add mode: a click on the class list adds a class; the class clicked stays marked.
+  click_row(c().ListBox1, 2);
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().text, text::sj("クラスが追加されました"));
+  EXPECT_EQ(c().ListBox1->currentRow(), 2);
+  EXPECT_TRUE(c().ListBox1->item(2)->isSelected());
 }
 
 TEST_F(Desktop, SearchBoxesCountShiftJisBytesAndRefuseWhatCp932CannotStore) {
@@ -344,18 +435,91 @@ TEST_F(Desktop, VersionBoxShowsAndItsOkButtonClosesIt) {
   EXPECT_EQ(label, u("もぐら手帖version1.03"));
   EXPECT_TRUE(app->forms.Form4.closed());
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+
+  // On a wider screen (80 pixels per inch) it grows by 1.2 as the other dialogs do.
+  form().pixels_per_inch = 80;
+  QSize picture;
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr);
+    size = box->size();
+    picture = box->findChild<QLabel*>(QStringLiteral("Image2"))->size();
+    box->findChild<QPushButton*>(QStringLiteral("BitBtn1"))->click();
+  });
+  choose(form().About1);
+  EXPECT_EQ(size, QSize(368, 276));
+  EXPECT_EQ(picture, QSize(136, 126));
 }
 
-TEST_F(Desktop, HelpShowsTheHelpFileOrSaysItIsMissing) {
+TEST_F(Desktop, HelpShowsTheFolderHelpOrTheBuiltInOneCentredAndClosesOnEscapeAndCtrlW) {
   start();
+  // No fa7.HLP in the folder: the copy built into the program.
   choose(form().Help1);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].text, text::sj("ヘルプファイル fa7.HLP が見つかりません"));
+  EXPECT_TRUE(boxes.empty());
+  QTextBrowser* help = app->host.help_window();
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_TRUE(help->toPlainText().contains(u("fa7.HLP"))) << help->toPlainText().left(200).toStdString();
+  const QPoint middle = app->window.frameGeometry().center();
+  EXPECT_LE((help->frameGeometry().center() - middle).manhattanLength(), 2);
+  QTest::keyClick(help, Qt::Key_Escape);
+  EXPECT_FALSE(help->isVisible());
+
   write_file(dir.file("fa7.HLP"), "<html><body><h1>\xe3\x82\x82\xe3\x81\x90\xe3\x82\x89</h1></body></html>");
   choose(form().Help1);
-  ASSERT_NE(app->host.help_window(), nullptr);
-  EXPECT_TRUE(app->host.help_window()->isVisible());
-  EXPECT_EQ(app->host.help_window()->toPlainText(), u("もぐら"));
+  EXPECT_TRUE(help->isVisible());
+  EXPECT_EQ(help->toPlainText(), u("もぐら"));
+  QTest::keyClick(help, Qt::Key_W, Qt::ControlModifier);
+  EXPECT_FALSE(help->isVisible());
+}
+
+// What a box or dialog showed before it was closed with Escape.
+struct Shown {
+  QString caption;
+  int width = 0;
+  QStringList buttons;
+  QStringList labels;
+};
+
+TEST_F(Desktop, BoxesAndTheFileDialogSpeakJapaneseAndShowTheirCaptionsWhole) {
+  start();
+  app->host.answer_hook = nullptr;
+  auto watch = [](const std::function<void()>& open) {
+    Shown got;
+    QTimer::singleShot(0, [&got] {
+      QWidget* w = QApplication::activeModalWidget();
+      ASSERT_NE(w, nullptr);
+      got.caption = w->windowTitle();
+      got.width = w->width();
+      for (const QAbstractButton* b : w->findChildren<QAbstractButton*>()) {
+        if (b->isVisible() && !b->text().isEmpty()) got.buttons << b->text();
+      }
+      for (const QLabel* l : w->findChildren<QLabel*>()) got.labels << l->text();
+      QTest::keyClick(w, Qt::Key_Escape);
+    });
+    open();
+    return got;
+  };
+  const QFontMetrics metrics(QApplication::font());
+
+  // The import count box: a narrow text under a caption that must not be cut.
+  Shown box = watch([&] { app->host.message_box("    10", text::sj("ﾃﾞｰﾀｲﾝﾎﾟｰﾄ数"), host::Buttons::OkCancel); });
+  EXPECT_EQ(box.caption, u("ﾃﾞｰﾀｲﾝﾎﾟｰﾄ数"));
+  EXPECT_GE(box.width, metrics.horizontalAdvance(box.caption) + 60);
+  EXPECT_EQ(box.buttons, (QStringList{u("OK"), u("キャンセル")}));
+  box = watch([&] { app->host.message_box(text::sj("順序エラー 0"), text::sj("データチェック"), host::Buttons::Ok); });
+  EXPECT_GE(box.width, metrics.horizontalAdvance(box.caption) + 60);
+
+  box = watch([&] { app->host.retry_box(text::sj("読み込みエラーです")); });
+  EXPECT_EQ(box.buttons, (QStringList{u("再試行(&R)"), u("中止(&A)")}));
+
+  // Qt's own file-open dialog, in Japanese.
+  box = watch([&] { app->host.open_file_dialog("CSV File |*.CSV", "Import"); });
+  EXPECT_TRUE(box.buttons.contains(u("キャンセル"))) << box.buttons.join(u(" | ")).toStdString();
+  EXPECT_TRUE(std::any_of(box.buttons.begin(), box.buttons.end(), [](const QString& b) { return b.contains(u("開く")); }))
+      << box.buttons.join(u(" | ")).toStdString();
+  EXPECT_TRUE(std::any_of(box.labels.begin(), box.labels.end(), [](const QString& l) { return l.contains(u("ファイル")); }))
+      << box.labels.join(u(" | ")).toStdString();
 }
 
 TEST_F(Desktop, OpenDialogMovesTheWorkingDirectoryToTheChosenFile) {

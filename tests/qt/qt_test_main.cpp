@@ -3,9 +3,13 @@
 
 #include <QApplication>
 
+#include "ui/qt/japanese.h"
+
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
+  // As the program starts: Qt's own words in Japanese.
+  ui::qt::use_japanese();
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();
 }

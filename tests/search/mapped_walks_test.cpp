@@ -199,8 +199,7 @@ const Variant kVariants[] = {
 // One side of the comparison: the data file read through the mapping, or record by
 // record through a layer that maps nothing.
 struct Side {
-  explicit Side(bool mapped)
-      : layer(store::posix_file_layer()), file(mapped ? store::posix_file_layer() : layer, host) {}
+  explicit Side(bool mapped) : file(mapped ? store::posix_file_layer() : copying, host) {}
 
   // Opens QA.QAF as start-up does, with the index walked.
   store::WalkResult open() {
@@ -219,7 +218,7 @@ struct Side {
   }
 
   host::ScriptedHost host;
-  store::FaultFileLayer layer;  // passes everything on and maps nothing
+  store::PosixFileLayer copying{false};  // the file read into memory of its own, not mapped
   store::DataFile file;
   store::ChainIndex index;
   defs::Definitions defs;
@@ -288,7 +287,7 @@ class MappedWalks : public testing_support::InWorkDir {
       t.emplace_back(what + ": buffer", side.buffer());
     };
     const store::WalkResult walked = side.open();
-    EXPECT_EQ(side.file.mapped(), mapped && walked != store::WalkResult::ForeignFile);
+    EXPECT_EQ(side.file.mapped(), walked != store::WalkResult::ForeignFile);
     std::string index = std::to_string(static_cast<int>(walked)) + " " + std::to_string(side.index.record_count) + " " +
                         std::to_string(side.index.last_chain_record);
     for (const std::int32_t r : side.index.class_first) index += " " + std::to_string(r);

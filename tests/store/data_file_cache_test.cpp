@@ -1,6 +1,6 @@
-// The data file reads records ahead in blocks; whatever it keeps, every read must give
-// what was last written, in file order, by jumps along a chain, across block edges and
-// after the file has grown.
+// Records read through the fault layer, which maps the file as the program does: every
+// read must give what was last written, in file order, by jumps along a chain, after the
+// file has grown, and after a read whose check failed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -141,7 +141,7 @@ TEST_F(CacheTest, ReadPastTheEndStaysAnErrorAfterTheFileGrew) {
 
 TEST_F(CacheTest, FailedReadLeavesNothingHalfRead) {
   for (std::int32_t n : {0, 255, 256, 300, 600, 700}) {
-    // Freshly opened, nothing is read ahead: the first read goes to the file and fails.
+    // Freshly opened: the first read's check fails.
     faulty.f_close();
     faulty.quiz_open();
     faults.fail(store::FileOp::Read, 1, 1000 + 5);  // given up: the command ends

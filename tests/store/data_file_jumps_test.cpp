@@ -1,5 +1,5 @@
 // A file whose cards were added over time lies in one order on disk and in another along
-// the chain. Walking such a chain must not read the file once per jump, and whatever the
+// the chain. Walking such a chain must not check its reads once per jump, and whatever the
 // data file keeps of it must follow every write and the file's growth.
 #include <gtest/gtest.h>
 
@@ -74,7 +74,7 @@ TEST_F(JumpsTest, ShuffledChainIsWalkedWithFewReads) {
   // A second walk, as a listing makes after start-up, finds what the first one read.
   ASSERT_EQ(store::file_read_all(data, index), store::WalkResult::Loaded);
   const int reads = counting.calls(store::FileOp::Read) - before;
-  EXPECT_LT(reads, (kCards + 2) / 10) << "the file was read about once per jump";
+  EXPECT_LT(reads, (kCards + 2) / 10) << "the reads were checked about once per jump";
 }
 
 TEST_F(JumpsTest, KeptCopiesFollowWritesAndGrowth) {

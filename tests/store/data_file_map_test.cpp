@@ -1,10 +1,12 @@
-// Where the file layer maps the data file, its records are read from the mapping: every
-// read must still give what was last written, across a file that grows past the mapping,
-// and a walk that looks at records in place must leave the record buffer as reading them
-// would.
+// The data file's records are read from its mapping: the file's own pages, or where the
+// file system does not map files, the file layer's copy of it. Either way every read must
+// give what was last written, across a file that grows past the mapping, and a walk that
+// looks at records in place must leave the record buffer as reading them would.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -29,7 +31,8 @@ QuizRecord stamped(QuizRecord r, int stamp) {
   return r;
 }
 
-class MapTest : public StoreTest {
+// Run on the file's pages (true) and on the layer's copy of the file (false).
+class MapTest : public StoreTest, public ::testing::WithParamInterface<bool> {
  protected:
   // A file of `cards` cards of class 1 in file order; opened through a layer that maps
   // and counts.
@@ -39,7 +42,6 @@ class MapTest : public StoreTest {
     rs.push_back(end_marker(cards + 1));
     model = rs;
     testing_support::write_file("QA.QAF", file_bytes(rs));
-    layer.pass_maps(true);
     data.quiz_open();
     ASSERT_TRUE(data.data_file_open);
     ASSERT_TRUE(data.mapped());
@@ -63,14 +65,14 @@ class MapTest : public StoreTest {
 
   std::int32_t size() const { return static_cast<std::int32_t>(model.size()); }
 
-  store::FaultFileLayer layer{store::posix_file_layer()};
+  store::PosixFileLayer disk{GetParam()};
+  store::FaultFileLayer layer{disk};
   store::DataFile data{layer, host};
   std::vector<QuizRecord> model;
 };
 
-TEST_F(MapTest, ReadsFollowWritesAndAFileGrownPastItsMapping) {
+TEST_P(MapTest, ReadsFollowWritesAndAFileGrownPastItsMapping) {
   open_cards(700);
-  const int reads_before = layer.calls(store::FileOp::Read);
   std::uint32_t seed = 20241221;
   const auto below = [&](std::int32_t n) {
     seed = seed * 1664525u + 1013904223u;
@@ -109,13 +111,29 @@ TEST_F(MapTest, ReadsFollowWritesAndAFileGrownPastItsMapping) {
   ASSERT_GT(size() * store::kRecordSize, 700 * store::kRecordSize + (1 << 20));
   EXPECT_EQ(data.file_records(), size());
   for (std::int32_t n = 0; n < size(); ++n) expect_read(n);
-  EXPECT_EQ(layer.calls(store::FileOp::Read), reads_before) << "records were read around the mapping";
   EXPECT_THROW(data.read_record(size()), store::IoError);  // past the end, as before
   data.f_close();
   EXPECT_EQ(testing_support::read_file("QA.QAF"), file_bytes(model));
 }
 
-TEST_F(MapTest, ALookLeavesTheBufferUntilSettled) {
+TEST_P(MapTest, AViewKeepsItsMappingWhenTheFileGrowsPastIt) {
+  open_cards(20);
+  const std::shared_ptr<const store::Mapping> view = data.mapped_file();
+  const std::int64_t room = view->bytes() / store::kRecordSize;
+  for (std::int32_t n = size(); n <= room; ++n) write(n, stamped(card(31, n + 1), n));
+  const std::shared_ptr<const store::Mapping> grown = data.mapped_file();
+  EXPECT_NE(grown, view);
+  EXPECT_GT(grown->bytes(), view->bytes());
+  // The old view still reads the records it held, as the file has them.
+  for (const std::int32_t n : {0, 7, 20, static_cast<std::int32_t>(room) - 1}) {
+    EXPECT_EQ(std::memcmp(view->data() + static_cast<std::size_t>(n) * store::kRecordSize,
+                          model[static_cast<std::size_t>(n)].encoded().data(), store::kRecordSize),
+              0)
+        << n;
+  }
+}
+
+TEST_P(MapTest, ALookLeavesTheBufferUntilSettled) {
   open_cards(20);
   data.read_record(3);
   const store::RecordView seen = data.look(7);
@@ -142,20 +160,7 @@ TEST_F(MapTest, ALookLeavesTheBufferUntilSettled) {
   EXPECT_EQ(data.record_buffer.encoded(), model[12].encoded());
 }
 
-TEST_F(MapTest, WithoutAMappingALookIsARead) {
-  testing_support::write_file("QA.QAF", file_bytes(new_file_records()));
-  store::FaultFileLayer plain{store::posix_file_layer()};
-  store::DataFile unmapped{plain, host};
-  unmapped.quiz_open();
-  ASSERT_FALSE(unmapped.mapped());
-  const store::RecordView seen = unmapped.look(4);
-  EXPECT_EQ(seen.code(), 41);
-  EXPECT_EQ(unmapped.record_buffer.code, 41);
-  EXPECT_EQ(unmapped.position(), 5);
-  EXPECT_EQ(unmapped.links(), nullptr);
-}
-
-TEST_F(MapTest, TheLinksFollowEveryWrite) {
+TEST_P(MapTest, TheLinksFollowEveryWrite) {
   open_cards(30);
   ASSERT_EQ(store::file_read_all(data, index), store::WalkResult::Loaded);
   EXPECT_EQ(index.record_count, 30);
@@ -176,7 +181,7 @@ TEST_F(MapTest, TheLinksFollowEveryWrite) {
   EXPECT_EQ(data.record_buffer.encoded(), model[32].encoded());
 }
 
-TEST_F(MapTest, AFailedWriteDropsTheLinks) {
+TEST_P(MapTest, AFailedWriteDropsTheLinks) {
   open_cards(30);
   ASSERT_NE(data.links(), nullptr);
   layer.fail(store::FileOp::Write, 1, store::kDiskFull);
@@ -188,7 +193,7 @@ TEST_F(MapTest, AFailedWriteDropsTheLinks) {
   EXPECT_EQ(index.record_count, 3);
 }
 
-TEST_F(MapTest, CompactionCopiesEachRecordAsIfBuiltAfresh) {
+TEST_P(MapTest, CompactionCopiesEachRecordAsIfBuiltAfresh) {
   // Records with every byte set: pads, bytes behind the texts, length bytes beyond their
   // fields. A copy must be what decoding, assigning each text and encoding gives.
   std::vector<QuizRecord> rs{header(2)};
@@ -203,9 +208,9 @@ TEST_F(MapTest, CompactionCopiesEachRecordAsIfBuiltAfresh) {
   }
   rs[1].next = 3;
   rs.push_back(end_marker(41));
-  open_records(rs);
-  ASSERT_TRUE(file.mapped());
-  ASSERT_EQ(store::del_record(file), store::CompactResult::Done);
+  testing_support::write_file("QA.QAF", file_bytes(rs));
+  data.quiz_open();
+  ASSERT_EQ(store::del_record(data), store::CompactResult::Done);
 
   std::string expected;
   std::int32_t t = 0;
@@ -223,11 +228,11 @@ TEST_F(MapTest, CompactionCopiesEachRecordAsIfBuiltAfresh) {
     }
     if (s == 41) break;
   }
-  file.f_close();
+  data.f_close();
   EXPECT_EQ(testing_support::read_file("QA.QAF"), expected);
 }
 
-TEST_F(MapTest, AFailureWhileCopyingFromTheMappingLeavesTheOldFiles) {
+TEST_P(MapTest, AFailureWhileCopyingFromTheMappingLeavesTheOldFiles) {
   // Large enough that compaction and export hand the copy on in several pieces.
   std::vector<QuizRecord> rs{header()};
   for (int n = 1; n <= 40000; ++n) {
@@ -245,8 +250,7 @@ TEST_F(MapTest, AFailureWhileCopyingFromTheMappingLeavesTheOldFiles) {
                                                                           {store::FileOp::Rename, 1}}) {
     SCOPED_TRACE(std::to_string(static_cast<int>(op)) + " #" + std::to_string(nth));
     for (const bool exporting : {false, true}) {
-      store::FaultFileLayer faults(store::posix_file_layer());
-      faults.pass_maps(true);
+      store::FaultFileLayer faults(disk);
       host::ScriptedHost fault_host;
       store::DataFile faulty(faults, fault_host);
       faulty.quiz_open();
@@ -265,11 +269,15 @@ TEST_F(MapTest, AFailureWhileCopyingFromTheMappingLeavesTheOldFiles) {
       }
       EXPECT_EQ(testing_support::read_file("QA.QAF"), data);
       EXPECT_EQ(testing_support::read_file("QA.CSV"), "old\r\n");
-      EXPECT_FALSE(testing_support::file_exists("QA.123"));
-      EXPECT_FALSE(testing_support::file_exists("QA.CSV.tmp"));
+      EXPECT_TRUE(testing_support::temporaries().empty());
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Mapped, MapTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "FilePages" : "CopyInMemory";
+                         });
 
 TEST(SplitWork, EveryItemOnceInConsecutiveParts) {
   for (const auto& [n, min_part] :

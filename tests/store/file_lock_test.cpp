@@ -51,12 +51,11 @@ TEST_F(FileLockTest, HeldFileIsNeitherTruncatedNorReplaced) {
     EXPECT_EQ(e.code(), store::kAccessDenied);
   }
   EXPECT_EQ(read_file("QA.QAF"), before);
-  EXPECT_FALSE(testing_support::file_exists(store::temp_name_for(dir.file("QA.QAF"))));
+  EXPECT_TRUE(testing_support::temporaries().empty());
 
   // The holder may replace its own file.
   {
-    store::ReplacingFile out(store::posix_file_layer(), dir.file("QA.QAF"), store::temp_name_for(dir.file("QA.QAF")),
-                             file.open_identity());
+    store::ReplacingFile out(store::posix_file_layer(), dir.file("QA.QAF"), file.open_identity());
     out.append("new");
     out.commit();
   }

@@ -48,9 +48,7 @@ TEST(PathRule, FullPathJoinsWithOneSlash) {
   };
   for (const Case& c : cases) {
     FolderLayer fs(c.dir);
-    std::string path_buf;
-    EXPECT_EQ(store::full_path(fs, "QA.QAF", &path_buf), c.full) << c.dir;
-    EXPECT_EQ(path_buf, c.dir + "/QA.QAF");
+    EXPECT_EQ(store::full_path(fs, "QA.QAF"), c.full) << c.dir;
   }
 }
 

@@ -68,7 +68,7 @@ TEST_F(TextIoTest, TextFileInFailures) {
 TEST_F(TextIoTest, ReplacingFileSwapsInTheNewContentsAndLeavesNoTemporary) {
   write_file(target, "old\r\n");
   {
-    store::ReplacingFile out(posix, target, store::temp_name_for(target));
+    store::ReplacingFile out(posix, target);
     out.append("new");
     out.append("\r\n");
     EXPECT_EQ(read_file(target), "old\r\n");  // nothing changes before the commit
@@ -83,7 +83,7 @@ TEST_F(TextIoTest, ReplacingFileSwapsInTheNewContentsAndLeavesNoTemporary) {
 
 TEST_F(TextIoTest, WriteAtPlacesBytesInTheNewFile) {
   {
-    store::ReplacingFile out(posix, target, store::temp_name_for(target));
+    store::ReplacingFile out(posix, target);
     out.append("aaaaaa");
     out.write_at(2, "XY");
     out.append("b");
@@ -109,7 +109,7 @@ TEST_F(TextIoTest, ALargeFileIsWrittenInWholeAlignedStretches) {
   std::string all;
   WriteLog log;
   {
-    store::ReplacingFile out(log, target, store::temp_name_for(target));
+    store::ReplacingFile out(log, target);
     char fill = 'a';
     for (const std::size_t n : sizes) {
       const std::string piece(n, fill++);
@@ -167,7 +167,7 @@ TEST_F(TextIoTest, TargetThatCannotBeOpenedForWritingIsRefused) {
 TEST_F(TextIoTest, UnfinishedRewriteIsDroppedWithoutCommit) {
   write_file(target, "old\r\n");
   {
-    store::ReplacingFile out(posix, target, store::temp_name_for(target));
+    store::ReplacingFile out(posix, target);
     out.append("half");
     EXPECT_TRUE(file_exists(out.temp_name()));
   }

@@ -28,6 +28,9 @@ class WorkDir {
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);
 bool file_exists(const std::string& path);
+// The temporary files a rewrite leaves in `folder` (names ending in ".tmp"): none, once
+// the rewrite has ended on any road.
+std::vector<std::string> temporaries(const std::string& folder = ".");
 
 // A test fixture whose every test runs in its own working folder.
 class InWorkDir : public ::testing::Test {

@@ -47,7 +47,8 @@ TEST_F(FormFailures, StartUpEndsAtADefinitionFileThatCannotBeWritten) {
 }
 
 TEST_F(FormFailures, AListingThatFailsKeepsTheRowsReadBeforeIt) {
-  // Cards over several blocks of reads, so that a read of the file fails inside the walk.
+  // The reads of the walk are found untrue at its end: the rows it listed stay, the rest
+  // of the handler does not run.
   constexpr int kCards = 3000;
   std::vector<store::QuizRecord> rs{store_test::header()};
   for (int i = 1; i <= kCards; ++i) rs.push_back(store_test::card(11, i + 1));
@@ -56,12 +57,11 @@ TEST_F(FormFailures, AListingThatFailsKeepsTheRowsReadBeforeIt) {
   start(faults);
   ASSERT_EQ(main().Label3.caption, "  3000");
   main().Label7.caption = "old";
-  faults.fail(store::FileOp::Read, 1, 1005, true);
+  faults.fail(store::FileOp::Read, 2, 1005, true);  // the first is the header's read
   click_class(0);
   EXPECT_EQ(host.io_errors, std::vector<std::string>{"I/O " + sj("ｴﾗｰ") + " (1005)"});
   const int n = main().listing.row_count;
-  EXPECT_GT(n, 0);
-  EXPECT_LT(n, kCards);
+  EXPECT_EQ(n, kCards);
   EXPECT_EQ(main().listing.row_records[static_cast<std::size_t>(n)], n);
   EXPECT_EQ(main().StringGrid1.cell(0, 1), "   1");
   EXPECT_EQ(main().Label7.caption, "old");
@@ -111,6 +111,33 @@ TEST_F(FormFailures, AMemoPageThatCannotBeSavedLeavesItsList) {
   EXPECT_EQ(read_file(dir.file("QA.CTL")), ctl);
   EXPECT_EQ(program->defs.class_names[1], "1.");
   EXPECT_EQ(main().ListBox1.count(), 10);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FormFailures, ADataFileCutShortUnderTheProgramIsAnIoErrorAndTheProgramRunsOn) {
+  // The cut of a cp of a smaller backup over the file, or of a truncate: the listing's
+  // walk meets pages the file no longer has.
+  constexpr int kCards = 30000;
+  std::vector<store::QuizRecord> rs{store_test::header()};
+  for (int i = 1; i <= kCards; ++i) rs.push_back(store_test::card(11, i + 1));
+  rs.push_back(store_test::end_marker(kCards + 1));
+  const std::string bytes = store_test::file_bytes(rs);
+  write_file(dir.file("QA.QAF"), bytes);
+  start();
+  ASSERT_EQ(main().Label3.caption, " 30000");
+  write_file(dir.file("QA.QAF"), bytes.substr(0, 1000 * store::kRecordSize));
+  click_class(0);
+  EXPECT_EQ(host.io_errors, std::vector<std::string>{store::standard_error_text(store::kReadPastEnd)});
+  EXPECT_TRUE(messages().empty()) << "a message besides the I/O error";
+  // The whole file back: the next click lists it.
+  write_file(dir.file("QA.QAF"), bytes);
+  host.io_errors.clear();
+  click_class(0);
+  EXPECT_TRUE(host.io_errors.empty());
+  EXPECT_EQ(main().listing.row_count, 5000);
 }
 
 }  // namespace

@@ -21,6 +21,8 @@ constexpr int kSpeedButtonHeight = 25;
 constexpr int kRowHeight = 15;
 constexpr int kGridLeft = 8;
 constexpr int kGridTop = 152;
+constexpr int kFontPixels = 13;
+constexpr int kSeqnoWidth = 32;  // the Seqno column as the table gives it
 const QRect kEdit1(399, 51, 121, 21);
 const QRect kRadioButton2(468, 32, 60, 17);
 
@@ -37,7 +39,7 @@ QFont main_window_font(int pixels) {
 
 MainWindow::MainWindow(Forms& forms, QtHost& host) : form_(forms.Form1), host_(host) {
   setObjectName(QStringLiteral("Form1"));
-  setWindowIcon(QIcon(program_icon_picture()));
+  setWindowIcon(program_icon());
   auto* central = new QWidget(this);
   central->setObjectName(QStringLiteral("client"));
   setCentralWidget(central);
@@ -265,12 +267,15 @@ void MainWindow::build_menus() {
   add_item(file, f.E1, &TForm1::E1Click, false);
   add_item(file, f.Exit1, &TForm1::Exit1Click, false);
   QMenu* edit = bar->addMenu(QStringLiteral("Edit(&E)"));
-  add_item(edit, f.K1, &TForm1::K1Click, true);
-  add_item(edit, f.K2, &TForm1::K2Click, true);
-  add_item(edit, f.Delete1, &TForm1::Delete1Click, true);
+  // The modes are one choice, marked as one; Delete is a command among them.
+  auto* modes = new QActionGroup(this);
+  modes->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+  modes->addAction(add_item(edit, f.K1, &TForm1::K1Click, true));
+  modes->addAction(add_item(edit, f.K2, &TForm1::K2Click, true));
+  modes->addAction(add_item(edit, f.Delete1, &TForm1::Delete1Click, true));
   add_item(edit, f.KX1, &TForm1::KX1Click, false);
-  add_item(edit, f.K3, &TForm1::K3Click, true);
-  add_item(edit, f.Show1, &TForm1::Show1Click, true);
+  modes->addAction(add_item(edit, f.K3, &TForm1::K3Click, true));
+  modes->addAction(add_item(edit, f.Show1, &TForm1::Show1Click, true));
   QMenu* select = bar->addMenu(QStringLiteral("Select(&S)"));
   add_item(select, f.SeqnoN1, &TForm1::SeqnoN1Click, true);
   add_item(select, f.ClassC1, &TForm1::ClassC1Click, true);
@@ -302,7 +307,7 @@ QAction* MainWindow::action(const MenuItem& item) const {
 
 void MainWindow::apply_layout() {
   ++updating_;
-  centralWidget()->setFont(main_window_font(scale_.px(13)));
+  centralWidget()->setFont(main_window_font(scale_.px(kFontPixels)));
   for (const Placed& p : placed_) {
     const QRect& d = p.design;
     if (d.width() > 0 && d.height() > 0) {
@@ -316,7 +321,7 @@ void MainWindow::apply_layout() {
   const QSize inner(scale_.px(kSpeedButtonWidth) - 6, scale_.px(kSpeedButtonHeight) - 5);
   for (int i = 1; i <= 6; ++i) {
     QToolButton* b = c_.SpeedButtons[static_cast<std::size_t>(i)];
-    const QPixmap picture = speed_button_picture(i, inner.width(), inner.height());
+    const QPixmap picture = speed_button_picture(i);
     b->setIcon(QIcon(picture));
     QSize size = picture.size();
     if (size.width() > inner.width() || size.height() > inner.height()) size.scale(inner, Qt::KeepAspectRatio);
@@ -327,8 +332,19 @@ void MainWindow::apply_layout() {
   c_.ListBox3->set_row_height(row_h);
   c_.StringGrid1->verticalHeader()->setDefaultSectionSize(row_h);
   c_.StringGrid1->horizontalHeader()->setFixedHeight(row_h + 2);
+  c_.StringGrid1->horizontalHeader()->setFont(title_font());
   --updating_;
   mirror_grid();
+}
+
+QFont MainWindow::title_font() const {
+  // The grid's font, a size smaller while "Seqno" would be cut in its column (at some
+  // scales the half-width letters of the font are a pixel too wide for it).
+  QFont font = main_window_font(scale_.px(kFontPixels));
+  const QString seqno = qs(form_.StringGrid1.cell(0, 0));
+  const int room = scale_.column_px(kSeqnoWidth) - 4;  // the title's margins and the section's edge
+  while (font.pixelSize() > 6 && QFontMetrics(font).horizontalAdvance(seqno) > room) font.setPixelSize(font.pixelSize() - 1);
+  return font;
 }
 
 void MainWindow::apply_window_size() {
@@ -337,6 +353,7 @@ void MainWindow::apply_window_size() {
   // The form sets the outer size; the frame around the window is taken off (it is known
   // once the window is on the screen).
   const QSize frame = isVisible() ? frameGeometry().size() - size() : QSize(0, 0);
+  frame_ = frame;
   const bool was_sizing = sizing_;
   sizing_ = true;
   resize(std::max(1, scale_.px(form_.width) - frame.width()), std::max(1, scale_.px(form_.height) - frame.height()));
@@ -349,10 +366,7 @@ void MainWindow::start() {
   pictures_.load();
   applied_width_ = applied_height_ = 0;  // the size goes on the screen at the new scale
   refresh();
-  if (QScreen* screen = QGuiApplication::primaryScreen()) {
-    const QRect avail = screen->availableGeometry();
-    move(avail.x() + (avail.width() - width()) / 2, avail.y() + (avail.height() - height()) / 2);
-  }
+  centre_on_screen();
   started_ = true;
   sizing_ = true;
   show();
@@ -494,6 +508,29 @@ void MainWindow::resizeEvent(QResizeEvent* event) {
     applied_height_ = form_.height;
   }
   if (started_) forward([this] { form_.FormResize(); });
+}
+
+void MainWindow::moveEvent(QMoveEvent* event) {
+  QMainWindow::moveEvent(event);
+  // A window manager puts its frame around the window some time after it is shown: the
+  // outer size the form gave is set again once the frame is known, and the window
+  // centred again.
+  if (!started_ || !isVisible()) return;
+  const QSize frame = frameGeometry().size() - size();
+  if (frame == frame_ || applied_width_ != form_.width || applied_height_ != form_.height) return;
+  const bool first = frame_.isEmpty();
+  sizing_ = true;
+  apply_window_size();
+  if (first) centre_on_screen();
+  sizing_ = false;
+}
+
+void MainWindow::centre_on_screen() {
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QRect avail = screen->availableGeometry();
+    const QSize outer = frameGeometry().size();
+    move(avail.x() + (avail.width() - outer.width()) / 2, avail.y() + (avail.height() - outer.height()) / 2);
+  }
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

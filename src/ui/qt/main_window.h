@@ -69,6 +69,7 @@ class MainWindow : public QMainWindow {
  protected:
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
 
  private:
   struct Placed {
@@ -86,7 +87,9 @@ class MainWindow : public QMainWindow {
   QAction* add_item(QMenu* menu, MenuItem& item, void (TForm1::*handler)(), bool checkable);
   QWidget* place(QWidget* widget, const char* name, QRect design);
   void apply_layout();
+  QFont title_font() const;
   void apply_window_size();
+  void centre_on_screen();
   void mirror_grid();
   void show_picture();
   void tick();
@@ -103,6 +106,7 @@ class MainWindow : public QMainWindow {
   std::string drawn_;          // the status picture on the screen
   int applied_width_ = 0;      // the form's window size last put on the screen
   int applied_height_ = 0;
+  QSize frame_{0, 0};          // the frame around the window when its size was last set
   int updating_ = 0;           // while the view writes itself, its signals are not events
   bool started_ = false;
   bool sizing_ = false;         // the view is sizing the window itself

@@ -1,9 +1,11 @@
 // The pictures of the desktop program: the eight status pictures with their built-in
-// copies, and the pictures of the speed buttons, the version box and the splash window.
-// The copies of assets/ built into the program are used where they were found at build
-// time; the rest are drawn here, so that the program needs no picture file to start.
+// copies, the pictures of the speed buttons, the program's icon, the version box picture
+// and the splash picture. All of them are the files of assets/ (drawn by
+// scripts/make-assets.py), built into the program, so that it needs no picture file to
+// start.
 #pragma once
 
+#include <QIcon>
 #include <QPixmap>
 
 #include <map>
@@ -28,17 +30,20 @@ class StatusPictures {
   std::vector<std::string> built_in_;
 };
 
-// The built-in copy of BMn.BMP (n 1..8): the mole in the pose of its pair.
+// The built-in copy of BMn.BMP (n 1..8).
 QPixmap built_in_status_picture(int n);
 
-// The picture of speed button 1..6 (Add, Insert, DelSet, Delete, Modify, Show); one
-// drawn here is drawn at the size given.
-QPixmap speed_button_picture(int button, int width, int height);
+// The picture of speed button 1..6 (Add, Insert, DelSet, Delete, Modify, Show).
+QPixmap speed_button_picture(int button);
 
 // The program's icon (41 x 41), the version box picture (113 x 105), the splash picture
 // (321 x 169).
 QPixmap program_icon_picture();
 QPixmap version_picture();
 QPixmap splash_picture();
+
+// The program's icon in every size it is drawn in, for the window's title bar and the
+// task bar.
+QIcon program_icon();
 
 }  // namespace ui::qt

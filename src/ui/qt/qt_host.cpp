@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QStringDecoder>
 #include <QTextDocument>
 #include <QUrl>
@@ -29,9 +31,26 @@ class PlaceholderView : public ModalView {
     setWindowTitle(QString::fromLatin1(form.form_name().data(), static_cast<int>(form.form_name().size())));
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(windowTitle(), this));
-    auto* close = new QPushButton(QStringLiteral("Close"), this);
+    auto* close = new QPushButton(words("閉じる"), this);
     layout->addWidget(close);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
+  }
+};
+
+// The help window: closed by Escape and by Ctrl+W, as a help window is.
+class HelpWindow : public QTextBrowser {
+ public:
+  explicit HelpWindow(QWidget* parent) : QTextBrowser(parent) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const bool ctrl_w = event->key() == Qt::Key_W && event->modifiers() == Qt::ControlModifier;
+    if (event->key() == Qt::Key_Escape || ctrl_w || event->matches(QKeySequence::Close)) {
+      close();
+      event->accept();
+      return;
+    }
+    QTextBrowser::keyPressEvent(event);
   }
 };
 
@@ -56,7 +75,27 @@ QString decode_help(const QByteArray& bytes) {
   return s;
 }
 
+// The width a window needs for its caption to show whole in the title bar.
+int caption_width(const QString& caption) {
+  // The title bar is drawn by the window manager in a font of its own, often bold and a
+  // little larger than the program's; beside the caption it keeps room for the box's
+  // icon and its close button.
+  QFont font = QApplication::font();
+  font.setBold(true);
+  font.setPointSizeF(font.pointSizeF() * 1.2);
+  return QFontMetrics(font).horizontalAdvance(caption) + 96;
+}
+
 }  // namespace
+
+void keep_caption_whole(QMessageBox& box) {
+  // QMessageBox sizes itself from its layout: a spacer as wide as the caption needs
+  // makes it at least that wide.
+  auto* grid = qobject_cast<QGridLayout*>(box.layout());
+  if (!grid) return;
+  grid->addItem(new QSpacerItem(caption_width(box.windowTitle()), 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                grid->rowCount(), 0, 1, grid->columnCount());
+}
 
 QtHost::QtHost(std::string title) : title_(std::move(title)) {}
 
@@ -113,13 +152,14 @@ host::Answer QtHost::show_box(const Box& box) {
       break;
     case BoxKind::Retry: {
       mb.setIcon(QMessageBox::Warning);
-      QPushButton* retry = mb.addButton(QStringLiteral("Retry"), QMessageBox::AcceptRole);
-      cancel = mb.addButton(QStringLiteral("Give up"), QMessageBox::RejectRole);
+      QPushButton* retry = mb.addButton(words("再試行(&R)"), QMessageBox::AcceptRole);
+      cancel = mb.addButton(words("中止(&A)"), QMessageBox::RejectRole);
       mb.setDefaultButton(retry);
       mb.setEscapeButton(cancel);
       break;
     }
   }
+  keep_caption_whole(mb);
   // The box takes the arrow even while a command shows the hourglass.
   QApplication::setOverrideCursor(Qt::ArrowCursor);
   mb.exec();
@@ -197,26 +237,39 @@ void QtHost::show_modal(host::ModalForm& form) {
 
 void QtHost::show_help(std::string_view file) {
   const QString name = QString::fromStdString(std::string(file));
+  // The file of the working directory, else the copy built into the program.
   QFile f(QDir::current().absoluteFilePath(name));
+  QUrl base = QUrl::fromLocalFile(QDir::currentPath() + QLatin1Char('/'));
+  if (!f.exists()) {
+    f.setFileName(QStringLiteral(":/help/") + name);
+    base = QUrl(QStringLiteral("qrc:/help/"));
+  }
   if (!f.open(QIODevice::ReadOnly)) {
     show_box({BoxKind::Message, text::sj("ヘルプファイル ") + std::string(file) + text::sj(" が見つかりません"), title_,
               host::Buttons::Ok});
     return;
   }
   const QString contents = decode_help(f.readAll());
-  if (!help_) {
-    help_ = new QTextBrowser(main_);
+  const bool first = !help_;
+  if (first) {
+    help_ = new HelpWindow(main_);
+    help_->setObjectName(QStringLiteral("help"));
     help_->setWindowFlag(Qt::Window);
     help_->setOpenExternalLinks(true);
     help_->resize(600, 460);
   }
   help_->setWindowTitle(qs(title_) + words(" ヘルプ"));
-  help_->setSearchPaths({QDir::currentPath()});
-  help_->document()->setBaseUrl(QUrl::fromLocalFile(QDir::currentPath() + QLatin1Char('/')));
+  help_->setSearchPaths({base.isLocalFile() ? base.toLocalFile() : QStringLiteral(":/help")});
+  help_->document()->setBaseUrl(base);
   if (Qt::mightBeRichText(contents)) {
     help_->setHtml(contents);
   } else {
     help_->setPlainText(contents);
+  }
+  if (!help_->isVisible() && main_) {
+    // Opened over the middle of the main window.
+    const QRect over = main_->frameGeometry();
+    help_->move(over.center() - QPoint(help_->width() / 2, help_->height() / 2));
   }
   help_->show();
   help_->raise();

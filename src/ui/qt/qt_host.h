@@ -2,6 +2,7 @@
 // file-open dialog, the wait cursor, repainting, modal forms, help and printing.
 #pragma once
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QString>
 #include <QTextBrowser>
@@ -80,6 +81,9 @@ class QtHost : public host::Host {
 // each description keeps its text, and each pattern matches its letters in any case
 // ("*.CSV" finds a.csv and b.Csv too).
 QString dialog_filter(std::string_view filter);
+
+// Makes a message box at least as wide as its caption needs.
+void keep_caption_whole(QMessageBox& box);
 
 // The text of a box as Qt shows it: CR LF and a lone CR end a line.
 QString box_text(std::string_view sjis);

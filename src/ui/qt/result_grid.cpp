@@ -2,8 +2,11 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QProxyStyle>
 #include <QScrollBar>
+
+#include <algorithm>
 
 #include "ui/qt/qt_text.h"
 
@@ -66,6 +69,50 @@ GridView::GridView(QWidget* parent) : QTableView(parent) {
 void GridView::settle() {
   doItemsLayout();
   updateGeometries();
+}
+
+void GridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  QScrollBar* sideways = horizontalScrollBar();
+  const int kept = sideways->value();
+  QTableView::scrollTo(index, hint);
+  sideways->setValue(kept);
+}
+
+void GridView::mouseMoveEvent(QMouseEvent* event) {
+  // A drag that reaches the left or right edge goes on choosing rows; it does not scroll
+  // the columns as a drag at the top or bottom edge scrolls the rows.
+  const double margin = autoScrollMargin() + 1;
+  const QPointF at = event->position();
+  const double x = std::clamp(at.x(), margin, std::max(margin, viewport()->width() - margin));
+  if (x == at.x()) {
+    QTableView::mouseMoveEvent(event);
+    return;
+  }
+  QMouseEvent inside(event->type(), QPointF(x, at.y()), event->globalPosition(), event->button(), event->buttons(),
+                     event->modifiers(), event->pointingDevice());
+  QTableView::mouseMoveEvent(&inside);
+  event->setAccepted(inside.isAccepted());
+}
+
+void GridView::scrollContentsBy(int dx, int dy) {
+  QTableView::scrollContentsBy(dx, dy);
+  keep_top_row_whole();
+}
+
+void GridView::updateGeometries() {
+  QTableView::updateGeometries();
+  keep_top_row_whole();
+}
+
+void GridView::keep_top_row_whole() {
+  const QScrollBar* bar = verticalScrollBar();
+  QHeaderView* rows = verticalHeader();
+  if (rows->count() == 0 || bar->value() != bar->maximum()) return;
+  const int top = rows->sectionPosition(bar->value());
+  if (rows->offset() != top) {
+    rows->setOffset(top);
+    viewport()->update();
+  }
 }
 
 int GridView::whole_visible_rows() const {

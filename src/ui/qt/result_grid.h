@@ -44,6 +44,9 @@ class GridView : public QTableView {
   void settle();
   // Whole rows that fit below the title row.
   int whole_visible_rows() const;
+  // Rows are chosen whole: bringing a cell into view moves the rows only, never the
+  // columns, so Seqno and the attribute stay where the user scrolled them.
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
   // A character key (letters, digits, Enter, Backspace, Escape...) typed in the grid.
   std::function<void()> on_character_key;
@@ -52,7 +55,15 @@ class GridView : public QTableView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
   bool viewportEvent(QEvent* event) override;
+  // Scrolled to the end, the rows still start at the title row: the top row is whole and
+  // the room left below the last row stays empty.
+  void scrollContentsBy(int dx, int dy) override;
+  void updateGeometries() override;
+
+ private:
+  void keep_top_row_whole();
 };
 
 // True for a key press that types a character rather than moving or editing.

@@ -1,4 +1,4 @@
-#include "ui/qt/demo_script.h"
+#include "demo/demo_script.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -85,6 +85,8 @@ int DemoScript::step(const QString& line) {
   TForm1& f = desktop_.forms.Form1;
   if (word == QLatin1String("shot")) {
     save(&w, rest);
+  } else if (word == QLatin1String("help")) {
+    if (QWidget* help = desktop_.host.help_window()) save(help, rest);
   } else if (word == QLatin1String("class")) {
     const int row = rest.toInt() - 1;
     if (QListWidgetItem* item = c.ListBox1->item(row)) {
@@ -122,7 +124,7 @@ int DemoScript::step(const QString& line) {
       }
     }
   } else if (word == QLatin1String("modal")) {
-    modal_file_ = rest;
+    modal_files_ = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
   } else if (word == QLatin1String("hold")) {
     hold_ = true;
   } else if (word == QLatin1String("release")) {
@@ -160,9 +162,8 @@ void DemoScript::watch_modal() {
   }
   // Saved once it has stood long enough to be painted.
   if (++seen_polls_ < 3) return;
-  if (!modal_file_.isEmpty()) {
-    save(modal, modal_file_);
-    modal_file_.clear();
+  if (!modal_files_.isEmpty()) {
+    save(modal, modal_files_.takeFirst());
   } else if (hold_) {
     return;
   } else {

@@ -1,0 +1,107 @@
+#include "store/folder_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "store/io_result.h"
+
+namespace store {
+namespace {
+
+// How long a held folder is waited for.
+constexpr auto kWait = std::chrono::milliseconds(1000);
+constexpr auto kPoll = std::chrono::milliseconds(10);
+
+struct Held {
+  dev_t dev;
+  ino_t ino;
+  int fd;  // -1 where the folder's file system has no locks
+  int count;
+};
+
+std::mutex holds_mutex;
+std::vector<Held> holds;  // a slot whose count is 0 is free
+
+// 0 when the lock is taken (or cannot be had on this file system), else the code.
+int take_lock(int fd) {
+  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  for (;;) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (errno == EINTR) continue;
+    // A file system without locks (some network mounts) leaves the folder unguarded
+    // rather than unusable.
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return 0;
+    if (errno != EWOULDBLOCK) return io_code_from_errno(errno);
+    if (std::chrono::steady_clock::now() >= deadline) return kAccessDenied;
+    std::this_thread::sleep_for(kPoll);
+  }
+}
+
+}  // namespace
+
+FolderHold::FolderHold(const std::string& folder) {
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    const int err = errno;
+    if (fd >= 0) ::close(fd);
+    // A folder that may be searched but not listed cannot be locked; it is written
+    // unguarded, as before. One that is not there has nothing to guard: what is
+    // written there fails on its own.
+    if (err == EACCES || err == ENOENT) return;
+    throw IoError(io_code_from_errno(err));
+  }
+  std::lock_guard<std::mutex> guard(holds_mutex);
+  for (std::size_t i = 0; i < holds.size(); ++i) {
+    if (holds[i].count > 0 && holds[i].dev == st.st_dev && holds[i].ino == st.st_ino) {
+      ++holds[i].count;
+      ::close(fd);
+      slot_ = static_cast<int>(i);
+      return;
+    }
+  }
+  if (const int rc = take_lock(fd)) {
+    ::close(fd);
+    throw IoError(rc);
+  }
+  // Kept under a high number: a program that dies has its descriptors closed in their
+  // order, so the folder goes free after the data file, and whoever takes the folder
+  // then finds the data file free too.
+  const int high = ::fcntl(fd, F_DUPFD_CLOEXEC, 256);
+  if (high >= 0) {
+    ::close(fd);
+    fd = high;
+  }
+  std::size_t i = 0;
+  while (i < holds.size() && holds[i].count > 0) ++i;
+  if (i == holds.size()) holds.push_back({});
+  holds[i] = Held{st.st_dev, st.st_ino, fd, 1};
+  slot_ = static_cast<int>(i);
+}
+
+FolderHold& FolderHold::operator=(FolderHold&& other) noexcept {
+  if (this != &other) {
+    release();
+    slot_ = other.slot_;
+    other.slot_ = -1;
+  }
+  return *this;
+}
+
+void FolderHold::release() {
+  if (slot_ < 0) return;
+  std::lock_guard<std::mutex> guard(holds_mutex);
+  Held& h = holds[static_cast<std::size_t>(slot_)];
+  if (--h.count == 0) ::close(h.fd);  // the close lets the lock go
+  slot_ = -1;
+}
+
+}  // namespace store

@@ -1,0 +1,12 @@
+// Qt's own words in Japanese, as the rest of the program speaks: the buttons of the
+// message boxes, the file-open and print dialogs with their columns and dates. Qt's
+// translations (qtbase_ja, from Qt's translations folder) are loaded once at start-up,
+// before any window is made.
+#pragma once
+
+namespace ui::qt {
+
+// True when Qt's Japanese translations were found and put in force.
+bool use_japanese();
+
+}  // namespace ui::qt

@@ -1,0 +1,85 @@
+#include "ui/qt/program_entry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QStringList>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "store/file_layer.h"
+#include "store/standard_descriptors.h"
+#include "text/cp932.h"
+#include "ui/qt/desktop.h"
+#include "ui/qt/japanese.h"
+#include "ui/qt/qt_text.h"
+#include "ui/qt/quit_on_signal.h"
+#include "ui/qt/working_folder.h"
+
+namespace ui::qt {
+namespace {
+
+std::optional<std::string> environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value ? std::optional<std::string>(value) : std::nullopt;
+}
+
+constexpr const char* kUsage =
+    "usage: mogura-techo [DIR]\n"
+    "  Opens the card database of DIR (QA.QAF and its definition files).\n"
+    "  Without DIR: the current folder, or, started in the home folder (from a launcher),\n"
+    "  a data folder of its own under $XDG_DATA_HOME (~/.local/share/mogura-techo).\n";
+
+}  // namespace
+
+int run_desktop(int argc, char** argv, const std::function<void(Desktop&)>& started) {
+  // Before anything is opened, so that no file of the program gets number 0, 1 or 2.
+  store::open_standard_descriptors();
+  // Asked for before the application is made, which needs a display.
+  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  QApplication app(argc, argv);
+  QApplication::setApplicationName(qs(text::sj("もぐら手帖")));
+  // The desktop entry the window belongs to, for its icon in the task bar.
+  QGuiApplication::setDesktopFileName(QStringLiteral("mogura-techo"));
+  // The window closes the program; a help window left open does not keep it running.
+  QApplication::setQuitOnLastWindowClosed(false);
+
+  const QStringList args = QApplication::arguments();
+  if (args.size() > 2 || (args.size() == 2 && args[1].startsWith(QLatin1Char('-')))) {
+    const bool asked = args.size() == 2 && (args[1] == QLatin1String("--help") || args[1] == QLatin1String("-h"));
+    std::fputs(kUsage, asked ? stdout : stderr);
+    return asked ? 0 : 64;
+  }
+  const std::string given = args.size() == 2 ? QFile::encodeName(args[1]).toStdString() : std::string();
+  const FolderChoice choice = choose_working_folder(given, QFile::encodeName(QDir::currentPath()).toStdString(),
+                                                    environment("HOME"), environment("XDG_DATA_HOME"));
+  if (const std::string problem = enter_working_folder(choice); !problem.empty()) {
+    std::fprintf(stderr, "mogura-techo: %s\n", problem.c_str());
+    return 1;
+  }
+  use_japanese();
+
+  Desktop desktop(store::posix_file_layer());
+  QObject::connect(&desktop.window, &MainWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);
+  desktop.start();
+  // Not while a dialog or box stands: a command is then still running under it.
+  std::function<void()> close_when_free = [&desktop, &close_when_free] {
+    if (QApplication::activeModalWidget()) {
+      QTimer::singleShot(200, &desktop.window, close_when_free);
+    } else {
+      desktop.window.close();
+    }
+  };
+  close_on_termination_signal(close_when_free);
+  if (started) started(desktop);
+  return app.exec();
+}
+
+}  // namespace ui::qt

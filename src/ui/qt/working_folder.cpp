@@ -1,0 +1,42 @@
+#include "ui/qt/working_folder.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
+
+namespace ui::qt {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool same_folder(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  return fs::equivalent(a, b, ec) && !ec;
+}
+
+}  // namespace
+
+FolderChoice choose_working_folder(const std::string& given, const std::string& current,
+                                   const std::optional<std::string>& home,
+                                   const std::optional<std::string>& xdg_data_home) {
+  if (!given.empty()) return {given, false};
+  if (!home || home->empty() || !same_folder(current, *home)) return {current, false};
+  const bool xdg_usable = xdg_data_home && !xdg_data_home->empty() && (*xdg_data_home)[0] == '/';
+  const fs::path base = xdg_usable ? fs::path(*xdg_data_home) : fs::path(*home) / ".local" / "share";
+  return {(base / "mogura-techo").string(), true};
+}
+
+std::string enter_working_folder(const FolderChoice& choice) {
+  if (choice.create) {
+    std::error_code ec;
+    fs::create_directories(choice.folder, ec);
+    if (ec) return choice.folder + ": " + ec.message();
+  }
+  if (::chdir(choice.folder.c_str()) != 0) return choice.folder + ": " + std::strerror(errno);
+  return {};
+}
+
+}  // namespace ui::qt

@@ -1,0 +1,260 @@
+// The real tool in a folder other programs use at the same time: two writers racing on
+// an empty folder, a holder killed mid-run, signals that end a rewrite, too little
+// memory, and a new file renamed over QA.QAF while compaction runs.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "faults/fault_support.h"
+#include "support/work_dir.h"
+
+namespace {
+
+using faults_test::start_tool;
+using faults_test::wait_tool;
+using testing_support::read_file;
+using testing_support::temporaries;
+using testing_support::write_file;
+
+const std::string kInUse = "ﾌｧｲﾙへのｱｸｾｽが拒否されました\n";
+
+std::set<std::string> names_in(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
+  return names;
+}
+
+// Waits until the tool has a file in `folder` that was not there before it started (the
+// file it writes aside): true, or false when it ended first.
+bool wait_for_temporary(pid_t pid, const std::set<std::string>& before, const std::string& folder = ".") {
+  for (int polls = 0; polls < 200000; ++polls) {
+    for (const std::string& name : names_in(folder)) {
+      if (!before.count(name)) return true;
+    }
+    int st = 0;
+    if (waitpid(pid, &st, WNOHANG) == pid) return false;
+    timespec t{0, 20000};
+    nanosleep(&t, nullptr);
+  }
+  return false;
+}
+
+// `n` cards over 20 classes, each text naming `tag` and its number; every seventh is
+// marked for deletion, so that compaction has work to do.
+std::string cards_file(int n, const std::string& tag) {
+  std::vector<store::QuizRecord> cards;
+  cards.reserve(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    cards.push_back(faults_test::card(1 + i * 20 / n, tag + " subject " + std::to_string(i), tag + " body"));
+    if (i % 7 == 3) cards.back().kind = store::kDeleted;
+  }
+  return faults_test::data_file_bytes(cards);
+}
+
+std::string cards_csv(int n, const std::string& tag) {
+  std::string csv;
+  for (int i = 0; i < n; ++i) {
+    csv += "2," + std::to_string(1 + i * 20 / n) + ",1,note,a1," + tag + " " + std::to_string(i) + ",body\r\n";
+  }
+  return csv;
+}
+
+void empty_folder(const std::string& folder) {
+  std::filesystem::remove_all(folder);
+  std::filesystem::create_directory(folder);
+}
+
+class SharedFolder : public testing_support::InWorkDir {};
+
+// Each import alone, then both at once into an empty folder, many times over: the
+// folder ends with one import's file whole, and a refused import says the file is in use.
+TEST_F(SharedFolder, TwoImportsIntoAnEmptyFolderNeverMixTheirFiles) {
+  write_file("a.csv", cards_csv(30000, "a"));
+  write_file("b.csv", cards_csv(20000, "b"));
+  const std::string csv[2] = {dir.file("a.csv"), dir.file("b.csv")};
+  std::string alone[2];
+  for (int k = 0; k < 2; ++k) {
+    empty_folder("race");
+    ASSERT_EQ(faults_test::mogura("-C race import " + csv[k]).code, 0);
+    alone[k] = read_file("race/QA.QAF");
+  }
+  for (int round = 0; round < 24; ++round) {
+    empty_folder("race");
+    const std::string err[2] = {"err0.txt", "err1.txt"};
+    pid_t pid[2];
+    for (int k = 0; k < 2; ++k) pid[k] = start_tool({"-C", "race", "import", csv[k], "--yes"}, err[k]);
+    int code[2];
+    for (int k = 0; k < 2; ++k) {
+      const int status = wait_tool(pid[k]);
+      ASSERT_TRUE(WIFEXITED(status)) << "round " << round;
+      code[k] = WEXITSTATUS(status);
+      if (code[k] != 0) {
+        EXPECT_EQ(code[k], 2) << "round " << round;
+        EXPECT_EQ(read_file(err[k]), kInUse) << "round " << round;
+      }
+    }
+    const std::string now = read_file("race/QA.QAF");
+    EXPECT_TRUE(now == alone[0] || now == alone[1]) << "round " << round << ": a mix of " << now.size() << " bytes";
+    if (code[0] != code[1]) {
+      EXPECT_EQ(now, alone[code[0] == 0 ? 0 : 1]) << "round " << round;
+    }
+    EXPECT_TRUE(code[0] == 0 || code[1] == 0) << "round " << round;
+    EXPECT_TRUE(temporaries("race").empty()) << "round " << round;
+  }
+}
+
+// Every command creates the definition files it misses: counts run side by side in a
+// folder without them each count, and the files end as one run alone makes them.
+TEST_F(SharedFolder, ParallelCountsCreateTheMissingDefinitionFilesWhole) {
+  empty_folder("alone");
+  ASSERT_EQ(faults_test::mogura("-C alone new").code, 0);
+  const char* defs[] = {"QA.CTL", "QA_fld1.CTL", "QA_fld2.CTL", "QA_fld3.CTL", "QA_fld4.CTL"};
+  for (int round = 0; round < 20; ++round) {
+    empty_folder("race");
+    std::filesystem::copy_file("alone/QA.QAF", "race/QA.QAF");
+    std::vector<pid_t> pids;
+    for (int k = 0; k < 4; ++k) pids.push_back(start_tool({"-C", "race", "count"}, "err" + std::to_string(k)));
+    for (int k = 0; k < 4; ++k) {
+      const int status = wait_tool(pids[static_cast<std::size_t>(k)]);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+          << "round " << round << ": " << read_file("err" + std::to_string(k));
+    }
+    for (const char* name : defs) EXPECT_EQ(read_file(std::string("race/") + name), read_file(std::string("alone/") + name));
+    EXPECT_TRUE(temporaries("race").empty());
+  }
+}
+
+class LargeFolder : public testing_support::InWorkDir {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(faults_test::mogura("new").code, 0);
+    data = cards_file(kCards, "old");
+    write_file("QA.QAF", data);
+  }
+#ifdef MOGURA_SANITIZED
+  static constexpr int kCards = 20000;
+#else
+  static constexpr int kCards = 100000;
+#endif
+  std::string data;
+};
+
+// A holder killed with SIGKILL leaves no lock behind: the next command, run at once,
+// counts the cards (waiting the moment the killed one takes to go), never 0.
+TEST_F(LargeFolder, AKilledHolderLeavesNoLockBehind) {
+  const std::string cards = faults_test::mogura("count").out;
+  ASSERT_NE(cards, "0\n");
+  for (int round = 0; round < 5; ++round) {
+    write_file("QA.QAF", data);
+    const std::set<std::string> before = names_in(".");
+    const pid_t pid = start_tool({"compact"});
+    ASSERT_TRUE(wait_for_temporary(pid, before));
+    kill(pid, SIGKILL);
+    const faults_test::Run count = faults_test::mogura("count");  // before the killed one is reaped
+    wait_tool(pid);
+    EXPECT_EQ(count.code, 0) << count.err;
+    EXPECT_EQ(count.out, cards);
+    for (const std::string& name : names_in(".")) {
+      if (!before.count(name)) unlink(name.c_str());
+    }
+  }
+}
+
+// SIGTERM or SIGINT in the middle of a rewrite: the temporary file goes, the old file stays.
+TEST_F(LargeFolder, AnEndingSignalRemovesTheTemporaryFile) {
+  ASSERT_EQ(faults_test::mogura("export").code, 0);
+  write_file("in.csv", cards_csv(kCards, "in"));
+  const std::string csv = read_file("QA.CSV");
+  const std::vector<std::string> runs[] = {{"compact"}, {"import", "in.csv", "--yes"}, {"export", "--yes"}};
+  for (const std::vector<std::string>& args : runs) {
+    for (const int sig : {SIGTERM, SIGINT}) {
+      const std::set<std::string> before = names_in(".");
+      const pid_t pid = start_tool(args);
+      if (!wait_for_temporary(pid, before)) {
+        ADD_FAILURE() << args[0] << " ended before it could be signalled";
+        continue;
+      }
+      kill(pid, sig);
+      const int status = wait_tool(pid);
+      if (WIFEXITED(status)) continue;  // it had finished its rewrite: nothing to leave
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << args[0];
+      EXPECT_EQ(names_in("."), before) << args[0] << " signal " << sig;
+      EXPECT_EQ(read_file("QA.QAF"), data) << args[0];
+      EXPECT_EQ(read_file("QA.CSV"), csv) << args[0];
+    }
+  }
+}
+
+// Compaction while another program renames a new file over QA.QAF: the newcomer stays,
+// and the compaction says the file was replaced.
+TEST_F(LargeFolder, ANewFileRenamedOverTheDataFileDuringCompactionIsKept) {
+  const std::string newcomer = cards_file(50, "new");
+  int told = 0;
+  for (int round = 0; round < 6; ++round) {
+    write_file("QA.QAF", data);
+    write_file("new.QAF", newcomer);
+    write_file("err.txt", "");
+    const std::set<std::string> before = names_in(".");
+    const pid_t pid = start_tool({"compact"}, "err.txt");
+    const bool midway = wait_for_temporary(pid, before);
+    ASSERT_EQ(rename("new.QAF", "QA.QAF"), 0);
+    const int status = wait_tool(pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(read_file("QA.QAF"), newcomer) << "round " << round;
+    EXPECT_TRUE(temporaries().empty());
+    if (midway && WEXITSTATUS(status) == 2) {
+      ++told;
+      EXPECT_EQ(read_file("err.txt"), "ﾃﾞｰﾀﾌｧｲﾙが他のﾌﾟﾛｸﾞﾗﾑによって置き換えられました\n");
+    }
+  }
+  EXPECT_GT(told, 0) << "no rename landed while the compaction ran";
+}
+
+// Too little memory for export or compaction: each ends with a message and exit 2, its
+// temporary file gone and the old file whole, or succeeds; never an abort.
+TEST_F(LargeFolder, TooLittleMemoryEndsTheCommandWithAMessage) {
+#ifdef MOGURA_SANITIZED
+  GTEST_SKIP() << "the sanitizers reserve more address space than any limit here leaves";
+#endif
+  write_file("QA.QAF", cards_file(20000, "old"));
+  const std::string old_qaf = read_file("QA.QAF");
+  ASSERT_EQ(faults_test::mogura("export").code, 0);
+  const std::string new_csv = read_file("QA.CSV");
+  ASSERT_EQ(faults_test::mogura("compact").code, 0);
+  const std::string new_qaf = read_file("QA.QAF");
+  int out_of_memory = 0;
+  for (int limit = 15000; limit <= 150000; limit += 15000) {
+    for (const char* command : {"export --yes", "compact"}) {
+      const bool compact = command[0] == 'c';
+      write_file("QA.QAF", old_qaf);
+      write_file("QA.CSV", "older\r\n");
+      const std::string run = "ulimit -v " + std::to_string(limit) + "; exec " + MOGURA_EXE + " " + command +
+                              " >/dev/null 2>err.txt";
+      const int status = std::system(run.c_str());
+      ASSERT_TRUE(WIFEXITED(status)) << command << " under " << limit << " KB";
+      const int code = WEXITSTATUS(status);
+      EXPECT_TRUE(temporaries().empty()) << command << " under " << limit << " KB";
+      if (code == 0) {
+        EXPECT_EQ(read_file(compact ? "QA.QAF" : "QA.CSV"), compact ? new_qaf : new_csv);
+        continue;
+      }
+      ++out_of_memory;
+      EXPECT_EQ(code, 2) << command << " under " << limit << " KB";
+      EXPECT_EQ(read_file("err.txt"), "ﾒﾓﾘが足りません\n") << command << " under " << limit << " KB";
+      EXPECT_EQ(read_file("QA.QAF"), old_qaf);
+      EXPECT_EQ(read_file("QA.CSV"), "older\r\n");
+    }
+  }
+  EXPECT_GT(out_of_memory, 0) << "no limit was low enough to matter";
+}
+
+}  // namespace

@@ -1,0 +1,88 @@
+#!/bin/sh
+# The installed tree as a user gets it: `cmake --install` of the build into a fresh prefix,
+# then its desktop entry (valid, naming the program and its icon), the icon in every size
+# of the hicolor theme, both manual pages, no screenshot driver; then the desktop program
+# started from the prefix offscreen, in an empty home folder as a launcher starts it, and
+# on a folder given, each closed by SIGTERM as a session's end closes it.
+#
+#   installed_tree.sh BUILD_DIR        (exit 77: skipped, desktop-file-validate missing)
+set -eu
+build="$1"
+command -v desktop-file-validate >/dev/null || { echo "desktop-file-validate missing: skipped"; exit 77; }
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+prefix="$tmp/usr"
+fail() {
+  echo "installed tree: $*" >&2
+  exit 1
+}
+
+cmake --install "$build" --prefix "$prefix" >/dev/null
+[ -x "$prefix/bin/mogura" ] || fail "bin/mogura missing"
+[ -x "$prefix/bin/mogura-techo" ] || fail "bin/mogura-techo missing"
+[ ! -e "$prefix/bin/mogura-techo-demo" ] || fail "the screenshot driver is installed"
+
+entry="$prefix/share/applications/mogura-techo.desktop"
+[ -f "$entry" ] || fail "no desktop entry"
+desktop-file-validate "$entry" || fail "desktop entry not valid"
+grep -qx 'Exec=mogura-techo' "$entry" || fail "desktop entry does not start mogura-techo"
+grep -qx 'Icon=mogura-techo' "$entry" || fail "desktop entry names no icon"
+
+# A PNG's width and height are the big-endian words at bytes 16 and 20.
+png_size() {
+  od -An -tu1 -j16 -N8 "$1" | {
+    read -r a b c d e f g h
+    echo "$(((a << 24) | (b << 16) | (c << 8) | d))x$(((e << 24) | (f << 16) | (g << 8) | h))"
+  }
+}
+for size in 16 24 32 48 64 128 256; do
+  icon="$prefix/share/icons/hicolor/${size}x${size}/apps/mogura-techo.png"
+  [ -f "$icon" ] || fail "no icon of $size"
+  [ "$(od -An -c -j1 -N3 "$icon" | tr -d ' ')" = "PNG" ] || fail "icon of $size is no PNG"
+  [ "$(png_size "$icon")" = "${size}x${size}" ] || fail "icon of $size is $(png_size "$icon")"
+done
+
+for page in mogura mogura-techo; do
+  man="$prefix/share/man/man1/$page.1"
+  [ -s "$man" ] || fail "no manual page $page.1"
+  grep -q '^\.TH ' "$man" || fail "$page.1 is no manual page"
+done
+
+# Starts the installed desktop program in folder $1 with arguments $3...; waits for the
+# class list file $2 it makes at start-up, then ends it with SIGTERM: it must close and
+# exit 0.
+start_and_close() {
+  folder="$1"
+  made="$2"
+  shift 2
+  (cd "$folder" && exec env -u XDG_DATA_HOME HOME="$home" QT_QPA_PLATFORM=offscreen \
+    "$prefix/bin/mogura-techo" "$@" >"$tmp/out.txt" 2>&1) &
+  pid=$!
+  tries=0
+  while [ ! -f "$made" ]; do
+    tries=$((tries + 1))
+    [ $tries -le 200 ] || { kill -KILL $pid; cat "$tmp/out.txt" >&2; fail "no $made after 20 s"; }
+    kill -0 $pid 2>/dev/null || { cat "$tmp/out.txt" >&2; fail "the program ended at start-up"; }
+    sleep 0.1
+  done
+  sleep 0.5
+  kill -TERM $pid
+  status=0
+  wait $pid || status=$?
+  [ $status -eq 0 ] || { cat "$tmp/out.txt" >&2; fail "exit status $status after SIGTERM"; }
+}
+
+home="$tmp/home"
+mkdir "$home"
+own="$home/.local/share/mogura-techo"
+start_and_close "$home" "$own/QA.CTL"
+for f in QA.CTL QA_fld1.CTL QA_fld2.CTL QA_fld3.CTL QA_fld4.CTL; do
+  [ -f "$own/$f" ] || fail "no $f in the data folder"
+done
+[ -z "$(find "$home" -maxdepth 1 -type f)" ] || fail "files in the home folder: $(ls "$home")"
+
+cards="$tmp/cards"
+mkdir "$cards"
+start_and_close "$home" "$cards/QA.CTL" "$cards"
+"$prefix/bin/mogura" -C "$cards" classes >/dev/null || fail "mogura from the prefix"
+echo "installed tree ok"

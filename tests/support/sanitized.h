@@ -1,0 +1,11 @@
+// MOGURA_SANITIZED is defined in a build under AddressSanitizer, where the tools run
+// several times slower and the sanitizer's own SIGBUS handler reports a fault.
+#pragma once
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MOGURA_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MOGURA_SANITIZED 1
+#endif
+#endif
