@@ -134,12 +134,13 @@ int MemoryFileLayer::truncate(int handle, std::int64_t bytes) {
   if (it == open_.end()) return store::kFileNotOpen;
   if (!it->second.writable) return store::kAccessDenied;
   if (bytes < 0) return store::kBadFileName;
-  std::string& b = it->second.node->bytes;
-  if (static_cast<std::size_t>(bytes) > b.size() && used() + (static_cast<std::size_t>(bytes) - b.size()) > capacity_) {
+  const Node& node = *it->second.node;
+  const auto had = static_cast<std::size_t>(node.size());
+  if (static_cast<std::size_t>(bytes) > had && used() + (static_cast<std::size_t>(bytes) - had) > capacity_) {
+    capacity_hit_ = true;
     return store::kDiskFull;
   }
-  b.resize(static_cast<std::size_t>(bytes), '\0');
-  return 0;
+  return ::ftruncate(node.fd, bytes) == 0 ? 0 : store::io_code_from_errno(errno);
 }
 
 int MemoryFileLayer::size(int handle, std::int64_t& bytes) {
