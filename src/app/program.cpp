@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "backup/backup_place.h"
 #include "defs/definition_files.h"
 #include "defs/presets.h"
 #include "search/column_widths.h"
@@ -9,6 +10,27 @@
 #include "text/cp932.h"
 
 namespace app {
+
+void Program::keep_backups(backup::Keeper::Warn warn) {
+  keeper = std::make_unique<backup::Keeper>(
+      backup::backups_root(), [] { return backup::Clock::now(); }, std::move(warn),
+      [this] { return index.record_count; });
+  file.keep_hook = keeper.get();
+}
+
+std::string Program::data_path() const { return store::full_path(fs, kDataFileName); }
+
+void Program::backup_session_started() {
+  if (keeper) keeper->session_started(data_path());
+}
+
+void Program::backup_editing_tick() {
+  if (keeper) keeper->editing_tick(data_path());
+}
+
+void Program::backup_session_ended() {
+  if (keeper) keeper->keep_if_changed(data_path(), "session");
+}
 
 void Program::load_class_list() { defs::load_class_list(file, defs); }
 

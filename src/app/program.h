@@ -4,9 +4,11 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 
+#include "backup/keeper.h"
 #include "defs/definitions.h"
 #include "host/host.h"
 #include "search/search_state.h"
@@ -28,6 +30,19 @@ class Program {
   store::ChainIndex index;
   defs::Definitions defs;
   search::SearchState search;
+  // Backups of the working folder, once a front end has asked for them.
+  std::unique_ptr<backup::Keeper> keeper;
+
+  // Keeps a backup before every whole-file replacement of the data file, under the
+  // user's data folder, on the system clock; `warn` tells once that one could not be made.
+  void keep_backups(backup::Keeper::Warn warn);
+  // The full name of QA.QAF in the working directory.
+  std::string data_path() const;
+  // The desktop session's backups: the state at start-up is the one seen; on the editing
+  // timer and at shutdown a changed state is kept (at most every 30 minutes on the timer).
+  void backup_session_started();
+  void backup_editing_tick();
+  void backup_session_ended();
 
   // The definition files in start-up order: the class list (load only; the caller
   // relists), field labels, titles, attribute names, presets and their titles.

@@ -20,6 +20,9 @@ void put_text(nlohmann::ordered_json& obj, const std::string& key, std::string_v
   obj["raw"][key] = hex;
 }
 
-void print_line(const nlohmann::ordered_json& obj) { std::cout << obj.dump() << '\n'; }
+void print_line(const nlohmann::ordered_json& obj) {
+  // A path is the file system's bytes, not always UTF-8: those that are not show as U+FFFD.
+  std::cout << obj.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << '\n';
+}
 
 }  // namespace cli

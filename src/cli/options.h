@@ -57,7 +57,7 @@ struct CardFields {
 
 struct Options {
   std::vector<std::string> positional;
-  std::vector<int> numbers;  // ROW of show, N of preset, the rows and classes of the edits
+  std::vector<int> numbers;  // ROW of show, N of preset and restore, the rows and classes of the edits
   bool yes = false;
   bool json = false;
   bool utf8 = false;

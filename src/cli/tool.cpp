@@ -1,10 +1,13 @@
 #include "cli/tool.h"
 
+#include <iostream>
+
 #include "defs/definition_files.h"
 #include "defs/presets.h"
 #include "search/fold.h"
 #include "store/io_result.h"
 #include "store/path_rule.h"
+#include "text/cp932.h"
 
 namespace cli {
 namespace {
@@ -24,7 +27,11 @@ void at_least(const Options& o, std::size_t k, int least, const char* what) {
 
 }  // namespace
 
-Tool::Tool() : program_(store::posix_file_layer(), host_) {}
+Tool::Tool() : program_(store::posix_file_layer(), host_) {
+  // A backup that cannot be made is told on standard error; the command goes on and ends
+  // as it would have.
+  program_.keep_backups([](const std::string& text) { std::cerr << text::to_utf8(text) << '\n'; });
+}
 
 int Tool::run(std::string name, std::vector<std::string> args) {
   static const Command commands[] = {
@@ -45,6 +52,8 @@ int Tool::run(std::string name, std::vector<std::string> args) {
       {"class add", 0, 0, 1, 0, &Tool::cmd_class_add},
       {"class insert", 0, 1, 2, 1, &Tool::cmd_class_insert},
       {"class delete", 0, 1, 2, 2, &Tool::cmd_class_delete},
+      {"backups", kJson, 0, 0, 0, &Tool::cmd_backups},
+      {"restore", 0, 1, 1, 1, &Tool::cmd_restore},
   };
   if (name == "class" && !args.empty()) {
     name += " " + args.front();

@@ -73,6 +73,10 @@ class Tool {
   // Refused unless class k is in the class list, as a row of the class list box.
   void require_class(int k) const;
 
+  // The backup commands (backup_commands.cpp).
+  int cmd_backups(Options& o);
+  int cmd_restore(Options& o);
+
   store::FolderHold folder_;  // first, so that it is let go last
   CliHost host_;
   app::Program program_;

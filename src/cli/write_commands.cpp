@@ -52,11 +52,11 @@ int Tool::cmd_import(Options& o) {
   }
   const std::string target = store::full_path(program_.fs, app::kDataFileName);
   if (!o.utf8) {
-    std::cout << csv::import_file(program_.fs, o.positional[0], target) << '\n';
+    std::cout << csv::import_file(program_.fs, o.positional[0], target, program_.file.keep_hook) << '\n';
     return kDone;
   }
   csv::Unstorable refused;
-  const std::optional<int> n = csv::import_utf8_file(program_.fs, o.positional[0], target, refused);
+  const std::optional<int> n = csv::import_utf8_file(program_.fs, o.positional[0], target, refused, program_.file.keep_hook);
   if (!n) {
     throw Refusal{o.positional[0] + " line " + std::to_string(refused.line) + ": " + refused.character +
                   " cannot be stored in Shift-JIS; nothing imported"};

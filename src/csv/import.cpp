@@ -49,9 +49,11 @@ int import_lines(text::TextReader& reader, store::ReplacingFile& out) {
 
 }  // namespace
 
-int import_file(store::FileLayer& fs, const std::string& csv_full_name, const std::string& target_full_name) {
+int import_file(store::FileLayer& fs, const std::string& csv_full_name, const std::string& target_full_name,
+                store::KeepHook* keep) {
   store::TextFileIn in(fs, csv_full_name);
   store::ReplacingFile out(fs, target_full_name);
+  out.keep_before_rename(keep, target_full_name, "import");
   const int n = import_lines(in.reader(), out);
   in.close();
   out.commit();
@@ -59,7 +61,8 @@ int import_file(store::FileLayer& fs, const std::string& csv_full_name, const st
 }
 
 std::optional<int> import_utf8_file(store::FileLayer& fs, const std::string& csv_full_name,
-                                    const std::string& target_full_name, Unstorable& refused) {
+                                    const std::string& target_full_name, Unstorable& refused,
+                                    store::KeepHook* keep) {
   // The lines as the Shift-JIS reader would split them, each ended by CR LF again.
   std::string sjis;
   {
@@ -80,6 +83,7 @@ std::optional<int> import_utf8_file(store::FileLayer& fs, const std::string& csv
   }
   text::TextReader reader{std::string_view(sjis)};
   store::ReplacingFile out(fs, target_full_name);
+  out.keep_before_rename(keep, target_full_name, "import");
   const int n = import_lines(reader, out);
   out.commit();
   return n;
@@ -110,7 +114,7 @@ bool import_command(store::DataFile& file, store::ChainIndex& index) {
 
   host.repaint("Form1");
   host.set_cursor(host::Cursor::Busy);
-  const int n = import_file(file.fs(), *chosen, target);
+  const int n = import_file(file.fs(), *chosen, target, file.keep_hook);
   host.message_box(std::to_string(n), text::sj("ﾃﾞｰﾀｲﾝﾎﾟｰﾄ数"), host::Buttons::Ok);
   file.data_file_name = "QA.QAF";
   file.quiz_open();

@@ -21,7 +21,9 @@ bool import_command(store::DataFile& file, store::ChainIndex& index);
 // `csv_full_name` and returns the number of cards made. The new file is written under a
 // temporary name and renamed over the target only once the whole text has been read, so
 // a failure (thrown as IoError) leaves the old data file as it was.
-int import_file(store::FileLayer& fs, const std::string& csv_full_name, const std::string& target_full_name);
+// `keep`, when given, is told before the new file takes the target's name.
+int import_file(store::FileLayer& fs, const std::string& csv_full_name, const std::string& target_full_name,
+                store::KeepHook* keep = nullptr);
 
 // Where a UTF-8 text holds a character that Shift-JIS cannot store: the line (from 1) and
 // the character with its code point.
@@ -36,6 +38,7 @@ struct Unstorable {
 // store refuses the whole file: nothing is written, `refused` tells where, and the
 // answer is nothing.
 std::optional<int> import_utf8_file(store::FileLayer& fs, const std::string& csv_full_name,
-                                    const std::string& target_full_name, Unstorable& refused);
+                                    const std::string& target_full_name, Unstorable& refused,
+                                    store::KeepHook* keep = nullptr);
 
 }  // namespace csv

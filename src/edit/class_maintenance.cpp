@@ -163,7 +163,10 @@ ClassChange delete_classes(store::DataFile& file, store::ChainIndex& index, cons
     }
   }
   if (!plan.keeps_every_card(true)) return ClassChange::Refused;
-  const store::CompactResult compacted = store::del_record(file, plan.compaction_changes());
+  // The state before the deletion is kept first.
+  store::keep_before_marking(file, "class-delete");
+  const store::CompactResult compacted =
+      store::del_record(file, store::KeepBefore::AlreadyKept, plan.compaction_changes());
   store::file_read_all(file, index);
   if (compacted != store::CompactResult::Done) return ClassChange::Refused;
 

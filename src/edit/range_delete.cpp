@@ -31,7 +31,9 @@ bool delete_row_range(store::DataFile& file, store::ChainIndex& index, const Lis
   const int last = std::min(delset_last, st.row_count);
   for (int r = delset_first; r <= last; ++r) plan.drop(st.row_records[static_cast<std::size_t>(r)]);
   if (!plan.keeps_every_card(true)) return false;
-  store::del_record(file, plan.compaction_changes());
+  // The state before the deletion is kept first.
+  store::keep_before_marking(file, "delete");
+  store::del_record(file, store::KeepBefore::AlreadyKept, plan.compaction_changes());
   store::file_read_all(file, index);
   return true;
 }

@@ -161,7 +161,11 @@ void reopen(DataFile& file) {
 
 }  // namespace
 
-CompactResult del_record(DataFile& file, const CompactChanges& changes) {
+void keep_before_marking(DataFile& file, std::string_view reason) {
+  keep_state(file.keep_hook, full_path(file.fs(), kDataName), Replacement::InPlace, reason);
+}
+
+CompactResult del_record(DataFile& file, KeepBefore keep, const CompactChanges& changes) {
   if (file.data_file_open) file.f_close();
   const std::string source = full_path(file.fs(), kDataName);
   file.open_file(source, OpenMode::ReadWrite);
@@ -169,6 +173,7 @@ CompactResult del_record(DataFile& file, const CompactChanges& changes) {
   {
     // Without commit the copy is thrown away and QA.QAF stays as it was.
     ReplacingFile target(file.fs(), source, file.open_identity());
+    if (keep == KeepBefore::Yes) target.keep_before_rename(file.keep_hook, source, "compact");
     const std::int32_t total = file.file_records();
     // The copy replaces the file it was made from, not one renamed over its name meanwhile.
     if (const std::optional<FileId> own = file.open_identity())

@@ -12,6 +12,7 @@
 #include "host/host.h"
 #include "store/file_layer.h"
 #include "store/folder_lock.h"
+#include "store/keep_hook.h"
 #include "store/mapping.h"
 #include "store/quiz_record.h"
 #include "store/record_links.h"
@@ -29,6 +30,7 @@ class DataFile {
   bool data_file_open = false;           // set while the file is open as the program's data file
   std::string data_file_name = "QA.QAF";  // what quiz_open opens
   int io_result = 0;                      // the last code err_msg took
+  KeepHook* keep_hook = nullptr;          // told before whole-file replacements, if set
 
   // 0 when `name` can be opened for reading and writing and no other program holds it
   // (the very file open here is no obstacle); kFileNotFound when there is no such file

@@ -10,6 +10,7 @@ void write_new_data_file(DataFile& file, const std::string& full_name) {
   // named QA.QAF is written through, and a failure leaves the old file whole.
   if (file.handle_open()) file.close_checked();
   ReplacingFile out(file.fs(), full_name);
+  out.keep_before_rename(file.keep_hook, full_name, "new");
   QuizRecord& r = file.record_buffer;
   auto put = [&] {
     const QuizRecord::Bytes bytes = r.encoded();

@@ -191,7 +191,11 @@ void ReplacingFile::commit(const std::function<void()>& meanwhile) {
     struct stat st {};
     if (::stat(target_.c_str(), &st) == 0 && st.st_size != expected_->bytes) throw IoError(kFileReplaced);
   }
-  if (int rc = fs_.rename(temp_, target_)) throw IoError(rc);
+  keep_state(keep_, keep_path_, Replacement::Renamed, keep_reason_);
+  if (int rc = fs_.rename(temp_, target_)) {
+    if (keep_) keep_->not_replaced();
+    throw IoError(rc);
+  }
   committed_ = true;
   release_guard();
   if (int rc = fs_.sync_dir(folder_of(target_))) throw IoError(rc);

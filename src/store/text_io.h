@@ -12,6 +12,7 @@
 
 #include "store/file_layer.h"
 #include "store/folder_lock.h"
+#include "store/keep_hook.h"
 #include "text/text_file.h"
 
 namespace store {
@@ -66,6 +67,14 @@ class ReplacingFile {
   const std::string& temp_name() const { return temp_; }
   // The file replaced: the target, or where its links lead.
   const std::string& target_name() const { return target_; }
+  // commit() tells `hook` (when not null) just before the rename, so that the state the
+  // new file replaces is kept; `data_path` is the data file's name in its working folder
+  // (the target as given, which may be a link).
+  void keep_before_rename(KeepHook* hook, std::string data_path, std::string_view reason) {
+    keep_ = hook;
+    keep_path_ = std::move(data_path);
+    keep_reason_ = reason;
+  }
 
  private:
   struct Expected {
@@ -89,6 +98,9 @@ class ReplacingFile {
   std::string pending_;
   std::optional<Expected> expected_;
   bool committed_ = false;
+  KeepHook* keep_ = nullptr;
+  std::string keep_path_;
+  std::string keep_reason_;
 };
 
 // Writes `contents` as the whole new file at `path`, through a ReplacingFile.

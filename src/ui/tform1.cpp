@@ -165,9 +165,13 @@ void TForm1::FormCreate(int screen_width) {
   listing.add_in_middle = 0;
   delset_first = delset_last = 0;
   class_del_first = class_del_last = 0;
+  // 18. What a backup at the end compares with.
+  prog.backup_session_started();
 }
 
 void TForm1::FormClose() {
+  // Before the widths go into the header: a session that only moved columns keeps nothing.
+  prog.backup_session_ended();
   prog.save_column_widths(StringGrid1.col_widths);
 }
 

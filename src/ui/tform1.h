@@ -79,7 +79,10 @@ class TForm1 {
   void reopen_replaced_data_file();
   void FormClose();
   void Exit1Click();
-  void Timer1Timer() { drawbmp(); }
+  void Timer1Timer() {
+    drawbmp();
+    prog.backup_editing_tick();
+  }
   void drawbmp();
   void About1Click();
   void Help1Click();

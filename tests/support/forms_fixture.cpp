@@ -9,6 +9,7 @@ std::string sj(const char* utf8) { return text::sj(utf8); }
 void FormsTest::start(store::FileLayer& fs) {
   forms.reset();
   program = std::make_unique<app::Program>(fs, host);
+  if (keep_backups) program->keep_backups([this](const std::string& t) { backup_warnings.push_back(t); });
   forms = std::make_unique<ui::Forms>(*program);
   main().event([&] { main().FormCreate(1024); });
 }

@@ -18,6 +18,10 @@ class FormsTest : public ::testing::Test {
   host::ScriptedHost host;
   std::unique_ptr<app::Program> program;
   std::unique_ptr<ui::Forms> forms;
+  // Set before start(): the program keeps backups, as the desktop program does; the
+  // warnings it would show land here.
+  bool keep_backups = false;
+  std::vector<std::string> backup_warnings;
 
   // Starts the program as the desktop does: the forms, then FormCreate.
   void start(store::FileLayer& fs = store::posix_file_layer());

@@ -16,15 +16,26 @@ WorkDir::WorkDir() {
   std::string tmpl = (std::filesystem::temp_directory_path() / "mogura-test-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
   path_ = tmpl;
+  data_home_ = path_ + ".data";
+  if (mkdir(data_home_.c_str(), 0700) != 0) throw std::runtime_error("mkdir failed");
+  if (const char* old = std::getenv("XDG_DATA_HOME")) old_data_home_ = old;
+  setenv("XDG_DATA_HOME", data_home_.c_str(), 1);
   if (chdir(path_.c_str()) != 0) throw std::runtime_error("chdir failed");
 }
 
 WorkDir::~WorkDir() {
   if (!old_cwd_.empty() && chdir(old_cwd_.c_str()) != 0) {
   }
+  if (old_data_home_) {
+    setenv("XDG_DATA_HOME", old_data_home_->c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
   std::error_code ec;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
-  std::filesystem::remove_all(path_, ec);
+  for (const std::string& p : {path_, data_home_}) {
+    std::filesystem::permissions(p, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+    std::filesystem::remove_all(p, ec);
+  }
 }
 
 std::string read_file(const std::string& path) {

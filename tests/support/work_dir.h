@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,11 +18,16 @@ class WorkDir {
   WorkDir& operator=(const WorkDir&) = delete;
 
   const std::string& path() const { return path_; }
+  // The user's data folder while the test runs ($XDG_DATA_HOME, beside the working
+  // folder), so that the programs' backups stay out of the real one.
+  const std::string& data_home() const { return data_home_; }
   std::string file(const std::string& name) const { return path_ + "/" + name; }
 
  private:
   std::string path_;
   std::string old_cwd_;
+  std::string data_home_;
+  std::optional<std::string> old_data_home_;
 };
 
 // Whole files as bytes.

@@ -16,6 +16,7 @@ int available_screen_width() {
 Desktop::Desktop(store::FileLayer& fs)
     : host(text::sj("もぐら手帖")), program(fs, host), forms(program), window(forms, host) {
   host.attach(forms);
+  program.keep_backups([this](const std::string& text) { host.message_box(text, host.title(), host::Buttons::Ok); });
   register_form_views(host);
 }
 

@@ -1,0 +1,23 @@
+// Restoring a backup: its files put back as the working folder's files.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "backup/backup_set.h"
+#include "store/file_layer.h"
+#include "store/keep_hook.h"
+
+namespace backup {
+
+// Puts the files of backup `b` back in the working folder of `data_path`, each written
+// beside the file it replaces and renamed over it, QA.QAF first; `keep` is told before
+// QA.QAF is replaced, so that the state before the restore is kept. Every target is held
+// from the start, so a file another program holds is refused (store::IoError) before
+// anything is changed; `own` is the data file this program holds open. A definition file
+// the backup lacks is left as it is; a backup without QA.QAF is refused with the code of
+// a missing file.
+void restore_backup(store::FileLayer& fs, const Backup& b, const std::string& data_path, store::KeepHook* keep,
+                    std::optional<store::FileId> own = std::nullopt);
+
+}  // namespace backup

@@ -1,0 +1,111 @@
+// The keeper on a fake clock: warnings, a rename that did not happen, the editing timer
+// and the end of a session.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "backup/backup_place.h"
+#include "backup/keeper.h"
+#include "support/work_dir.h"
+
+namespace {
+
+using testing_support::read_file;
+using testing_support::write_file;
+
+class Keeper : public testing_support::InWorkDir {
+ protected:
+  backup::Keeper make(std::optional<std::string> root) {
+    return backup::Keeper(
+        std::move(root), [this] { return now; }, [this](const std::string& t) { warnings.push_back(t); },
+        [] { return 7; });
+  }
+  std::vector<backup::Backup> listed() {
+    return backup::list_backups(*backup::backup_folder_of(root(), dir.path()));
+  }
+  std::string root() const { return dir.data_home() + "/backups"; }
+  std::string data() const { return dir.file("QA.QAF"); }
+
+  backup::Clock::time_point now = backup::Clock::time_point(std::chrono::seconds(1797770000));
+  std::vector<std::string> warnings;
+};
+
+TEST_F(Keeper, AFailureWarnsOnceAndNeverThrows) {
+  write_file("QA.QAF", "cards");
+  write_file("in-the-way", "");
+  backup::Keeper k = make(dir.file("in-the-way") + "/backups");
+  k.keep(data(), store::Replacement::Renamed, "compact");
+  k.keep(data(), store::Replacement::InPlace, "delete");
+  EXPECT_EQ(warnings.size(), 1u);
+  EXPECT_FALSE(k.last_made());
+  // Without any place for backups, too.
+  backup::Keeper nowhere = make(std::nullopt);
+  nowhere.keep(data(), store::Replacement::InPlace, "new");
+  EXPECT_EQ(warnings.size(), 2u);
+}
+
+TEST_F(Keeper, NothingIsKeptWithoutADataFile) {
+  write_file("QA.CTL", "1.\r\n");
+  backup::Keeper k = make(root());
+  k.keep(data(), store::Replacement::Renamed, "import");
+  EXPECT_FALSE(k.last_made());
+  EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(Keeper, ARenameThatDidNotHappenTakesItsLinkedBackupAway) {
+  write_file("QA.QAF", "cards");
+  backup::Keeper k = make(root());
+  k.keep(data(), store::Replacement::Renamed, "compact");
+  ASSERT_TRUE(k.last_made());
+  const std::string made = k.last_made()->path;
+  EXPECT_EQ(read_file(made + "/QA.QAF"), "cards");
+  EXPECT_EQ(read_file(made + "/info"), "time 1797770000\ncards 7\nreason compact\n");
+  k.not_replaced();
+  EXPECT_FALSE(testing_support::file_exists(made));
+  EXPECT_TRUE(listed().empty());
+}
+
+TEST_F(Keeper, TheEditingTimerAndTheEndOfASessionKeepOnlyAChangedState) {
+  write_file("QA.QAF", "first");
+  backup::Keeper k = make(root());
+  k.session_started(data());
+  k.editing_tick(data());
+  now += std::chrono::minutes(31);
+  k.editing_tick(data());  // nothing changed
+  EXPECT_TRUE(listed().empty());
+
+  write_file("QA.QAF", "second, longer");
+  now += std::chrono::minutes(10);
+  k.editing_tick(data());  // changed, but the last look was 10 minutes ago
+  EXPECT_TRUE(listed().empty());
+  now += std::chrono::minutes(21);
+  k.editing_tick(data());
+  ASSERT_EQ(listed().size(), 1u);
+  EXPECT_EQ(listed()[0].reason, "editing");
+
+  k.keep_if_changed(data(), "session");  // nothing since
+  EXPECT_EQ(listed().size(), 1u);
+  write_file("QA_fld1.CTL", "a label\r\n");  // a definition file counts too
+  now += std::chrono::minutes(1);
+  k.keep_if_changed(data(), "session");
+  ASSERT_EQ(listed().size(), 2u);
+  EXPECT_EQ(listed()[0].reason, "session");
+  EXPECT_EQ(read_file(listed()[0].path + "/QA_fld1.CTL"), "a label\r\n");
+  EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(Keeper, BackupsMadeInTheSameMomentStayApart) {
+  write_file("QA.QAF", "one");
+  backup::Keeper k = make(root());
+  k.keep(data(), store::Replacement::InPlace, "delete");
+  write_file("QA.QAF", "two");
+  k.keep(data(), store::Replacement::InPlace, "delete");
+  const std::vector<backup::Backup> all = listed();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(read_file(all[0].path + "/QA.QAF"), "two");
+  EXPECT_EQ(read_file(all[1].path + "/QA.QAF"), "one");
+}
+
+}  // namespace

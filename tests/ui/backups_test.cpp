@@ -1,0 +1,101 @@
+// Backups the desktop program makes: before a row range or a class is deleted, and at the
+// end of a session that changed the folder.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "backup/backup_place.h"
+#include "backup/backup_set.h"
+#include "backup/restore.h"
+#include "edit/class_maintenance.h"
+#include "support/forms_fixture.h"
+
+namespace {
+
+using testing_support::read_file;
+
+class DesktopBackups : public testing_support::FormsTest {
+ protected:
+  void start_with_cards(int n) {
+    keep_backups = true;
+    start();
+    main().event([&] { main().KO1Click(); });
+    main().showclick();
+    click_class(0);
+    main().K1Click();
+    for (int i = 0; i < n; ++i) click_grid(main().listing.row_count);
+    main().showclick();
+    click_class(0);
+    host.take_messages();
+  }
+  std::vector<backup::Backup> listed() {
+    const auto root = backup::backups_root();
+    return backup::list_backups(*backup::backup_folder_of(*root, dir.path()));
+  }
+  // QA.QAF and QA.CTL as they are now.
+  std::vector<std::string> files() { return {read_file("QA.QAF"), read_file("QA.CTL")}; }
+  std::vector<std::string> files_of(const backup::Backup& b) {
+    return {read_file(b.path + "/QA.QAF"), read_file(b.path + "/QA.CTL")};
+  }
+};
+
+TEST_F(DesktopBackups, DeletingARowRangeKeepsTheCardsBeforeTheMarks) {
+  start_with_cards(3);
+  // "new" came first: the File-New over the folder's first file kept nothing, as there was none.
+  ASSERT_TRUE(listed().empty());
+  const std::vector<std::string> before = files();
+  main().Delete1Click();
+  click_grid(2);
+  click_grid(3);
+  main().event([&] { main().KX1Click(); });
+  ASSERT_EQ(main().Label3.caption, "    11");
+  const std::vector<backup::Backup> all = listed();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].reason, "delete");
+  EXPECT_EQ(all[0].cards, 13);
+  EXPECT_EQ(files_of(all[0]), before);
+  EXPECT_TRUE(backup_warnings.empty());
+  // Restored, the cards are back as they were; what the deletion left is kept in turn.
+  program->file.f_close();
+  backup::restore_backup(program->fs, all[0], program->data_path(), program->file.keep_hook);
+  EXPECT_EQ(files(), before);
+  EXPECT_EQ(listed().size(), 2u);
+}
+
+TEST_F(DesktopBackups, DeletingAClassKeepsTheFolderBeforeIt) {
+  start_with_cards(2);
+  const std::vector<std::string> before = files();
+  ASSERT_EQ(edit::delete_classes(program->file, program->index, program->defs, 1, 1), edit::ClassChange::Done);
+  const std::vector<backup::Backup> all = listed();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].reason, "class-delete");
+  EXPECT_EQ(files_of(all[0]), before);
+  EXPECT_NE(files(), before);
+}
+
+TEST_F(DesktopBackups, ASessionThatChangedTheFolderIsKeptAtItsEnd) {
+  start_with_cards(1);
+  const std::vector<std::string> first = files();
+  // The first session made the file and a card.
+  restart();
+  ASSERT_EQ(listed().size(), 1u);
+  EXPECT_EQ(listed()[0].reason, "session");
+  EXPECT_EQ(files_of(listed()[0]), first);
+  // A session that changed nothing (the column widths it saves do not count) keeps nothing.
+  restart();
+  EXPECT_EQ(listed().size(), 1u);
+  // A card added: the end keeps the folder as the session left it.
+  main().showclick();
+  click_class(0);
+  main().K1Click();
+  click_grid(main().listing.row_count);
+  const std::vector<std::string> edited = files();
+  ASSERT_NE(edited, first);
+  main().event([&] { main().FormClose(); });
+  ASSERT_EQ(listed().size(), 2u);
+  EXPECT_EQ(listed()[0].reason, "session");
+  EXPECT_EQ(files_of(listed()[0]), edited);
+}
+
+}  // namespace
