@@ -59,7 +59,8 @@ int Tool::cmd_classes(Options& o) {
       put_text(line, "name", rows[i]);
       print_line(line);
     } else {
-      std::cout << text::to_utf8(rows[i]) << '\n';
+      // A class name may hold a lone LF: escaped as in a listing, one class is one line.
+      std::cout << escaped(text::to_utf8(rows[i])) << '\n';
     }
   }
   return kDone;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "store/chain_links.h"
@@ -37,13 +38,47 @@ void renumber(std::uint8_t* bytes, std::int32_t link) {
   for (const auto& text : kTexts) bytes[text.at] = std::min(bytes[text.at], text.capacity);
 }
 
+// A record's code as the copy gets it.
+void recode(std::uint8_t* bytes, std::int16_t code) {
+  const auto u = static_cast<std::uint16_t>(code);
+  bytes[24] = static_cast<std::uint8_t>(u);
+  bytes[25] = static_cast<std::uint8_t>(u >> 8);
+}
+
+// The changes by record number.
+class Changes {
+ public:
+  Changes(const CompactChanges& c, std::int32_t total) {
+    if (!c.left_out.empty()) {
+      out_.assign(static_cast<std::size_t>(std::max(total, 0)), 0);
+      for (const std::int32_t r : c.left_out) {
+        if (r >= 0 && r < total) out_[static_cast<std::size_t>(r)] = 1;
+      }
+    }
+    for (const auto& [r, code] : c.codes) codes_[r] = code;
+  }
+  bool left_out(std::int32_t r) const { return !out_.empty() && out_[static_cast<std::size_t>(r)]; }
+  void apply(std::int32_t r, std::uint8_t* bytes) const {
+    if (codes_.empty()) return;
+    if (const auto it = codes_.find(r); it != codes_.end()) recode(bytes, it->second);
+  }
+
+ private:
+  std::vector<std::uint8_t> out_;
+  std::unordered_map<std::int32_t, std::int16_t> codes_;
+};
+
 // The records of the copy, in chain order, each numbered on from the one before. Where
 // the file is mapped they are copied in batches, each split over several threads that
 // read the records where they lie; elsewhere each is read as the walk reaches it.
 class Copier {
  public:
-  Copier(DataFile& file, ReplacingFile& target, bool batched)
-      : file_(file), target_(target), map_(batched ? file.mapped_file() : nullptr), base_(map_ ? map_->data() : nullptr) {
+  Copier(DataFile& file, ReplacingFile& target, bool batched, const Changes& changes)
+      : file_(file),
+        target_(target),
+        changes_(changes),
+        map_(batched ? file.mapped_file() : nullptr),
+        base_(map_ ? map_->data() : nullptr) {
     if (base_) batch_.reserve(kBatch);
   }
 
@@ -52,6 +87,7 @@ class Copier {
       char* bytes = one_.data();
       std::memcpy(bytes, file_.look(record).bytes(), kRecordSize);
       renumber(reinterpret_cast<std::uint8_t*>(bytes), ++copied_);
+      changes_.apply(record, reinterpret_cast<std::uint8_t*>(bytes));
       target_.append(std::string_view(bytes, one_.size()));
       return;
     }
@@ -59,7 +95,18 @@ class Copier {
     if (batch_.size() == kBatch) write_batch();
   }
 
-  // Hands on what is still held.
+  // A record made here rather than copied, numbered on as the copies are.
+  void add_made(const QuizRecord& rec) {
+    if (base_) {
+      write_batch();
+      behind_.wait();
+    }
+    char* bytes = one_.data();
+    rec.encode(reinterpret_cast<std::uint8_t*>(bytes));
+    renumber(reinterpret_cast<std::uint8_t*>(bytes), ++copied_);
+    target_.append(std::string_view(bytes, one_.size()));
+  }
+
   // Hands on what is still held, and lets go of the mapping.
   void finish() {
     if (!base_) return;
@@ -80,6 +127,7 @@ class Copier {
         auto* bytes = reinterpret_cast<std::uint8_t*>(out + i * kRecordSize);
         std::memcpy(bytes, base_ + static_cast<std::size_t>(batch_[i]) * kRecordSize, kRecordSize);
         renumber(bytes, before + static_cast<std::int32_t>(i) + 1);
+        changes_.apply(batch_[i], bytes);
       }
     });
     file_.confirm_reads();  // records the file no longer holds go nowhere
@@ -93,6 +141,7 @@ class Copier {
 
   DataFile& file_;
   ReplacingFile& target_;
+  const Changes& changes_;
   std::shared_ptr<const Mapping> map_;
   const std::uint8_t* base_;
   std::int32_t copied_ = 0;
@@ -116,7 +165,7 @@ void keep_before_marking(DataFile& file, std::string_view reason) {
   keep_state(file.keep_hook, full_path(file.fs(), kDataName), Replacement::InPlace, reason);
 }
 
-CompactResult del_record(DataFile& file, KeepBefore keep) {
+CompactResult del_record(DataFile& file, KeepBefore keep, const CompactChanges& changes) {
   if (file.data_file_open) file.f_close();
   const std::string source = full_path(file.fs(), kDataName);
   file.open_file(source, OpenMode::ReadWrite);
@@ -132,19 +181,38 @@ CompactResult del_record(DataFile& file, KeepBefore keep) {
     // Each record is copied where it lies, with its links renumbered and its texts cut
     // to their fields, as building it afresh in compact_buffer would make it.
     ChainLinks links(file);
-    Copier copy(file, target, links.gathered());
+    const Changes changed(changes, total);
+    Copier copy(file, target, links.gathered(), changed);
     std::int32_t s = 0;
-    // A sound chain reads each record once and ends on the physically last one, so it
-    // needs at most `total` reads; a chain that needs more loops and would copy for ever.
+    bool end_missing = false;
+    // A sound chain reads each record once and ends at the end marker, the physically last
+    // record; a chain that needs more than `total` reads loops and would copy for ever.
     for (std::int32_t reads = 0;; ++reads) {
+      if (s == total && reads > 0) {  // a link to where the end marker should stand
+        end_missing = true;
+        break;
+      }
       if (s < 0 || s >= total || reads >= total) {
         damage_at = s;
         break;
       }
       const RecordLink rec = links(s);
-      if (rec.kind != kDeleted) copy.add(s);
-      if (s == total - 1) break;
+      if (rec.kind != kDeleted && !changed.left_out(s)) copy.add(s);
+      if (s != 0 && rec.kind == kEndMarker) break;
+      if (s == total - 1) {
+        end_missing = true;
+        break;
+      }
       s = next_after(s, rec.next);
+    }
+    // An edit given up before its end marker was written leaves the chain without one:
+    // the copy gets it back, so that the cards before it can be added to again.
+    if (end_missing && !damage_at) {
+      QuizRecord end;
+      end.kind = kEndMarker;
+      end.code = 0;
+      end.blank_texts();
+      copy.add_made(end);
     }
     links.finish();
     if (!damage_at) {
