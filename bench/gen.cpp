@@ -1,6 +1,6 @@
 // gen: writes a working folder of the size the benchmarks measure.
 //
-//   gen N DIR [--inserted PERCENT] [--seed S]
+//   gen N DIR [--inserted PERCENT] [--seed S] [--text FILE]
 //
 // DIR/QA.QAF holds N cards over 100 classes (N >= 100), each class opened by its start
 // record, with Japanese Shift-JIS texts of every kind the program meets: kanji, kana,
@@ -10,6 +10,10 @@
 // were typed, while the chain links them into their classes. The end marker stays the
 // physically last record. DIR/QA.CTL names the 100 classes; DIR/QA.CSV holds the same
 // cards in the layout that Export writes.
+//
+// With --text, the subjects and bodies are those of FILE instead, one Shift-JIS line a
+// card, subject and body apart by a tab, taken in turn and from the start again when
+// the lines run out: real text rather than made-up.
 //
 // A few rare words occur in a handful of cards only, so that a search for them walks
 // the whole chain and lists little: "もぐら探検" (5 cards), "zebra" (5 cards, 2 of them
@@ -27,6 +31,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "store/quiz_record.h"
@@ -176,7 +181,9 @@ struct Card {
 
 class Generator {
  public:
-  Generator(std::size_t n, int inserted_percent, std::uint64_t seed) : n_(n), seed_(seed) {
+  using Text = std::vector<std::pair<std::string, std::string>>;
+  Generator(std::size_t n, int inserted_percent, std::uint64_t seed, const Text* text)
+      : n_(n), seed_(seed), text_(text) {
     // Chain order: class 1's cards, then class 2's, ... each class starting with its
     // start record.
     order_.reserve(n);
@@ -255,6 +262,12 @@ class Generator {
       body = compose(r, w_.body, 175, pieces, r.below(3) == 0 ? w_.crlf : " ");
     }
     bool body_blank = body_form == 1;
+    if (text_ && !text_->empty()) {
+      const auto& [s, b] = (*text_)[i % text_->size()];
+      subject = std::string(text::cut_bytes(s, 127));
+      body = std::string(text::cut_bytes(b, 175));
+      body_blank = false;
+    }
     for (std::size_t k = 0; k < planted_.size(); ++k) {
       if (planted_[k].at != i) continue;
       const bool in_body = k % 2 == 1;
@@ -275,6 +288,7 @@ class Generator {
  private:
   std::size_t n_;
   std::uint64_t seed_;
+  const Text* text_;
   Words w_;
   std::vector<Card> order_;
   std::vector<std::int32_t> place_;     // chain position -> record number
@@ -350,7 +364,7 @@ void write_class_list(const Generator& g, const std::string& path) {
 }
 
 [[noreturn]] void usage() {
-  std::fprintf(stderr, "usage: gen N DIR [--inserted PERCENT] [--seed S]   (N >= %d)\n", kClasses);
+  std::fprintf(stderr, "usage: gen N DIR [--inserted PERCENT] [--seed S] [--text FILE]   (N >= %d)\n", kClasses);
   std::exit(64);
 }
 
@@ -360,9 +374,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> pos;
   int inserted = 10;
   std::uint64_t seed = 1;
+  std::string text_file;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
-    if ((a == "--inserted" || a == "--seed") && i + 1 < argc) {
+    if (a == "--text" && i + 1 < argc) {
+      text_file = argv[++i];
+    } else if ((a == "--inserted" || a == "--seed") && i + 1 < argc) {
       const long long v = std::atoll(argv[++i]);
       if (a == "--inserted") {
         if (v < 0 || v > 100) usage();
@@ -384,7 +401,26 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "gen: %s: %s\n", dir.c_str(), std::strerror(errno));
     return 2;
   }
-  Generator g(static_cast<std::size_t>(n), inserted, seed);
+  Generator::Text text;
+  if (!text_file.empty()) {
+    std::FILE* f = std::fopen(text_file.c_str(), "rb");
+    if (!f) {
+      std::fprintf(stderr, "gen: %s: %s\n", text_file.c_str(), std::strerror(errno));
+      return 2;
+    }
+    std::string line;
+    for (int c; (c = std::fgetc(f)) != EOF;) {
+      if (c != '\n') {
+        line += static_cast<char>(c);
+        continue;
+      }
+      const std::size_t tab = line.find('\t');
+      if (tab != std::string::npos) text.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+      line.clear();
+    }
+    std::fclose(f);
+  }
+  Generator g(static_cast<std::size_t>(n), inserted, seed, text_file.empty() ? nullptr : &text);
   write_data_file(g, static_cast<std::size_t>(n), dir + "/QA.QAF");
   write_class_list(g, dir + "/QA.CTL");
   write_csv(g, static_cast<std::size_t>(n), dir + "/QA.CSV");

@@ -5,7 +5,14 @@
 #
 # Environment: BUILD (build folder, default build), DATA (cache of generated folders,
 # default bench/data), RUNS (timed runs per command, default 5), WORD (a keyword that
-# few cards hold, default zebra).
+# few cards hold, default zebra), REAL (0: leave out the rows on real text).
+#
+# Besides the generated texts, each size is measured on real text: the Japanese-English
+# dictionary of Debian's edict package (Japanese headwords with their readings as
+# subjects, the English glosses as bodies), the data file copied in by cp as a file of
+# another program would come. Those rows, marked (real), show the search index (made
+# behind the first command, then read by the next) beside --no-index and the peers: rg
+# on the export, SQLite LIKE and an SQLite FTS5 trigram table of the same cards.
 #
 # Every command runs once untimed first (warm cache), then RUNS times; the table shows
 # medians. Peak memory is that of one more run under /usr/bin/time -f %M.
@@ -29,7 +36,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
   cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
 # gen belongs to bench/, which the project builds only where libbenchmark-dev is found.
-cmake --build "$build" --target mogura gen -j "$(nproc)" >/dev/null ||
+cmake --build "$build" --target mogura gen -j 6 >/dev/null ||
   { say "run.sh: building mogura and gen in $build failed (gen needs libbenchmark-dev)"; exit 1; }
 mogura=$build/src/mogura
 [ -x "$mogura" ] || mogura=$build/src/cli/mogura
@@ -52,6 +59,7 @@ apt_install() {
 want=()
 command -v rg >/dev/null 2>&1 || want+=(ripgrep)
 command -v sqlite3 >/dev/null 2>&1 || want+=(sqlite3)
+[ "${REAL:-1}" = 0 ] || [ -f /usr/share/edict/edict ] || want+=(edict)
 [ -x /usr/bin/time ] || want+=(time)
 if [ ${#want[@]} -gt 0 ]; then
   say "installing ${want[*]}"
@@ -111,9 +119,14 @@ peak_kb() {
   rm -f "$f"
 }
 
+# The cache folder of the search index, inside the data folder so that a run leaves
+# nothing in the user's own.
+export XDG_CACHE_HOME=$data/cache
 results=$data/results.tsv
+notes=$data/notes.txt
 mkdir -p "$data"
 : >"$results"
+: >"$notes"
 # row OPERATION N OURS PEER PEER_TIME PEAK_KB FILE_BYTES
 row() { printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$@" >>"$results"; }
 
@@ -147,12 +160,28 @@ EOF
   fi
 }
 
+# The index file of DIR's data file, named by the file's device and inode.
+index_of() { printf '%s/mogura/%x-%x.idx' "$XDG_CACHE_HOME" $(stat -c '%d %i' "$1/QA.QAF"); }
+
+# Waits until the index of DIR's data file is made, a few seconds behind the command
+# that walked.
+wait_for_index() {
+  local dir=$1 i
+  for ((i = 0; i < 600; i++)); do
+    "$mogura" -C "$dir" count >/dev/null
+    [ -f "$(index_of "$dir")" ] && return 0
+    sleep 0.1
+  done
+  say "run.sh: no index was made for $dir"
+}
+
 # The Shift-JIS bytes of a UTF-8 text as a byte pattern for rg.
 sjis_pattern() { printf '%s' "$1" | iconv -f UTF-8 -t CP932 | od -An -tx1 -v | tr -s ' \n' ' ' | sed 's/^ //; s/ $//; s/ /\\x/g; s/^/(?-u)\\x/'; }
 
 for n in "${sizes[@]}"; do
   prepare_folder "$n"
   dir=$data/$n
+  wait_for_index "$dir"
   work=$data/$n.work
   rm -rf "$work"
   mkdir -p "$work/import" "$work/compact"
@@ -235,6 +264,109 @@ for n in "${sizes[@]}"; do
   rm -rf "$work"
 done
 
+# --- real text ------------------------------------------------------------------------
+# The dictionary as lines of subject TAB body in Shift-JIS; commas and double quotes of
+# the glosses become semicolons and single quotes, so that the peers' CSV reading keeps
+# every card's text in its own columns.
+real_corpus() {
+  local corpus=$data/edict.sj
+  if [ ! -s "$corpus" ]; then
+    iconv -f EUC-JP -t UTF-8 /usr/share/edict/edict | tail -n +2 |
+      sed -E "s| /|\t|; s|/\$||; s|/|; |g; s|,|;|g; s|\"|'|g" | iconv -c -f UTF-8 -t CP932 >"$corpus"
+  fi
+  printf '%s' "$corpus"
+}
+
+prepare_real() {
+  local n=$1 dir=$data/real.$1
+  if [ ! -f "$dir/.ready" ] || [ "$gen" -nt "$dir/.ready" ]; then
+    say "generating $n cards of real text in $dir"
+    rm -rf "$dir" "$dir.gen"
+    "$gen" "$n" "$dir.gen" --text "$(real_corpus)"
+    mkdir -p "$dir"
+    cp "$dir.gen"/* "$dir/"  # written by cp, as a file of another program is
+    rm -rf "$dir.gen"
+    "$mogura" -C "$dir" count --no-index >/dev/null
+    if have sqlite3; then
+      iconv -c -f CP932 -t UTF-8 "$dir/QA.CSV" >"$dir/cards.utf8.csv"
+      sqlite3 "$dir/cards.db" <<EOF
+CREATE TABLE cards(kind INTEGER, class INTEGER, attr INTEGER, note TEXT, title TEXT, subject TEXT, body TEXT);
+.mode csv
+.import '$dir/cards.utf8.csv' cards
+CREATE VIRTUAL TABLE fts USING fts5(subject, body, tokenize='trigram');
+INSERT INTO fts SELECT subject, body FROM cards;
+EOF
+      rm -f "$dir/cards.utf8.csv"
+    fi
+    touch "$dir/.ready"
+  fi
+}
+
+real_rows() {
+  local n=$1 dir=$data/real.$1
+  prepare_real "$n"
+  rm -rf "$XDG_CACHE_HOME"
+  local qaf_bytes csv_bytes m=("$mogura" -C "$dir")
+  qaf_bytes=$(stat -c %s "$dir/QA.QAF")
+  csv_bytes=$(stat -c %s "$dir/QA.CSV")
+  say "measuring N=$n on real text"
+  local t_cat t_rg_the
+  t_cat=$(measure "" sh -c "cat '$dir/QA.QAF' >/dev/null")
+  t_rg_the=$(measure "" rg -c -F -i the "$dir/QA.CSV")
+  # The first command after a change: touch leaves the file too new for an index to be
+  # made from it, so every run finds none, as the first one after a change does.
+  local changed="touch '$dir/QA.QAF'"
+  row "count, first after a change (real)" "$n" "$(measure "$changed" "${m[@]}" count)" "cat QA.QAF" \
+    "$t_cat" "$(peak_kb "$changed" "${m[@]}" count)" "$qaf_bytes"
+  row "list --k1 the, first after a change (real)" "$n" "$(measure "$changed" "${m[@]}" list --k1 the)" \
+    "rg -c -F -i" "$t_rg_the" "$(peak_kb "$changed" "${m[@]}" list --k1 the)" "$csv_bytes"
+  sleep 2.2  # past the time within which a write could hide from an index made now
+  wait_for_index "$dir"
+  local idx_bytes
+  idx_bytes=$(stat -c %s "$(index_of "$dir")")
+  say "  index: $((idx_bytes / 1048576)) MB beside a data file of $((qaf_bytes / 1048576)) MB"
+  local noidx
+  for noidx in "" --no-index; do
+    row "count${noidx:+ $noidx} (real)" "$n" "$(measure "" "${m[@]}" count $noidx)" "cat QA.QAF" "$t_cat" \
+      "$(peak_kb "" "${m[@]}" count $noidx)" "$qaf_bytes"
+  done
+  local w fold like fts t_rg t_like t_fts t kb op
+  for w in aardvark the information ox 日本語 学校; do
+    t_rg=n/a t_like=n/a t_fts=n/a
+    if printf '%s' "$w" | grep -q '^[a-z]*$'; then
+      have rg && t_rg=$(measure "" rg -c -F -i "$w" "$dir/QA.CSV")
+    else
+      have rg && t_rg=$(measure "" rg -c "$(sjis_pattern "$w")" "$dir/QA.CSV")
+    fi
+    like="SELECT count(*) FROM cards WHERE subject LIKE '%$w%' OR body LIKE '%$w%'"
+    fts="SELECT count(*) FROM fts WHERE fts MATCH '\"$w\"'"
+    if have sqlite3; then
+      t_like=$(measure "" sqlite3 "$dir/cards.db" "$like")
+      t_fts=$(measure "" sqlite3 "$dir/cards.db" "$fts")
+    fi
+    say "  cards holding $w: mogura $("${m[@]}" list --k1 "$w" 2>/dev/null | wc -l)," \
+      "sqlite $(sqlite3 "$dir/cards.db" "$like" 2>/dev/null), fts5 $(sqlite3 "$dir/cards.db" "$fts" 2>/dev/null)"
+    for fold in "" --aimai --no-index; do
+      [ "$fold" = --aimai ] && [ "$w" != the ] && [ "$w" != aardvark ] && continue
+      op="list --k1 $w${fold:+ $fold} (real)"
+      t=$(measure "" "${m[@]}" list --k1 "$w" $fold)
+      kb=$(peak_kb "" "${m[@]}" list --k1 "$w" $fold)
+      row "$op" "$n" "$t" "rg -c" "$t_rg" "$kb" "$csv_bytes"
+      row "$op" "$n" "$t" "sqlite FTS5 trigram" "$t_fts" "$kb" "$csv_bytes"
+      row "$op" "$n" "$t" "sqlite LIKE" "$t_like" "$kb" "$csv_bytes"
+    done
+  done
+  for noidx in "" --no-index; do
+    row "list --class 100${noidx:+ $noidx} (real)" "$n" "$(measure "" "${m[@]}" list --class 100 $noidx)" "cat QA.QAF" \
+      "$t_cat" "$(peak_kb "" "${m[@]}" list --class 100 $noidx)" "$qaf_bytes"
+  done
+  echo "index of $n cards of real text: $idx_bytes bytes beside a data file of $qaf_bytes bytes" >>"$notes"
+}
+
+if [ "${REAL:-1}" != 0 ] && [ -f /usr/share/edict/edict ]; then
+  for n in "${sizes[@]}"; do real_rows "$n"; done
+fi
+
 # --- the table ------------------------------------------------------------------------
 ms() { awk -v s="$1" 'BEGIN { if (s == "n/a") print "n/a"; else printf "%.1f", s * 1000 }'; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == "n/a" || b + 0 == 0) print "n/a"; else printf "%.2f", a / b }'; }
@@ -248,6 +380,7 @@ table=$data/results.md
     printf '| %s | %s | %s | %s | %s | %s | %s | %s |\n' "$op" "$n" "$(ms "$ours")" "$peer" "$(ms "$theirs")" \
       "$(ratio "$ours" "$theirs")" "$(mb "$kb")" "$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1048576 }')"
   done <"$results"
+  [ -s "$notes" ] && { echo; sed 's/^/- /' "$notes"; }
 } >"$table"
 
 printf '%-22s %9s %11s  %-24s %11s %7s %9s %9s\n' operation N "mogura ms" peer "peer ms" ratio "peak MB" "file MB"
@@ -255,4 +388,5 @@ while IFS=$'\t' read -r op n ours peer theirs kb bytes; do
   printf '%-22s %9s %11s  %-24s %11s %7s %9s %9s\n' "$op" "$n" "$(ms "$ours")" "$peer" "$(ms "$theirs")" \
     "$(ratio "$ours" "$theirs")" "$(mb "$kb")" "$(awk -v b="$bytes" 'BEGIN { printf "%.1f", b / 1048576 }')"
 done <"$results"
+cat "$notes" >&2
 say "(the same table in Markdown: $table)"

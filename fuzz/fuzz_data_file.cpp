@@ -125,7 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.quiz_open();
     if (file.data_file_open && store::del_record(file) == store::CompactResult::Done) {
       const std::optional<std::string> after = fs.get("QA.QAF");
-      require(after && after->size() % store::kRecordSize == 0 && after->size() <= bytes.size());
+      // No record is copied twice; an end marker the chain lacks is put back.
+      require(after && after->size() % store::kRecordSize == 0 && after->size() <= bytes.size() + store::kRecordSize);
       store::file_read_all(file, index);
     } else {
       // A compaction that did not finish leaves the data file as it was.

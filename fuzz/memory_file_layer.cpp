@@ -129,6 +129,20 @@ int MemoryFileLayer::write_at(int handle, std::int64_t offset, const void* buf, 
   return 0;
 }
 
+int MemoryFileLayer::truncate(int handle, std::int64_t bytes) {
+  auto it = open_.find(handle);
+  if (it == open_.end()) return store::kFileNotOpen;
+  if (!it->second.writable) return store::kAccessDenied;
+  if (bytes < 0) return store::kBadFileName;
+  const Node& node = *it->second.node;
+  const auto had = static_cast<std::size_t>(node.size());
+  if (static_cast<std::size_t>(bytes) > had && used() + (static_cast<std::size_t>(bytes) - had) > capacity_) {
+    capacity_hit_ = true;
+    return store::kDiskFull;
+  }
+  return ::ftruncate(node.fd, bytes) == 0 ? 0 : store::io_code_from_errno(errno);
+}
+
 int MemoryFileLayer::size(int handle, std::int64_t& bytes) {
   auto it = open_.find(handle);
   if (it == open_.end()) return store::kFileNotOpen;

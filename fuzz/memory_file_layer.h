@@ -31,6 +31,7 @@ class MemoryFileLayer : public store::FileLayer {
   int read_at(int handle, std::int64_t offset, void* buf, std::size_t n, std::size_t& got) override;
   int write_at(int handle, std::int64_t offset, const void* buf, std::size_t n) override;
   int size(int handle, std::int64_t& bytes) override;
+  int truncate(int handle, std::int64_t bytes) override;
   int sync(int handle) override;
   int close(int handle) override;
   int lock(int handle) override;

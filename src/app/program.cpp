@@ -45,6 +45,25 @@ void Program::load_presets() {
   defs::rebuild_preset_titles(defs);
 }
 
+void Program::use_search_index() {
+  if (const std::optional<std::string> dir = cardindex::default_cache_dir()) {
+    search_index = std::make_unique<cardindex::SearchIndex>(*dir);
+  }
+}
+
+void Program::index_behind() {
+  if (search_index) search_index->build_behind(file, index);
+}
+
+store::WalkResult Program::walk() {
+  if (!search_index) return store::file_read_all(file, index);
+  if (search_index->restore(file, index)) return store::WalkResult::Loaded;
+  search_index->before_walk(file);
+  const store::WalkResult result = store::file_read_all(file, index);
+  search_index->walked(file, index, result);
+  return result;
+}
+
 store::WalkResult Program::open_data_file_at_start() {
   file.data_file_name = kDataFileName;
   // A data file that is there but held or shut is reported with its code, never taken

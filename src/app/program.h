@@ -10,6 +10,7 @@
 
 #include "backup/keeper.h"
 #include "defs/definitions.h"
+#include "index/search_index.h"
 #include "host/host.h"
 #include "search/search_state.h"
 #include "store/chain_index.h"
@@ -55,8 +56,16 @@ class Program {
   // another program, read-only, a folder) throws its code.
   store::WalkResult open_data_file_at_start();
 
-  // file_read_all on the open data file.
-  store::WalkResult walk() { return store::file_read_all(file, index); }
+  // The search index beside the chain, while the front end keeps it turned on.
+  std::unique_ptr<cardindex::SearchIndex> search_index;
+  search::CandidateSource* candidates() { return search_index.get(); }
+  // Turns the index on, kept in the user's cache folder (where there is one).
+  void use_search_index();
+  // Makes the index a walk found due, behind the work (output flushed before).
+  void index_behind();
+
+  // file_read_all on the open data file; from the index where one holds for the file.
+  store::WalkResult walk();
 
   // Filenew's file work: asks before replacing an existing QA.QAF; writes the new data
   // file and the ten-line QA.CTL and loads the class list. false when the user cancelled

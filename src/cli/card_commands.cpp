@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "cli/tool.h"
+#include "edit/card_move.h"
 #include "edit/entry_record.h"
 #include "edit/new_card.h"
 #include "edit/range_delete.h"
@@ -27,14 +28,15 @@ void Tool::require_rows(const edit::ListingState& st, int first, int last) {
 
 void Tool::write_card(const CardFields& card, std::int32_t record, bool keep_texts) {
   store::QuizRecord& rec = program_.file.record_buffer;
-  const int cls = card.cls.value_or(rec.code / 10), attr = card.attr.value_or(rec.code % 10);
-  rec.code = static_cast<std::int16_t>(cls * 10 + attr);
+  const int cls = card.cls.value_or(rec.card_code().tens()), attr = card.attr.value_or(rec.card_code().units());
+  rec.set_code(store::CardCode::of(cls, attr));
   // The dialog shows a card's texts in Modify mode and empty fields for a new card.
   auto shown = [keep_texts](const auto& field) { return keep_texts ? field.str() : std::string(); };
   // No item picked: class and attribute stay as just set.
   edit::commit_entry(rec, -1, -1, card.note.value_or(shown(rec.note)), card.title.value_or(shown(rec.title_key)),
                      card.subject.value_or(shown(rec.subject)), card.body.value_or(shown(rec.body)));
-  program_.file.write_record(record);
+  // A card given another class moves to the end of its new class, as the dialog's OK does.
+  edit::write_card(program_.file, program_.index, record, rec);
 }
 
 int Tool::cmd_add(Options& o) {
@@ -44,8 +46,8 @@ int Tool::cmd_add(Options& o) {
   if (!list_for_edit(o, st)) return kReported;
   if (st.row_count >= edit::kMaxRows) throw Refusal{"the listing is full: nothing is added to 5000 rows"};
   if (!edit::append_step(program_.file, program_.index, st)) return kReported;
-  // The dialog's OK on the blank card, which the step has made record_count.
-  const std::int32_t card = program_.index.record_count;
+  // The dialog's OK on the blank card the step wrote.
+  const std::int32_t card = edit::entry_target(edit::EntryMode::Add, st, program_.index);
   program_.file.read_record(card);
   write_card(o.card, card, false);
   program_.walk();
@@ -63,7 +65,7 @@ int Tool::cmd_insert(Options& o) {
   if (st.row_count >= edit::kMaxRows) throw Refusal{"the listing is full: nothing is inserted into 5000 rows"};
   // The class list's current item is the listed class, as after a click on it.
   if (!edit::insert_step(program_.file, program_.index, st, row, st.current_class - 1)) return kReported;
-  const std::int32_t card = program_.index.record_count;
+  const std::int32_t card = edit::entry_target(edit::EntryMode::Insert, st, program_.index);
   program_.file.read_record(card);
   write_card(o.card, card, false);
   program_.walk();

@@ -32,7 +32,9 @@ int main(int argc, char** argv) {
     std::string command = args[0];
     args.erase(args.begin());
     Tool tool;
-    return finish_output(tool.run(std::move(command), std::move(args)));
+    const int code = finish_output(tool.run(std::move(command), std::move(args)));
+    tool.index_behind();
+    return code;
   } catch (const UsageError& e) {
     std::cerr << "mogura: " << e.what << '\n' << kUsageText;
     return kUsage;

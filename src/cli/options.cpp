@@ -33,7 +33,8 @@ const char* const kUsageText =
     "  restore N                        put backup N back, keeping the present state first\n"
     "FILTER: --k1 TEXT --k2 TEXT --note TEXT --and --range --attrs DIGITS --aimai\n"
     "        (on insert and modify the note searched for is --find-note TEXT)\n"
-    "CARD: --note TEXT --title TEXT --subject TEXT --body TEXT\n";
+    "CARD: --note TEXT --title TEXT --subject TEXT --body TEXT\n"
+    "--no-index on any command: no search index is read or made\n";
 
 std::string to_sjis(const std::string& utf8) {
   std::optional<std::string> s = text::from_utf8(utf8);
@@ -79,7 +80,9 @@ Options parse(const std::vector<std::string>& args, unsigned takes) {
       return n;
     };
     const bool filter = takes & kFilter, card = takes & kCardTexts;
-    if ((takes & kYes) && a == "--yes") {
+    if (a == "--no-index") {
+      o.use_index = false;
+    } else if ((takes & kYes) && a == "--yes") {
       o.yes = true;
     } else if ((takes & kJson) && a == "--json") {
       o.json = true;

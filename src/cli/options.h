@@ -61,6 +61,7 @@ struct Options {
   bool yes = false;
   bool json = false;
   bool utf8 = false;
+  bool use_index = true;  // off with --no-index, which every command takes
   std::optional<int> cls;
   search::SearchTexts texts;
   search::SearchState state;

@@ -59,7 +59,8 @@ int Tool::cmd_classes(Options& o) {
       put_text(line, "name", rows[i]);
       print_line(line);
     } else {
-      std::cout << text::to_utf8(rows[i]) << '\n';
+      // A class name may hold a lone LF: escaped as in a listing, one class is one line.
+      std::cout << escaped(text::to_utf8(rows[i])) << '\n';
     }
   }
   return kDone;
@@ -67,7 +68,8 @@ int Tool::cmd_classes(Options& o) {
 
 std::vector<search::ListedRow> Tool::listing(Options& o, int current_class) {
   std::vector<search::ListedRow> rows = search::file_read_quiz(program_.file, program_.index, program_.defs,
-                                                               o.state, o.texts, current_class);
+                                                               o.state, o.texts, current_class,
+                                                               program_.candidates());
   if (rows.empty()) say(text::sj("ﾃﾞｰﾀが見つかりません"));
   return rows;
 }

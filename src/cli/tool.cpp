@@ -92,9 +92,12 @@ int Tool::run(std::string name, std::vector<std::string> args) {
   defs::relist_classes(program_.defs);
   program_.load_field_lists();
   program_.load_presets();
+  if (o.use_index) program_.use_search_index();
   start_walk_ = program_.open_data_file_at_start();
   return (this->*cmd->handler)(o);
 }
+
+void Tool::index_behind() { program_.index_behind(); }
 
 void Tool::say(const std::string& sjis) { host_.message_box(sjis, "", host::Buttons::Ok); }
 

@@ -19,6 +19,9 @@ class Tool {
   Tool();
 
   int run(std::string name, std::vector<std::string> args);
+  // Makes the search index the command's walk found due, behind it: called once the
+  // command's output is out.
+  void index_behind();
 
  private:
   void say(const std::string& sjis);

@@ -19,7 +19,8 @@ void export_command(store::DataFile& file, store::ChainIndex& index);
 // as the data file, writes `csv_full_name` (under a temporary name, renamed over it at the
 // end), then closes the source and opens QA.QAF again. Returns false when the walk stopped
 // on a record of a wrong kind or on a damaged chain: the message has been shown, the source
-// is closed and not opened again, and QA.CSV holds the lines written before the stop.
+// is closed and not opened again, and QA.CSV is left as it was (the lines written before the
+// stop go with the temporary file).
 // With `utf8` the same lines are written in UTF-8 (no byte order mark): each line is cut
 // at 255 Shift-JIS bytes first, and bytes that are no Shift-JIS character, such as a
 // double-byte character cut there, are written as U+FFFD.

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "defs/definition_files.h"
-#include "edit/chain_walk.h"
+#include "edit/chain_plan.h"
 #include "store/compaction.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
@@ -53,51 +53,43 @@ ClassChange insert_class(store::DataFile& file, store::ChainIndex& index, const 
                          int item_index, int& selected_row) {
   if (item_index < 0 || item_index >= defs::kClassLimit) return ClassChange::Cancelled;
   if (!ask(file, "選択したクラスの位置に新しいクラスを追加します", "クラスの挿入")) return ClassChange::Cancelled;
-  const int i = item_index;
-  const int k = i + 1;
+  const int k = item_index + 1;
   const std::int32_t old_first = index.class_first[static_cast<std::size_t>(k)];
   // A clicked class without a first card has no place in the chain to insert at.
   if (!room_for_a_class(index) || old_first == 0) {
     tell(file, "クラスが一杯かクラスが見つかりません", "クラスの挿入");
     return ClassChange::Refused;
   }
-  if (!end_marker_in_place(file, index)) return ClassChange::Refused;
-  // The renumbering below follows the chain from the clicked class to the end; a chain
-  // that does not get there is found before anything is written.
-  if (!walk_to_end(file, old_first, [](std::int32_t) {})) return ClassChange::Refused;
-
+  ChainPlan plan(file);
+  if (!plan.ready_for_a_new_card(index)) return ClassChange::Refused;
+  // The new start record goes right before the clicked class's first card. In a chain in
+  // class order that is behind the last record of the class before; in one that is not,
+  // that record can lie anywhere, and linking it to the new start record would cut cards
+  // out of the chain or close a loop.
+  plan.new_card_behind(plan.before(old_first), [k](store::QuizRecord& rec) {
+    rec.kind = store::kCard;
+    rec.set_code(store::CardCode::of(k, 1));
+    rec.title_key.assign_blank();
+    rec.subject.assign_blank();
+    rec.body.assign_blank();
+  });
+  // Every card of the clicked class and the classes after it moves down one class, wherever
+  // it stands in the chain; a card of class 100 would leave every class table.
+  for (const std::int32_t r : plan.order()) {
+    const store::RecordLink link = plan.now(r);
+    if (link.kind == store::kHeader || link.kind == store::kEndMarker || link.card_code().tens() < k) continue;
+    if (link.card_code().tens() == store::kMaxClass) {
+      tell(file, "クラスが一杯かクラスが見つかりません", "クラスの挿入");
+      return ClassChange::Refused;
+    }
+    plan.recode(r, link.card_code().in_class(link.card_code().tens() + 1).raw());
+  }
+  if (!plan.keeps_every_card()) return ClassChange::Refused;
+  plan.commit();
   selected_row = 1;
-  const std::int32_t start = index.record_count + 1;
-  const std::int32_t before = i > 0 ? index.class_last[static_cast<std::size_t>(i)] : 0;
-  store::QuizRecord& rec = file.record_buffer;
-  file.read_record(before);
-  rec.next = start;
-  file.write_record(before);
-
-  file.read_record(start);
-  rec.kind = store::kCard;
-  rec.set_code(store::CardCode::of(k, 1));
-  rec.spare_link = rec.next = old_first;
-  rec.title_key.assign_blank();
-  rec.subject.assign_blank();
-  rec.body.assign_blank();
-  file.write_record(start);
-
-  file.read_record(index.last_chain_record);
-  ++rec.next;
-  file.write_record(index.last_chain_record);
-  index.class_first[static_cast<std::size_t>(k)] = start;
-  make_end_marker(rec, start + 1);
-  file.write_record(start + 1);
+  index.class_first[static_cast<std::size_t>(k)] = plan.new_card();
   ++index.last_chain_record;
   ++index.record_count;
-
-  // Every card behind the new start record moves down one class.
-  walk_to_end(file, old_first, [&](std::int32_t x) {
-    if (rec.kind == store::kEndMarker) return;
-    rec.code = static_cast<std::int16_t>(rec.code + 10);
-    file.write_record(x);
-  });
 
   std::vector<std::string> lines;
   for (int n = 1; n <= listed_lines(defs); ++n) {
@@ -117,30 +109,23 @@ ClassChange add_class(store::DataFile& file, store::ChainIndex& index, const def
   const std::int32_t first = index.class_first[static_cast<std::size_t>(last_leading_class(index))];
   file.read_record(first);
   const int c = file.record_buffer.card_code().tens();
-  std::int32_t last_read = first;
-  if (!walk_to_end(file, first, [&](std::int32_t x) { last_read = x; })) return ClassChange::Refused;
-  store::QuizRecord& rec = file.record_buffer;
-  file.read_record(last_read);
-  if (rec.kind == store::kEndMarker) {
-    const std::int32_t e = rec.next;
-    // The new end marker goes one past the old one, which must end the file.
-    if (e != file.file_records()) {
-      report_damage(file, last_read);
-      return ClassChange::Refused;
-    }
+  ChainPlan plan(file);
+  if (!plan.ready_for_a_new_card(index)) return ClassChange::Refused;
+  // The start record goes where its class belongs: behind the last card of the chain when
+  // the leading classes are all there are, before the cards of higher classes otherwise
+  // (a class emptied behind them), so that the chain stays in class order.
+  plan.new_card_behind(plan.end_of_run(c + 1), [c](store::QuizRecord& rec) {
     rec.kind = store::kCard;
     rec.set_code(store::CardCode::of(c + 1, 1));
-    rec.spare_link = rec.next = e;
     rec.title_key.assign_blank();
     rec.subject.assign("start" + text::spaces(123));
     rec.body.assign_blank();
-    file.write_record(last_read);
-    make_end_marker(rec, e);
-    file.write_record(e);
-    ++index.last_chain_record;
-    ++index.record_count;
-    store::file_read_all(file, index);
-  }
+  });
+  if (!plan.keeps_every_card()) return ClassChange::Refused;
+  plan.commit();
+  ++index.last_chain_record;
+  ++index.record_count;
+  store::file_read_all(file, index);
   std::vector<std::string> lines;
   if (defs.class_count > 0) {
     for (int n = 1; n <= listed_lines(defs); ++n) lines.push_back(class_line(defs, n));
@@ -161,24 +146,27 @@ ClassChange delete_classes(store::DataFile& file, store::ChainIndex& index, cons
     tell(file, "そのクラスにはデータがありません", "クラスの削除");
     return ClassChange::Refused;
   }
-  // Marks are only written along a chain known to reach its end.
-  if (!walk_to_end(file, start, [](std::int32_t) {})) return ClassChange::Refused;
+  ChainPlan plan(file);
+  if (!plan.ready_for_compaction()) return ClassChange::Refused;
+  // The cards of the deleted classes go, wherever they stand in the chain; those of the
+  // classes after them move up. Both are made in compaction's copy, so that a failure
+  // leaves the old file as it was.
   const int removed = last - first + 1;
-  // The cards are marked where they lie: the state before is kept first.
-  store::keep_before_marking(file, "class-delete");
-  store::QuizRecord& rec = file.record_buffer;
-  walk_to_end(file, start, [&](std::int32_t x) {
-    if (rec.kind == store::kEndMarker) return;
-    const int c = rec.card_code().tens();
-    if (c <= last) {
-      rec.kind = store::kDeleted;
-      rec.body.assign_blank();
-    } else {
-      rec.set_code(rec.card_code().in_class(c - removed));
+  for (const std::int32_t r : plan.order()) {
+    const store::RecordLink link = plan.now(r);
+    if (link.kind == store::kHeader || link.kind == store::kEndMarker || link.code < 10) continue;
+    const int c = link.card_code().tens();
+    if (c >= first && c <= last) {
+      plan.drop(r);
+    } else if (c > last) {
+      plan.recode(r, link.card_code().in_class(c - removed).raw());
     }
-    file.write_record(x);
-  });
-  const store::CompactResult compacted = store::del_record(file, store::KeepBefore::AlreadyKept);
+  }
+  if (!plan.keeps_every_card(true)) return ClassChange::Refused;
+  // The state before the deletion is kept first.
+  store::keep_before_marking(file, "class-delete");
+  const store::CompactResult compacted =
+      store::del_record(file, store::KeepBefore::AlreadyKept, plan.compaction_changes());
   store::file_read_all(file, index);
   if (compacted != store::CompactResult::Done) return ClassChange::Refused;
 

@@ -30,8 +30,8 @@ ClassChange insert_class(store::DataFile& file, store::ChainIndex& index, const 
 // "クラスが追加されました".
 ClassChange add_class(store::DataFile& file, store::ChainIndex& index, const defs::Definitions& defs);
 
-// Deletion of classes first..last with all their cards: the cards are marked, the
-// classes after them renumbered, the file compacted and walked, QA.CTL rewritten.
+// Deletion of classes first..last with all their cards: the file is compacted without
+// them and with the classes after them renumbered, walked, and QA.CTL rewritten.
 // On Cancelled the caller clears the range; on Refused it keeps it.
 ClassChange delete_classes(store::DataFile& file, store::ChainIndex& index, const defs::Definitions& defs,
                            int first, int last);

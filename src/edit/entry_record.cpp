@@ -15,7 +15,9 @@ std::string entry_heading(EntryMode mode) {
 }
 
 std::int32_t entry_target(EntryMode mode, const ListingState& st, const store::ChainIndex& index) {
-  if (mode != EntryMode::Modify) return index.record_count;
+  // The new card: record_count + 1 before the step raised the count, in a file the
+  // program wrote; the step says where it went.
+  if (mode != EntryMode::Modify) return st.new_card > 0 ? st.new_card : index.record_count;
   if (!st.listed(st.selected_row)) return -1;
   return st.row_records[static_cast<std::size_t>(st.selected_row)];
 }

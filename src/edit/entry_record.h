@@ -20,7 +20,8 @@ std::string entry_heading(EntryMode mode);
 
 // The record the dialog reads on activation and writes on OK: the card of the selected
 // row in Modify mode (-1, which no read accepts, for a row that shows no card), the new
-// card record_count otherwise.
+// card of the last append or insert step otherwise (record_count, which the step raised,
+// where none was written).
 std::int32_t entry_target(EntryMode mode, const ListingState& st, const store::ChainIndex& index);
 
 // The title named by the first letter of a title key; "" when none.

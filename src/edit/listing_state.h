@@ -14,6 +14,7 @@ struct ListingState {
   std::vector<std::int32_t> row_records = std::vector<std::int32_t>(kMaxRows + 1, 0);  // by grid row
   int selected_row = 0;   // row whose card is shown or edited
   int add_in_middle = 0;  // 1 when the listed class is followed by another card in the chain
+  std::int32_t new_card = 0;  // the blank card the last append or insert step wrote
 
   // True when grid row r shows a card of the last listing.
   bool listed(int r) const { return r >= 1 && r <= row_count && r <= kMaxRows; }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "edit/chain_plan.h"
 #include "edit/chain_walk.h"
 #include "store/compaction.h"
 
@@ -25,17 +26,14 @@ bool delete_row_range(store::DataFile& file, store::ChainIndex& index, const Lis
   file.read_record(second);
   // A class keeps at least its first card.
   if (rec.kind == store::kEndMarker || rec.card_code().tens() != c) return false;
-  // The marks are written where the cards lie: the state before them is kept first.
-  store::keep_before_marking(file, "delete");
+  ChainPlan plan(file);
+  if (!plan.ready_for_compaction()) return false;
   const int last = std::min(delset_last, st.row_count);
-  for (int r = delset_first; r <= last; ++r) {
-    const std::int32_t x = st.row_records[static_cast<std::size_t>(r)];
-    file.read_record(x);
-    rec.kind = store::kDeleted;
-    rec.body.assign_blank();
-    file.write_record(x);
-  }
-  store::del_record(file, store::KeepBefore::AlreadyKept);
+  for (int r = delset_first; r <= last; ++r) plan.drop(st.row_records[static_cast<std::size_t>(r)]);
+  if (!plan.keeps_every_card(true)) return false;
+  // The state before the deletion is kept first.
+  store::keep_before_marking(file, "delete");
+  store::del_record(file, store::KeepBefore::AlreadyKept, plan.compaction_changes());
   store::file_read_all(file, index);
   return true;
 }

@@ -1,5 +1,5 @@
-// The Delete command's row range: the cards of the marked rows are marked for deletion
-// and the file compacted and walked again.
+// The Delete command's row range: the file is compacted without the cards of the marked
+// rows and walked again.
 #pragma once
 
 #include "edit/listing_state.h"
@@ -11,7 +11,8 @@ namespace edit {
 // Rows delset_first..delset_last of the listing (delset_last 0: none marked, the file is
 // still compacted). Nothing happens when the first row shows no card or its class holds
 // no card besides its first one. Rows past the listing are never touched. True when the
-// file was compacted (or marks written) and walked again: the caller relists.
+// file was compacted and walked again: the caller relists. A chain that would not reach
+// every other card is refused with the damage message before anything is written.
 bool delete_row_range(store::DataFile& file, store::ChainIndex& index, const ListingState& st,
                       int delset_first, int delset_last);
 

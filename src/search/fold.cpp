@@ -228,14 +228,14 @@ Keyword::Keyword(std::string_view keyword) {
   }
 }
 
-// The working copy of a folded search: folded and cut to 175 bytes, then upper-cased.
-// Neither step changes the character starts of what it keeps, so both are done in one
-// pass: a fold yields single-byte characters only, and upper-casing touches only them.
-void CompareText::prepare() {
-  prepared_ = true;
-  const auto* t = reinterpret_cast<const unsigned char*>(text_.data());
-  const std::size_t len = text_.size();
+// The working copy: folded (when asked) and cut to 175 bytes, then upper-cased. Neither
+// step changes the character starts of what it keeps, so both are done in one pass: a
+// fold yields single-byte characters only, and upper-casing touches only them.
+std::size_t compare_copy(std::string_view text, bool fold, char* out, bool* has_double) {
+  const auto* t = reinterpret_cast<const unsigned char*>(text.data());
+  const std::size_t len = text.size();
   const std::uint16_t* folds = fold_tables().fold.data();
+  bool doubles = false;
   std::size_t i = 0;
   std::size_t m = 0;
   while (i < len && m < kCompareBytes) {
@@ -246,35 +246,41 @@ void CompareText::prepare() {
         std::memcpy(&w, t + i, 8);
         if ((w & kHighBits) == 0) {
           w = upper8(w);
-          std::memcpy(work_ + m, &w, 8);
+          std::memcpy(out + m, &w, 8);
           i += 8;
           m += 8;
           continue;
         }
       }
-      work_[m++] = static_cast<char>(kUpper[b]);
+      out[m++] = static_cast<char>(kUpper[b]);
       ++i;
       continue;
     }
     if (!text::is_lead_byte(b) || i + 1 == len) {  // half-width katakana, or a cut character
-      work_[m++] = static_cast<char>(b);
+      out[m++] = static_cast<char>(b);
       ++i;
       continue;
     }
     const unsigned char second = t[i + 1];
     i += 2;
-    if (const std::uint16_t f = folds[code_of(b, second)]) {
-      work_[m++] = static_cast<char>(f & 0xFF);
-      if ((f >> 8) && m < kCompareBytes) work_[m++] = static_cast<char>(f >> 8);
+    if (const std::uint16_t f = fold ? folds[code_of(b, second)] : 0) {
+      out[m++] = static_cast<char>(f & 0xFF);
+      if ((f >> 8) && m < kCompareBytes) out[m++] = static_cast<char>(f >> 8);
       continue;
     }
-    work_[m++] = static_cast<char>(b);
+    out[m++] = static_cast<char>(b);
     if (m < kCompareBytes) {
-      work_[m++] = static_cast<char>(second);
-      has_double_ = true;
+      out[m++] = static_cast<char>(second);
+      doubles = true;
     }
   }
-  size_ = m;
+  if (has_double) *has_double = doubles;
+  return m;
+}
+
+void CompareText::prepare() {
+  prepared_ = true;
+  size_ = compare_copy(text_, true, work_, &has_double_);
 }
 
 bool Keyword::may_stand_in(std::string_view text) const {

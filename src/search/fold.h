@@ -92,6 +92,12 @@ class CompareText {
   char work_[kCompareBytes];  // only the first size_ bytes are ever read
 };
 
+// The text as the compare searches it: folded when `fold`, cut to 175 bytes, its
+// single-byte a..z upper-cased. A keyword of two or more bytes is found only where its
+// bytes (Keyword::view) stand in this copy. Writes at most 175 bytes to `out` and
+// answers how many; `has_double` learns whether a double-byte character is kept.
+std::size_t compare_copy(std::string_view text, bool fold, char* out, bool* has_double = nullptr);
+
 // Does `text` contain `keyword`, without folding? As CompareText finds it, without the
 // object: a walk that does not fold needs nothing made for each record.
 bool contains_unfolded(std::string_view text, const Keyword& keyword);

@@ -1,5 +1,6 @@
 #include "search/listing.h"
 
+#include "search/candidate_listing.h"
 #include "search/fold.h"
 #include "search/record_filter.h"
 #include "store/chain_cursor.h"
@@ -92,20 +93,26 @@ std::array<std::string, 6> row_cells(const store::QuizRecord& rec, int row, cons
 
 std::vector<ListedRow> file_read_quiz(store::DataFile& file, const store::ChainIndex& index,
                                       const defs::Definitions& defs, SearchState& state, const SearchTexts& texts,
-                                      int current_class) {
+                                      int current_class, CandidateSource* candidates) {
   std::vector<ListedRow> rows;
-  file_read_quiz_into(rows, file, index, defs, state, texts, current_class);
+  file_read_quiz_into(rows, file, index, defs, state, texts, current_class, candidates);
   return rows;
 }
 
 void file_read_quiz_into(std::vector<ListedRow>& rows, store::DataFile& file, const store::ChainIndex& index,
                          const defs::Definitions& defs, SearchState& state, const SearchTexts& texts,
-                         int current_class) {
+                         int current_class, CandidateSource* candidates) {
   state.wide_key = compute_wide_key(state.aimai, texts.k1, texts.k2, texts.note);
   rows.clear();
   file.read_record(0);
   const RecordFilter filter(state, texts, current_class);
   const store::RecordLink header = store::RecordLink::of(store::RecordView(file.record_buffer.encoded().data()));
+  const auto add_row = [&](std::int32_t n) {
+    const int row = static_cast<int>(rows.size()) + 1;
+    rows.push_back(ListedRow{row_cells(file.record_buffer, row, defs), n});
+    return row >= kMaxRows;
+  };
+  if (candidates && list_candidates(*candidates, file, filter, add_row)) return;
 
   // The path, then its records tested where they lie, by several threads for a long
   // path; the rows are the first passing records in chain order, read into the buffer one
@@ -122,10 +129,8 @@ void file_read_quiz_into(std::vector<ListedRow>& rows, store::DataFile& file, co
     if (!passed[i]) continue;
     file.look(path[i]);
     file.settle();
-    const int row = static_cast<int>(rows.size()) + 1;
-    rows.push_back(ListedRow{row_cells(file.record_buffer, row, defs), path[i]});
-    // A full grid ends the walk at this record, before any damage further on.
-    if (row >= kMaxRows) {
+    if (add_row(path[i])) {
+      // A full grid ends the walk at this record, before any damage further on.
       file.confirm_reads();
       return;
     }

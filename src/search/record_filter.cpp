@@ -91,4 +91,19 @@ bool RecordFilter::decide(const Fields& rec, NoteFound note_found, Found found_i
   return false;
 }
 
+std::optional<KeywordNeeds> RecordFilter::needs() const {
+  if (all_empty_ || !t1_.empty() || !t2_.empty()) return std::nullopt;
+  KeywordNeeds needs;
+  needs.folded = fold_;
+  const auto term = [](const Keyword& k, bool in_note) { return KeywordTerm{in_note, std::string(k.view())}; };
+  // The rules of decide(), each a clause; those that cannot hold are left out.
+  if (!note_.empty()) needs.any_of.push_back({term(note_, true)});
+  if (k1_plain_ && k2_empty_) needs.any_of.push_back({term(k1_, false)});
+  if (k2_plain_ && k1_empty_) needs.any_of.push_back({term(k2_, false)});
+  if (and_or_ == 1 && k1_plain_ && k2_plain_) needs.any_of.push_back({term(k1_, false), term(k2_, false)});
+  if (and_or_ == 2 && k1_plain_ && k2_plain_) needs.any_of.push_back({term(k1_, false)});
+  if (and_or_ == 2 && !k1_empty_ && !k2_empty_) needs.any_of.push_back({term(k2_, false)});
+  return needs;
+}
+
 }  // namespace search

@@ -2,8 +2,10 @@
 // range box, AND/OR and the three search texts.
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "search/candidate_source.h"
 #include "search/fold.h"
 #include "search/search_state.h"
 #include "store/quiz_record.h"
@@ -32,6 +34,9 @@ class RecordFilter {  // tags and plain-ness derived once per walk
   }
   // True when by_code decides every record: the listing of a class.
   bool by_code_alone() const { return all_empty_; }
+  // The keywords a record must hold to pass, from the match rules; nothing where a rule
+  // lets records pass on their code or title key alone (a class listing, a tag).
+  std::optional<KeywordNeeds> needs() const;
 
  private:
   template <typename Fields>

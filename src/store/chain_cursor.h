@@ -43,6 +43,9 @@ class ChainCursor {
   std::int32_t at() const { return at_; }
   const RecordLink& link() const { return link_; }
   std::int32_t total() const { return total_; }
+  // Where the next step goes, and whether the cursor has stood on a record yet.
+  std::int32_t target() const { return target_; }
+  bool stood() const { return stood_; }
 
   // The next step goes to `record` instead of along the link, and the bound counts anew.
   void jump_to(std::int32_t record) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "store/chain_cursor.h"
@@ -34,16 +35,59 @@ void renumber(std::uint8_t* bytes, std::int32_t link) {
   for (const auto& text : kTexts) bytes[text.at] = std::min(bytes[text.at], text.capacity);
 }
 
+// A record's code as the copy gets it.
+void recode(std::uint8_t* bytes, std::int16_t code) {
+  const auto u = static_cast<std::uint16_t>(code);
+  bytes[24] = static_cast<std::uint8_t>(u);
+  bytes[25] = static_cast<std::uint8_t>(u >> 8);
+}
+
+// The changes by record number.
+class Changes {
+ public:
+  Changes(const CompactChanges& c, std::int32_t total) {
+    if (!c.left_out.empty()) {
+      out_.assign(static_cast<std::size_t>(std::max(total, 0)), 0);
+      for (const std::int32_t r : c.left_out) {
+        if (r >= 0 && r < total) out_[static_cast<std::size_t>(r)] = 1;
+      }
+    }
+    for (const auto& [r, code] : c.codes) codes_[r] = code;
+  }
+  bool left_out(std::int32_t r) const { return !out_.empty() && out_[static_cast<std::size_t>(r)]; }
+  void apply(std::int32_t r, std::uint8_t* bytes) const {
+    if (codes_.empty()) return;
+    if (const auto it = codes_.find(r); it != codes_.end()) recode(bytes, it->second);
+  }
+
+ private:
+  std::vector<std::uint8_t> out_;
+  std::unordered_map<std::int32_t, std::int16_t> codes_;
+};
+
 // The records of the copy, in chain order, each numbered on from the one before, copied
 // in batches, each split over several threads that read the records where they lie in
 // the mapping.
 class Copier {
  public:
-  Copier(DataFile& file, ReplacingFile& target) : file_(file), target_(target) { batch_.reserve(kBatch); }
+  Copier(DataFile& file, ReplacingFile& target, const Changes& changes)
+      : file_(file), target_(target), changes_(changes) {
+    batch_.reserve(kBatch);
+  }
 
   void add(std::int32_t record) {
     batch_.push_back(record);
     if (batch_.size() == kBatch) write_batch();
+  }
+
+  // A record made here rather than copied, numbered on as the copies are.
+  void add_made(const QuizRecord& rec) {
+    write_batch();
+    behind_.wait();
+    QuizRecord::Bytes bytes{};
+    rec.encode(bytes.data());
+    renumber(bytes.data(), ++copied_);
+    target_.append(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
   }
 
   // Hands on what is still held.
@@ -67,6 +111,7 @@ class Copier {
         auto* bytes = reinterpret_cast<std::uint8_t*>(out + i * kRecordSize);
         std::memcpy(bytes, base + static_cast<std::size_t>(batch_[i]) * kRecordSize, kRecordSize);
         renumber(bytes, before + static_cast<std::int32_t>(i) + 1);
+        changes_.apply(batch_[i], bytes);
       }
     });
     file_.confirm_reads();  // records the file no longer holds go nowhere
@@ -80,6 +125,7 @@ class Copier {
 
   DataFile& file_;
   ReplacingFile& target_;
+  const Changes& changes_;
   std::int32_t copied_ = 0;
   std::vector<std::int32_t> batch_;
   std::string piece_;
@@ -100,7 +146,7 @@ void keep_before_marking(DataFile& file, std::string_view reason) {
   keep_state(file.keep_hook, full_path(file.fs(), kDataName), Replacement::InPlace, reason);
 }
 
-CompactResult del_record(DataFile& file, KeepBefore keep) {
+CompactResult del_record(DataFile& file, KeepBefore keep, const CompactChanges& changes) {
   if (file.data_file_open) file.f_close();
   const std::string source = full_path(file.fs(), kDataName);
   file.open_file(source, OpenMode::ReadWrite);
@@ -109,22 +155,45 @@ CompactResult del_record(DataFile& file, KeepBefore keep) {
     // Without commit the copy is thrown away and QA.QAF stays as it was.
     ReplacingFile target(file.fs(), source, file.open_identity());
     if (keep == KeepBefore::Yes) target.keep_before_rename(file.keep_hook, source, "compact");
+    const std::int32_t total = file.file_records();
     // The copy replaces the file it was made from, not one renamed over its name meanwhile.
     if (const std::optional<FileId> own = file.open_identity())
       target.expect_target(*own, file.file_bytes());
     // Each record is copied where it lies, with its links renumbered and its texts cut
     // to their fields, as building it afresh in compact_buffer would make it.
-    Copier copy(file, target);
-    // A sound chain reads each record once and ends on the physically last one; a chain
-    // that the cursor stops on loops or leaves the file and would copy for ever.
+    const Changes changed(changes, total);
+    Copier copy(file, target, changed);
+    bool end_missing = false;
+    // A sound chain reads each record once and ends at the end marker, the physically last
+    // record; a chain that the cursor stops on loops or leaves the file and would copy
+    // for ever.
     ChainCursor walk(file, 0, 0);
     for (;;) {
+      if (walk.stood() && walk.target() == total) {  // a link to where the end marker should stand
+        end_missing = true;
+        break;
+      }
       if (!walk.step()) {
         damage_at = walk.damage_record();
         break;
       }
-      if (walk.link().kind != kDeleted) copy.add(walk.at());
-      if (walk.at() == walk.total() - 1) break;
+      const std::int32_t s = walk.at();
+      const RecordLink& rec = walk.link();
+      if (rec.kind != kDeleted && !changed.left_out(s)) copy.add(s);
+      if (s != 0 && rec.kind == kEndMarker) break;
+      if (s == total - 1) {
+        end_missing = true;
+        break;
+      }
+    }
+    // An edit given up before its end marker was written leaves the chain without one:
+    // the copy gets it back, so that the cards before it can be added to again.
+    if (end_missing && !damage_at) {
+      QuizRecord end;
+      end.kind = kEndMarker;
+      end.code = 0;
+      end.blank_texts();
+      copy.add_made(end);
     }
     walk.settle();
     if (!damage_at) {

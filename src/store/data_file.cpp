@@ -270,9 +270,12 @@ int DataFile::try_write() {
   const std::int64_t offset = static_cast<std::int64_t>(pos_) * kRecordSize;
   if (int rc = fs_.write_at(handle_, offset, bytes.data(), bytes.size())) {
     links_.forget(pos_);
-    // Part of the record may have reached the file and grown it: the size it has now
-    // is this program's doing, and a retry writes the whole record over it.
-    if (fs_.size(handle_, now) == 0 && now > size_bytes_) size_bytes_ = now;
+    // Part of a record written past the end would stand there as a record cut short: it
+    // is cut back. Where that fails, the size the file has now is this program's doing,
+    // and a retry writes the whole record over it.
+    if (offset + kRecordSize > size_bytes_ && fs_.truncate(handle_, size_bytes_) != 0 &&
+        fs_.size(handle_, now) == 0 && now > size_bytes_)
+      size_bytes_ = now;
     return rc;
   }
   links_.set(pos_, RecordLink::of(RecordView(bytes.data())));
@@ -317,6 +320,24 @@ void DataFile::check_still_named() {
 void DataFile::f_write() {
   check_still_named();
   retry([this] { return try_write(); });
+}
+void DataFile::reserve(std::int32_t records) {
+  const std::int64_t bytes = static_cast<std::int64_t>(records) * kRecordSize;
+  retry([&] {
+    if (handle_ < 0) return kFileNotOpen;
+    return bytes > size_bytes_ ? fs_.reserve(handle_, size_bytes_, bytes - size_bytes_) : 0;
+  });
+}
+void DataFile::cut_back(std::int32_t records) {
+  if (handle_ < 0) throw IoError(kFileNotOpen);
+  const std::int64_t bytes = static_cast<std::int64_t>(records) * kRecordSize;
+  if (bytes >= size_bytes_) return;
+  settle();
+  if (int rc = fs_.truncate(handle_, bytes)) throw IoError(rc);
+  size_bytes_ = bytes;
+  // Records past the new end are gone: no link of them may be served again.
+  links_.reset(0);
+  if (map_ && !stale_) mapped_records_ = static_cast<std::int32_t>(std::min(size_bytes_, map_->bytes()) / kRecordSize);
 }
 void DataFile::f_close() {
   retry([this] { return try_close(); });

@@ -62,6 +62,10 @@ int FaultFileLayer::write_at(int handle, std::int64_t offset, const void* buf, s
   }
   return inner_.write_at(handle, offset, buf, n);
 }
+int FaultFileLayer::reserve(int handle, std::int64_t offset, std::int64_t n) {
+  if (int rc = code_of(FileOp::Reserve)) return rc;
+  return inner_.reserve(handle, offset, n);
+}
 int FaultFileLayer::size(int handle, std::int64_t& bytes) {
   if (int rc = code_of(FileOp::Size)) return rc;
   return inner_.size(handle, bytes);

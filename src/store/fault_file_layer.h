@@ -16,7 +16,7 @@
 
 namespace store {
 
-enum class FileOp { Open, Read, Write, Close, Size, Sync, Rename, Remove, Lock, Map, Count };
+enum class FileOp { Open, Read, Write, Close, Size, Sync, Rename, Remove, Lock, Map, Reserve, Count };
 
 class FaultFileLayer : public FileLayer {
  public:
@@ -39,6 +39,8 @@ class FaultFileLayer : public FileLayer {
   int read_at(int handle, std::int64_t offset, void* buf, std::size_t n, std::size_t& got) override;
   int write_at(int handle, std::int64_t offset, const void* buf, std::size_t n) override;
   int size(int handle, std::int64_t& bytes) override;
+  int reserve(int handle, std::int64_t offset, std::int64_t n) override;
+  int truncate(int handle, std::int64_t bytes) override { return inner_.truncate(handle, bytes); }
   int sync(int handle) override;
   void start_writeback(int handle, std::int64_t offset, std::int64_t n) override {
     inner_.start_writeback(handle, offset, n);

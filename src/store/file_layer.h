@@ -45,6 +45,12 @@ class FileLayer {
   virtual int read_at(int handle, std::int64_t offset, void* buf, std::size_t n, std::size_t& got) = 0;
   virtual int write_at(int handle, std::int64_t offset, const void* buf, std::size_t n) = 0;
   virtual int size(int handle, std::int64_t& bytes) = 0;
+  // Sets aside the disk space of bytes [offset, offset + n) without changing the file's
+  // size, so that writing them later cannot run out of space. 0 where the file system
+  // cannot reserve (the writes then find out).
+  virtual int reserve(int /*handle*/, std::int64_t /*offset*/, std::int64_t /*n*/) { return 0; }
+  // Cuts the file back to `bytes` bytes.
+  virtual int truncate(int handle, std::int64_t bytes) = 0;
   virtual int sync(int handle) = 0;
   // Starts writing bytes [offset, offset + n) of the file to the disk without waiting
   // for them, so that a sync later has less left to wait for. Only a hint: what it
@@ -89,6 +95,8 @@ class PosixFileLayer : public FileLayer {
   int read_at(int handle, std::int64_t offset, void* buf, std::size_t n, std::size_t& got) override;
   int write_at(int handle, std::int64_t offset, const void* buf, std::size_t n) override;
   int size(int handle, std::int64_t& bytes) override;
+  int reserve(int handle, std::int64_t offset, std::int64_t n) override;
+  int truncate(int handle, std::int64_t bytes) override;
   int sync(int handle) override;
   void start_writeback(int handle, std::int64_t offset, std::int64_t n) override;
   void forget_pages(int handle) override;

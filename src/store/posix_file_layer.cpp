@@ -135,6 +135,24 @@ int PosixFileLayer::size(int handle, std::int64_t& bytes) {
   return 0;
 }
 
+int PosixFileLayer::reserve(int handle, std::int64_t offset, std::int64_t n) {
+  if (n <= 0) return 0;
+  while (::fallocate(handle, FALLOC_FL_KEEP_SIZE, offset, n) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EOPNOTSUPP || errno == ENOSYS) return 0;
+    return last_error();
+  }
+  return 0;
+}
+
+int PosixFileLayer::truncate(int handle, std::int64_t bytes) {
+  while (::ftruncate(handle, bytes) != 0) {
+    if (errno == EINTR) continue;
+    return last_error();
+  }
+  return 0;
+}
+
 int PosixFileLayer::sync(int handle) { return ::fsync(handle) == 0 ? 0 : last_error(); }
 
 void PosixFileLayer::start_writeback(int handle, std::int64_t offset, std::int64_t n) {

@@ -194,6 +194,7 @@ void TForm1::show_count() { Label3.caption = text::right_aligned(prog.index.reco
 
 void TForm1::file_read_all() {
   if (prog.walk() == store::WalkResult::Loaded) show_count();
+  prog.index_behind();
 }
 
 void TForm1::relist() {

@@ -38,7 +38,8 @@ void TForm1::file_read_quiz() {
   listing.row_count = 0;
   std::vector<search::ListedRow> rows;
   try {
-    search::file_read_quiz_into(rows, prog.file, prog.index, prog.defs, prog.search, texts, listing.current_class);
+    search::file_read_quiz_into(rows, prog.file, prog.index, prog.defs, prog.search, texts, listing.current_class,
+                                prog.candidates());
   } catch (const store::IoError&) {
     // The rows listed before the failure stay, in the rows the grid has; the found count
     // and the number of grid rows keep their old values.

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "edit/card_move.h"
 #include "edit/entry_record.h"
 #include "store/io_result.h"
 #include "text/cp932.h"
@@ -79,7 +80,7 @@ void TForm2::BitBtn1Click() {
   if (!holds_target_) read_target();
   edit::commit_entry(file.record_buffer, ComboBox1.item_index, ComboBox2.item_index, Edit3.text, Edit4.text,
                      memo1.text(), memo2.text());
-  file.write_record(target());
+  edit::write_card(file, main_.prog.index, target(), file.record_buffer);
   close();
 }
 

@@ -44,6 +44,12 @@ TEST_F(MoguraCli, NewCheckCountClassesOnAFreshFolder) {
   EXPECT_EQ(mogura("-C D classes").out, "1.\n2.\n3.\n4.\n5.\n6.\n7.\n8.\n9.\n10.\n");
 }
 
+TEST_F(MoguraCli, ClassesEscapesALoneLineFeedAsAListingDoes) {
+  ASSERT_EQ(mogura("new").code, 0);
+  write_file("QA.CTL", "1.a\nb\r\n2.c\td\\\r\n");
+  EXPECT_EQ(mogura("classes").out, "1.a\\nb\n2.c\\td\\\\\n");
+}
+
 TEST_F(MoguraCli, DefinitionFilesAreCreatedWithTheirDefaults) {
   EXPECT_EQ(mogura("new").code, 0);
   std::string fld1, fld2, fld3, fld4;

@@ -113,6 +113,20 @@ TEST_F(Export, WalksTheChosenFileByItsOwnFirstRecords) {
   EXPECT_TRUE(file.data_file_open);
 }
 
+TEST_F(Export, ACardOfAClassAbove100IsPassedOverAndTheCardsBehindItAreWritten) {
+  // The class of the card above 100 has no first card to jump to: jumping on to the next
+  // class would skip the second card of class 2.
+  csv_test::write_data_file(path("other.qaf"), {header(1), card(21, "n1", "a", "first of 2", "b", 2),
+                                                card(1011, "n2", "b", "class 101", "b", 3),
+                                                card(21, "n3", "c", "second of 2", "b", 4),
+                                                card(31, "n4", "d", "only of 3", "b", 5), end_marker(5)});
+  host.chosen_files.push_back("other.qaf");
+  csv::export_command(file, index);
+  EXPECT_EQ(read("QA.CSV"), "2, 2,1,n1,a,first of 2,b\r\n"
+                            "2, 2,1,n3,c,second of 2,b\r\n"
+                            "2, 3,1,n4,d,only of 3,b\r\n");
+}
+
 TEST_F(Export, RecordOfAWrongKindStopsAndLeavesTheOldQaCsv) {
   testing_support::write_file(path("QA.CSV"), "old\r\n");
   std::vector<store::QuizRecord> records = {header(1), card(11, "n", "t", "kept", "b", 2),

@@ -185,6 +185,17 @@ TEST_F(ClassMaintenanceTest, AFullClassListOrNoFirstClassIsRefused) {
   EXPECT_EQ(selected_row, 0);
 }
 
+TEST_F(ClassMaintenanceTest, InsertingBeforeACardOfClass100IsRefused) {
+  // Class 100 would become 101, which no class table holds and no listing shows.
+  change_record(10, [](QuizRecord& r) { r.code = 1001; });
+  ASSERT_EQ(store::file_read_all(file, index), store::WalkResult::Loaded);
+  const std::string before = disk_bytes();
+  EXPECT_EQ(edit::insert_class(file, index, defs, 2, selected_row), ClassChange::Refused);
+  ASSERT_EQ(host.messages.size(), 2u);
+  EXPECT_EQ(host.messages[1].text, sj("クラスが一杯かクラスが見つかりません"));
+  EXPECT_EQ(disk_bytes(), before);
+}
+
 TEST_F(ClassMaintenanceTest, AClassWithoutCardsCannotBeDeletedOrInsertedAt) {
   change_record(3, [](QuizRecord& r) { r.code = 41; });  // class 3 loses its only card
   ASSERT_EQ(store::file_read_all(file, index), store::WalkResult::Loaded);

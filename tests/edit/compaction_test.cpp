@@ -2,6 +2,8 @@
 // whenever the copy cannot be finished.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "edit/new_card.h"
 #include "edit_fixture.h"
 #include "store/compaction.h"
@@ -61,6 +63,40 @@ TEST_F(CompactionTest, MarkedCardsAreLeftOutAndTheRestRenumbered) {
   EXPECT_TRUE(testing_support::temporaries().empty());
   expect_sound();
   EXPECT_EQ(index.record_count, 10);
+}
+
+TEST_F(CompactionTest, AChainWithoutItsEndMarkerGetsItBackAndRecordsPastItAreLeftOut) {
+  // Files as an edit given up on a full disk can leave them (chain 0, 1, 11, 2, ..., 10, 12).
+  const auto reopen_with = [this](const std::string& bytes) {
+    file.f_close();
+    testing_support::write_file(dir.file("QA.QAF"), bytes);
+    file.quiz_open();
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    std::size_t records;
+  };
+  const Case cases[] = {
+      {"a start record over the end marker, the new end marker cut short",
+       [&] {
+         change_record(12, [](QuizRecord& r) { r.kind = store::kCard, r.code = 111, r.next = 13; });
+         reopen_with(disk_bytes() + disk_bytes().substr(12 * 340, 16));
+       },
+       14},
+      {"a last record that is a card",
+       [&] { change_record(12, [](QuizRecord& r) { r.kind = store::kCard, r.code = 111; }); }, 14},
+      {"a record behind the end marker", [&] { reopen_with(disk_bytes() + disk_bytes().substr(12 * 340)); }, 13},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    c.damage();
+    ASSERT_EQ(store::del_record(file), store::CompactResult::Done) << c.what;
+    const auto recs = disk_records();
+    EXPECT_EQ(recs.size(), c.records) << c.what;
+    expect_compact(recs);
+    expect_sound();
+  }
 }
 
 TEST_F(CompactionTest, WithoutMarksTheFileIsPutInChainOrder) {

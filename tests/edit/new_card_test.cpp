@@ -163,19 +163,26 @@ TEST_F(NewCardTest, NothingIsWrittenThroughARowThatShowsNoCard) {
   EXPECT_TRUE(host.messages.empty());
 }
 
-TEST_F(NewCardTest, ACardOutsideTheClassTablesKeepsTheEndMarkerFromBeingOverwritten) {
-  // A card of class 101 is in the chain but not counted, so record_count + 1 is a card.
+TEST_F(NewCardTest, ACardOutsideTheClassTablesIsNeverOverwritten) {
+  // A card of class 101 is in the chain but not counted, so record_count + 1 is a card:
+  // the new card takes the end marker's record instead, and the dialog edits that one.
   change_record(10, [](QuizRecord& r) { r.code = 1011; });
   ASSERT_EQ(store::file_read_all(file, index), store::WalkResult::Loaded);
   ASSERT_EQ(index.record_count, 9);
-  const std::string before = disk_bytes();
-  edit::ListingState st = listing_of(9);
-  EXPECT_FALSE(edit::append_step(file, index, st));
-  EXPECT_FALSE(edit::insert_step(file, index, st, 1, 8));
-  EXPECT_EQ(disk_bytes(), before);
-  ASSERT_EQ(host.messages.size(), 2u);
-  EXPECT_EQ(host.messages[0].text, sj("ﾃﾞｰﾀ保管が異常です。終了します"));
-  EXPECT_EQ(host.messages[0].caption, "  10");
+  for (const bool insert : {false, true}) {
+    edit::ListingState st = listing_of(9);
+    ASSERT_TRUE(insert ? edit::insert_step(file, index, st, 1, 8) : edit::append_step(file, index, st));
+    const std::int32_t added = insert ? 12 : 11;
+    EXPECT_EQ(st.new_card, added);
+    EXPECT_EQ(edit::entry_target(insert ? edit::EntryMode::Insert : edit::EntryMode::Add, st, index), added);
+    const auto recs = disk_records();
+    EXPECT_EQ(recs[10].code, 1011);
+    EXPECT_EQ(recs[static_cast<std::size_t>(added)].code, 91);
+    EXPECT_EQ(recs.back().kind, store::kEndMarker);
+    ASSERT_EQ(store::file_read_all(file, index), store::WalkResult::Loaded);
+  }
+  EXPECT_EQ(disk_chain(), (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, 6, 7, 8, 12, 9, 11, 10, 13}));
+  EXPECT_TRUE(host.messages.empty());
 }
 
 }  // namespace

@@ -73,6 +73,8 @@ class TrackingLayer : public store::FileLayer {
     return inner_.write_at(h, offset, buf, n);
   }
   int size(int h, std::int64_t& bytes) override { return inner_.size(h, bytes); }
+  int reserve(int h, std::int64_t offset, std::int64_t n) override { return inner_.reserve(h, offset, n); }
+  int truncate(int h, std::int64_t bytes) override { return inner_.truncate(h, bytes); }
   int sync(int h) override { return inner_.sync(h); }
   int close(int h) override;
   int lock(int h) override { return inner_.lock(h); }

@@ -133,8 +133,8 @@ std::vector<std::string> leftovers() {
   return out;
 }
 
-std::multiset<std::string> cards_of(const std::optional<std::string>& bytes) {
-  return bytes ? physical_cards(*bytes) : std::multiset<std::string>{};
+std::multiset<std::string> chained(const std::optional<std::string>& bytes) {
+  return bytes ? chain_cards(*bytes) : std::multiset<std::string>{};
 }
 
 // ---- The commands ----
@@ -150,9 +150,11 @@ void sample_folder(Rig& r) {
   r.start();
 }
 
-void fill_entry_dialog(Rig& r) {
-  r.host.on_modal["TForm2"].push_back([&r](host::ModalForm&) {
+// The entry dialog filled and OK pressed; with to_class, that class picked too.
+void fill_entry_dialog(Rig& r, int to_class = 0) {
+  r.host.on_modal["TForm2"].push_back([&r, to_class](host::ModalForm&) {
     ui::TForm2& dlg = r.forms->Form2;
+    if (to_class > 0) dlg.ComboBox1.item_index = to_class - 1;
     dlg.memo1.set_text("new subject");
     dlg.memo2.set_text("new body");
     dlg.BitBtn1Click();
@@ -193,17 +195,21 @@ std::vector<Scenario> scenarios() {
                  fill_entry_dialog(r);
                  r.click_grid(2);
                }});
-  s.push_back({"modify",
-               {{"QA.QAF", Promise::NoCardLost}},
-               [](Rig& r) {
-                 sample_folder(r);
-                 r.click_class(1);
-                 r.main().K3Click();
-               },
-               [](Rig& r) {
-                 fill_entry_dialog(r);
-                 r.click_grid(2);
-               }});
+  // Class B listed in Modify mode; row 2 edited, or moved to class C as well.
+  const auto modify_mode = [](Rig& r) {
+    sample_folder(r);
+    r.click_class(1);
+    r.main().K3Click();
+  };
+  for (const int to_class : {0, 3}) {
+    s.push_back({to_class ? "modify to another class" : "modify",
+                 {{"QA.QAF", Promise::NoCardLost}},
+                 modify_mode,
+                 [to_class](Rig& r) {
+                   fill_entry_dialog(r, to_class);
+                   r.click_grid(2);
+                 }});
+  }
   s.push_back({"class insert",
                {{"QA.QAF", Promise::NoCardLost}, {"QA.CTL", Promise::OldOrNew}},
                [](Rig& r) {
@@ -328,10 +334,10 @@ std::vector<Scenario> scenarios() {
 
 // ---- The sweep ----
 
-constexpr FileOp kOps[] = {FileOp::Open,   FileOp::Read, FileOp::Write, FileOp::Close,
-                           FileOp::Sync,   FileOp::Rename, FileOp::Lock, FileOp::Map};
-constexpr const char* kOpNames[] = {"open",   "read",   "write", "close", "size",
-                                    "sync",   "rename", "remove", "lock", "map"};
+constexpr FileOp kOps[] = {FileOp::Open, FileOp::Read,   FileOp::Write, FileOp::Close,
+                           FileOp::Sync, FileOp::Rename, FileOp::Lock,  FileOp::Map, FileOp::Reserve};
+constexpr const char* kOpNames[] = {"open", "read",   "write",  "close", "size",   "sync",
+                                    "rename", "remove", "lock", "map", "reserve"};
 
 // How a call fails: once (a fault that clears), for good, or, for a write, once after
 // the first 100 bytes of what it writes have reached the file; or, at a read, another
@@ -456,6 +462,32 @@ TEST_P(IoFaults, EveryFaultEndsWithItsMessageAndLosesNothing) {
             outcome = snapshot(sc.files);
             expect(leftovers().empty(), "a temporary file was left behind");
 
+            // What a command that writes record by record leaves, the program goes on using:
+            // a card added afterwards is on the chain with every card that was.
+            if (writes_records(sc) && !cut && outcome["QA.QAF"]) {
+              const std::multiset<std::string> left = chain_cards(*outcome["QA.QAF"]);
+              r.host.retries.clear();
+              const std::size_t errors = r.host.io_errors.size() + r.host.retry_texts.size();
+              r.start();
+              r.host.take_messages();
+              r.click_class(0);
+              if (r.main().listing.row_count > 0) {
+                r.main().K1Click();
+                fill_entry_dialog(r);
+                r.click_grid(r.main().listing.row_count);
+                for (const auto& m : r.host.messages) {
+                  expect(m.text != text::sj("ﾃﾞｰﾀ保管が異常です。終了します"), "adding afterwards finds the file damaged");
+                }
+                expect(r.host.io_errors.size() + r.host.retry_texts.size() == errors, "adding afterwards fails");
+                const std::multiset<std::string> later = chain_cards(read_file("QA.QAF"));
+                expect(minus(left, later).empty(), "adding afterwards loses cards");
+                expect(later.size() == left.size() + 1, "the card added afterwards is not on the chain");
+              }
+              r.forms.reset();
+              r.program.reset();
+              r.disk.close_leftovers();
+            }
+
             // Cards off the chain: the check of the data file must say so.
             const std::optional<std::string> qaf = read_if_there("QA.QAF");
             if (qaf && qaf->size() >= 340 && physical_cards(*qaf) != chain_cards(*qaf)) {
@@ -492,9 +524,10 @@ TEST_P(IoFaults, EveryFaultEndsWithItsMessageAndLosesNothing) {
                            " bytes" + (got ? text::to_utf8(got->substr(0, 80)) : ""));
                 break;
               case Promise::NoCardLost: {
-                const std::multiset<std::string> kept = common(cards_of(before[w.name]), cards_of(after[w.name]));
-                const std::multiset<std::string> lost = minus(kept, cards_of(got));
-                expect(lost.empty(), std::to_string(lost.size()) + " cards lost from " + w.name);
+                // Every card on the chain before and after the command is still on the chain.
+                const std::multiset<std::string> kept = common(chained(before[w.name]), chained(after[w.name]));
+                const std::multiset<std::string> lost = minus(kept, chained(got));
+                expect(lost.empty(), std::to_string(lost.size()) + " cards lost from the chain of " + w.name);
                 break;
               }
               case Promise::WhateverIsLeft: break;

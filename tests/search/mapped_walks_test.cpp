@@ -451,11 +451,17 @@ class PlainWalks {
     }
   }
 
-  // Compaction's walk: the records that are not deleted, in chain order, to the
-  // physically last one, each built afresh with its links renumbered.
+  // Compaction's walk: the records that are not deleted, in chain order, to the end
+  // marker, each built afresh with its links renumbered; a chain that ends without one
+  // (on the physically last record, or at a link just past it) gets it back.
   bool compact(std::string& copy) {
     std::int32_t s = 0, holder = 0, t = 0;
+    bool end_missing = false;
     for (std::int32_t reads = 0;; ++reads) {
+      if (s == total() && reads > 0) {
+        end_missing = true;
+        break;
+      }
       if (s < 0 || s >= total()) return damaged(holder), false;
       if (reads >= total()) return damaged(s), false;
       const QuizRecord src = read(s);
@@ -463,10 +469,22 @@ class PlainWalks {
         const QuizRecord::Bytes b = store_test::compacted(src, ++t);
         copy.append(reinterpret_cast<const char*>(b.data()), b.size());
       }
-      if (s == total() - 1) return true;
+      if (s != 0 && src.kind == store::kEndMarker) break;
+      if (s == total() - 1) {
+        end_missing = true;
+        break;
+      }
       holder = s;
       s = src.next;
     }
+    if (end_missing) {
+      QuizRecord end;
+      end.kind = store::kEndMarker;
+      end.blank_texts();
+      const QuizRecord::Bytes b = store_test::compacted(end, ++t);
+      copy.append(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+    return true;
   }
 
  private:

@@ -29,8 +29,9 @@ std::optional<std::string> environment(const char* name) {
 }
 
 constexpr const char* kUsage =
-    "usage: mogura-techo [DIR]\n"
+    "usage: mogura-techo [--no-index] [DIR]\n"
     "  Opens the card database of DIR (QA.QAF and its definition files).\n"
+    "  --no-index: no search index is read or made.\n"
     "  Without DIR: the current folder, or, started in the home folder (from a launcher),\n"
     "  a data folder of its own under $XDG_DATA_HOME (~/.local/share/mogura-techo).\n";
 
@@ -51,7 +52,8 @@ int run_desktop(int argc, char** argv, const std::function<void(Desktop&)>& star
   // The window closes the program; a help window left open does not keep it running.
   QApplication::setQuitOnLastWindowClosed(false);
 
-  const QStringList args = QApplication::arguments();
+  QStringList args = QApplication::arguments();
+  const bool use_index = args.removeAll(QStringLiteral("--no-index")) == 0;
   if (args.size() > 2 || (args.size() == 2 && args[1].startsWith(QLatin1Char('-')))) {
     const bool asked = args.size() == 2 && (args[1] == QLatin1String("--help") || args[1] == QLatin1String("-h"));
     std::fputs(kUsage, asked ? stdout : stderr);
@@ -67,6 +69,7 @@ int run_desktop(int argc, char** argv, const std::function<void(Desktop&)>& star
   use_japanese();
 
   Desktop desktop(store::posix_file_layer());
+  if (use_index) desktop.program.use_search_index();
   QObject::connect(&desktop.window, &MainWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);
   desktop.start();
   // Not while a dialog or box stands: a command is then still running under it.

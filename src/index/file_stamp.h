@@ -1,0 +1,34 @@
+// What the index remembers of the data file it was made from, and the rule by which it
+// still belongs to the file: same file, same size, same modification and change times,
+// and neither time so close to the index's making that a write in the same tick of the
+// file system's clock could have gone unseen.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace cardindex {
+
+struct FileStamp {
+  std::uint64_t dev = 0, ino = 0;
+  std::int64_t size = 0;
+  std::int64_t mtime_ns = 0, ctime_ns = 0;
+  friend bool operator==(const FileStamp&, const FileStamp&) = default;
+};
+
+// The file at `path` as it is now; nothing when it cannot be looked at.
+std::optional<FileStamp> stamp_of(const std::string& path);
+// The clock the file system stamps files by, now.
+std::int64_t now_ns();
+
+// How far apart two stamps of this file system's clock must be to tell their order:
+// seconds where the file's times carry none (such file systems keep whole or even
+// seconds), else a few ticks of the system's coarse clock.
+std::int64_t granularity_ns(const FileStamp& stamp);
+
+// An index made at `made_ns` of a file stamped `at_making` holds for the file stamped
+// `now` when the stamps match and the file's times lie a granularity before the making.
+bool still_holds(const FileStamp& at_making, std::int64_t made_ns, const FileStamp& now);
+
+}  // namespace cardindex
