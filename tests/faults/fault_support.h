@@ -15,16 +15,8 @@
 
 #include "store/file_layer.h"
 #include "store/quiz_record.h"
+#include "support/sanitized.h"
 
-// Set in a build under the address sanitizer, where the tool runs several times slower
-// and reserves more address space than a memory limit leaves.
-#if defined(__SANITIZE_ADDRESS__)
-#define MOGURA_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define MOGURA_SANITIZED 1
-#endif
-#endif
 
 namespace faults_test {
 

@@ -1,5 +1,6 @@
 // MOGURA_SANITIZED is defined in a build under AddressSanitizer, where the tools run
-// several times slower and the sanitizer's own SIGBUS handler reports a fault.
+// several times slower, reserve more address space than a memory limit leaves, and the
+// sanitizer's own SIGBUS handler reports a fault.
 #pragma once
 
 #if defined(__SANITIZE_ADDRESS__)
