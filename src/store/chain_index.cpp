@@ -87,24 +87,22 @@ CheckCounts check_data_file(DataFile& file) {
   // Past the header, the records are the chain the last walk found where no link has
   // changed since and that walk ended within this one's bound (it began one record
   // later): their links can then be fetched together instead of each waiting for the one
-  // before. Else they are walked.
+  // before. Else the cursor walks them.
   if (total > 0) {
     const RecordLink header = file.link(0);
     visit(header);
-    const bool ends_here = header.kind == kEndMarker || total == 1;
-    ChainOrder rest = ends_here ? nullptr : file.chain_order();
-    if (!ends_here && !(rest && rest->size() < static_cast<std::size_t>(total))) {
-      std::vector<std::int32_t> walked;
+    const ChainOrder kept = file.chain_order();
+    if (header.kind == kEndMarker || total == 1) {
+      // The chain ends at the header.
+    } else if (kept && kept->size() < static_cast<std::size_t>(total)) {
+      for (const std::int32_t r : *kept) visit(file.link(r));
+    } else {
       ChainCursor walk(file, 0, 0);
       walk.step();  // the header
       while (walk.step()) {
-        walked.push_back(walk.at());
+        visit(walk.link());
         if (walk.link().kind == kEndMarker || walk.at() == total - 1) break;
       }
-      rest = std::make_shared<const std::vector<std::int32_t>>(std::move(walked));
-    }
-    if (rest) {
-      for (const std::int32_t r : *rest) visit(file.link(r));
     }
   }
   // Pass 4: unknown records.
