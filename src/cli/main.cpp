@@ -18,13 +18,22 @@ int main(int argc, char** argv) {
   guard_process();
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
-    if (args.size() >= 2 && args[0] == "-C") {
+    // -C DIR and --no-index may stand before the command; --no-index is the command's.
+    bool no_index = false;
+    while (!args.empty() && (args[0] == "-C" || args[0] == "--no-index")) {
+      if (args[0] == "--no-index") {
+        no_index = true;
+        args.erase(args.begin());
+        continue;
+      }
+      if (args.size() < 2) break;
       if (chdir(args[1].c_str()) != 0) {
         std::cerr << "mogura: cannot enter " << args[1] << '\n';
         return kUsage;
       }
       args.erase(args.begin(), args.begin() + 2);
     }
+    if (no_index && !args.empty()) args.push_back("--no-index");
     if (args.empty() || args[0] == "--help" || args[0] == "-h") {
       std::cerr << kUsageText;
       return args.empty() ? kUsage : kDone;

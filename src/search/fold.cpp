@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "search/byte_rarity.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
 
@@ -52,30 +53,6 @@ inline std::uint64_t upper8(std::uint64_t w) {
   return w - (lower >> 2);
 }
 
-// How seldom a byte turns up in a card's text, roughly: the search looks first for the
-// keyword's rarest byte. Only speed depends on it.
-constexpr std::array<int, 256> make_rarity() {
-  std::array<int, 256> r{};
-  for (int b = 0; b < 256; ++b) {
-    int v = 5;
-    if (b == ' ')
-      v = 1;
-    else if (b >= '0' && b <= '9')
-      v = 4;
-    else if (b >= 'A' && b <= 'Z')
-      v = 4;
-    else if (b >= 0x81 && b <= 0x83)
-      v = 0;  // symbols, hiragana, katakana
-    else if ((b >= 0x88 && b <= 0x9F) || (b >= 0xE0 && b <= 0xEA))
-      v = 2;  // kanji
-    r[static_cast<std::size_t>(b)] = v;
-  }
-  for (char c : std::string_view("etaoinshr")) r[static_cast<unsigned char>(c)] = 2;
-  for (char c : std::string_view("dlcumwfgypb")) r[static_cast<unsigned char>(c)] = 3;
-  for (char c : std::string_view("vkjxqz")) r[static_cast<unsigned char>(c)] = 5;
-  return r;
-}
-constexpr std::array<int, 256> kRarity = make_rarity();
 
 constexpr bool is_upper_letter(unsigned char b) { return b >= 'A' && b <= 'Z'; }
 
@@ -203,7 +180,7 @@ Keyword::Keyword(std::string_view keyword) {
     for (std::size_t k = i; k < i + len; ++k) {
       const auto c = static_cast<unsigned char>(bytes_[k]);
       const bool either = len == 1 && is_upper_letter(c);
-      const int score = either ? kRarity[c + 0x20u] - 1 : kRarity[c];
+      const int score = either ? kByteRarity[c + 0x20u] - 1 : kByteRarity[c];
       if (score >= best) {
         best = score;
         anchor_ = k;

@@ -122,6 +122,7 @@ TEST_F(IndexedTool, EveryCommandTakesNoIndex) {
   for (const char* c : {"count", "check", "classes", "list --k1 apple", "show 1 --k1 apple", "preset 1",
                         "export --yes", "compact", "import QA.CSV --yes", "new --yes"}) {
     EXPECT_NE(mogura(std::string(c) + " --no-index").code, 64) << c;
+    EXPECT_NE(mogura(std::string("--no-index ") + c).code, 64) << "before " << c;
   }
   EXPECT_FALSE(std::filesystem::exists(dir.file("cache/mogura")));
 }
