@@ -3,56 +3,33 @@
 #include <algorithm>
 
 #include "edit/chain_walk.h"
+#include "store/chain_cursor.h"
 
 namespace edit {
-namespace {
 
-// The links of the file as the plan reads them; finish() leaves the record buffer holding
-// the last one asked for, as reading each would have left it, and confirms the reads.
-class FileLinks {
- public:
-  explicit FileLinks(store::DataFile& file) : file_(file) {}
-  store::RecordLink operator()(std::int32_t n) {
-    last_ = n;
-    return file_.link(n);
-  }
-  void finish() {
-    if (last_ >= 0) {
-      file_.look(last_);
-      file_.settle();
-    }
-    file_.confirm_reads();
-  }
-
- private:
-  store::DataFile& file_;
-  std::int32_t last_ = -1;
-};
-
-}  // namespace
-
-// From the header, at most as many steps as there are records: a record met twice closes
-// a loop, and a link outside the records leaves the file; either is damage at the record
-// holding the link. A link just past the last record, or a last record that is not the
-// end marker, ends a chain whose end marker is missing.
-template <typename Links>
-ChainPlan::Walk ChainPlan::follow(std::int32_t total, Links links) {
+// From the header, as far as the cursor goes: a record met twice closes a loop, and a link
+// outside the records leaves the file; either is damage at the record holding the link.
+// A link just past the last record, or a last record that is not the end marker, ends a
+// chain whose end marker is missing. `visit` is given each record stood on and its links.
+template <typename Cursor, typename Visit>
+ChainPlan::Walk ChainPlan::follow(Cursor& walk, Visit visit) {
   Walk w;
+  const std::int32_t total = walk.total();
   w.seen.assign(static_cast<std::size_t>(std::max(total, 0)), 0);
-  std::int32_t r = 0;
-  std::int32_t from = 0;
-  while (true) {
-    if (r == total && total > 0) {
+  for (;;) {
+    if (walk.links_past_last()) {
       w.end_missing = true;
       return w;
     }
-    if (r < 0 || r >= total || w.seen[static_cast<std::size_t>(r)]) {
-      w.damage = from;
+    if (walk.revisits(w.seen) || !walk.step()) {
+      w.damage = walk.damage_record();
       return w;
     }
+    const std::int32_t r = walk.at();
     w.seen[static_cast<std::size_t>(r)] = 1;
     w.order.push_back(r);
-    const store::RecordLink link = links(r);
+    const store::RecordLink& link = walk.link();
+    visit(r, link);
     if (r != 0 && link.kind == store::kEndMarker) {
       w.end = r;
       return w;
@@ -61,20 +38,16 @@ ChainPlan::Walk ChainPlan::follow(std::int32_t total, Links links) {
       w.end_missing = true;
       return w;
     }
-    from = r;
-    r = link.next;
   }
 }
 
 ChainPlan::ChainPlan(store::DataFile& file) : file_(file), total_(file.file_records()) {
   links_.resize(static_cast<std::size_t>(total_));
-  FileLinks links(file);
-  Walk w = follow(total_, [&](std::int32_t n) {
-    const store::RecordLink link = links(n);
+  store::ChainCursor walk(file, 0, 0);
+  Walk w = follow(walk, [&](std::int32_t n, const store::RecordLink& link) {
     links_[static_cast<std::size_t>(n)] = link;
-    return link;
   });
-  links.finish();
+  walk.settle();
   order_ = std::move(w.order);
   seen_ = std::move(w.seen);
   end_ = w.end;
@@ -200,13 +173,17 @@ void ChainPlan::new_card_behind(std::int32_t after, const std::function<void(sto
 }
 
 bool ChainPlan::keeps_every_card(bool compaction_follows) {
-  const std::int32_t total = planned_total();
-  FileLinks links(file_);
-  const Walk after = follow(total, [&](std::int32_t n) {
+  // The planned links where the plan knows them, else the file's; the record buffer is
+  // left holding the last record read from the file, as reading each would have left it.
+  std::int32_t last_read = -1;
+  const auto planned_links = [&](std::int32_t n) {
     if (latest_whole_.count(n) || reached(n)) return planned(n);
-    return links(n);
-  });
-  links.finish();
+    last_read = n;
+    return file_.link(n);
+  };
+  store::BasicChainCursor walk(file_, planned_links, planned_total(), 0, 0);
+  const Walk after = follow(walk, [](std::int32_t, const store::RecordLink&) {});
+  store::settle_walk(file_, last_read);
   std::int32_t wrong = -1;
   if (unplaced_) {
     wrong = unplaced_at_;

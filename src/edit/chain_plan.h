@@ -95,8 +95,8 @@ class ChainPlan {
     std::size_t whole;  // index into wholes_
   };
 
-  template <typename Links>
-  static Walk follow(std::int32_t total, Links links);
+  template <typename Cursor, typename Visit>
+  static Walk follow(Cursor& walk, Visit visit);
   store::RecordLink planned(std::int32_t n) const;
   // The record as planned so far, or as it stands.
   store::QuizRecord current(std::int32_t n);

@@ -5,17 +5,12 @@
 
 namespace store {
 
-ChainCursor::ChainCursor(DataFile& file, std::int32_t start, std::int32_t holder)
-    : file_(file), total_(file.file_records()), at_(holder), target_(start) {}
-
-void ChainCursor::report() const { report_damage(file_, damage_record_); }
-
-void ChainCursor::settle() {
-  if (stood_) {
-    file_.look(at_);
-    file_.settle();
+void settle_walk(DataFile& file, std::int32_t record) {
+  if (record >= 0) {
+    file.look(record);
+    file.settle();
   }
-  file_.confirm_reads();
+  file.confirm_reads();
 }
 
 void report_damage(DataFile& file, std::int32_t record) {

@@ -1,11 +1,13 @@
 // The one bounded walk of the chain. Every walk of the data file (start-up, the check,
-// the listing, export, compaction, the editing steps) follows the links through a
-// ChainCursor, which never leaves the file and never loops: it takes at most as many
-// steps as the file has records from its start (or from its last jump), and tells the
-// damage that ends a walk, with the record number the message shows.
+// the listing, export, compaction, the editing steps and their plans) follows the links
+// through a chain cursor, which never leaves the file and never loops: it takes at most
+// as many steps as the file has records from its start (or from its last jump), and tells
+// the damage that ends a walk, with the record number the message shows.
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 #include "store/data_file.h"
 #include "store/record_links.h"
@@ -15,16 +17,35 @@ namespace store {
 enum class ChainDamage {
   None,
   SelfLink,      // the record stood on links to itself
+  Loop,          // the record stood on links to one the walk has stood on
   OutsideFile,   // the record stood on links outside the file
   BoundReached,  // as many steps as the file has records, and still no end
 };
 
-class ChainCursor {
+// The links of the data file as they stand: what the ordinary walks follow.
+struct FileLinks {
+  DataFile& file;
+  RecordLink operator()(std::int32_t n) const { return file.link(n); }
+};
+
+// Leaves record_buffer and the position holding `record` (none: -1), as a walk that read
+// it last would have left them, then ends the walk in an I/O error where what it read was
+// not the file's bytes (DataFile::confirm_reads).
+void settle_walk(DataFile& file, std::int32_t record);
+
+// The damage message of every walk and editing step, with `record` as its caption.
+void report_damage(DataFile& file, std::int32_t record);
+
+// A walk of `total` records whose links come from `Links` (a call with the record number
+// giving its RecordLink): the file's own, or the links an edit plans laid over them.
+template <typename Links>
+class BasicChainCursor {
  public:
-  // A walk of `file` that is to read `start` first, the record that `holder` links to
-  // (the header, 0, for a walk from the header's `next`; a start that no record links to
-  // is its own holder).
-  ChainCursor(DataFile& file, std::int32_t start, std::int32_t holder);
+  // A walk that is to read `start` first, the record that `holder` links to (the header,
+  // 0, for a walk from the header's `next`; a start that no record links to is its own
+  // holder).
+  BasicChainCursor(DataFile& file, Links links, std::int32_t total, std::int32_t start, std::int32_t holder)
+      : file_(file), links_(std::move(links)), total_(total), at_(holder), target_(start) {}
 
   // Steps onto the record the walk reads next: the link of the one stood on, or where
   // jump_to() pointed. False, with the damage set, when that lies outside the file or the
@@ -35,7 +56,7 @@ class ChainCursor {
     at_ = target_;
     ++steps_;
     stood_ = true;
-    link_ = file_.link(at_);
+    link_ = links_(at_);
     target_ = next_after(at_, link_.next);
     return true;
   }
@@ -46,6 +67,9 @@ class ChainCursor {
   // Where the next step goes, and whether the cursor has stood on a record yet.
   std::int32_t target() const { return target_; }
   bool stood() const { return stood_; }
+  // True when the record stood on links to just past the last record, where the end
+  // marker of a chain that lost it would stand.
+  bool links_past_last() const { return stood_ && target_ == total_; }
 
   // The next step goes to `record` instead of along the link, and the bound counts anew.
   void jump_to(std::int32_t record) {
@@ -55,17 +79,23 @@ class ChainCursor {
   // True, with the damage set, when the record stood on links to itself: the walks that
   // load or list stop there, instead of taking it again and again up to the bound.
   bool self_linked() { return target_ == at_ && !fail(ChainDamage::SelfLink, at_); }
+  // True, with the damage set, when the next step goes to a record the walk has stood on
+  // (marked in `seen`, by record): a walk that keeps what it passed tells a loop at the
+  // record that closes it, before the bound would.
+  bool revisits(const std::vector<std::uint8_t>& seen) {
+    return target_ >= 0 && target_ < total_ && seen[static_cast<std::size_t>(target_)] != 0 &&
+           !fail(ChainDamage::Loop, at_);
+  }
 
   ChainDamage damage() const { return damage_; }
-  // The record the damage is reported with: the record linked to itself or holding the
-  // link outside the file, or the record the bound was reached at.
+  // The record the damage is reported with: the record linked to itself, closing a loop
+  // or holding the link outside the file, or the record the bound was reached at.
   std::int32_t damage_record() const { return damage_record_; }
   // Shows the damage message for the damage that ended the walk.
-  void report() const;
+  void report() const { report_damage(file_, damage_record_); }
   // Leaves record_buffer and the position as a walk that read each record it stood on
-  // would have left them: holding the last one. Then ends the walk in an I/O error where
-  // what it read was not the file's bytes (DataFile::confirm_reads).
-  void settle();
+  // would have left them: holding the last one (see settle_walk).
+  void settle() { settle_walk(file_, stood_ ? at_ : -1); }
 
  private:
   bool fail(ChainDamage damage, std::int32_t record) {
@@ -75,6 +105,7 @@ class ChainCursor {
   }
 
   DataFile& file_;
+  Links links_;
   std::int32_t total_;
   std::int32_t at_;
   std::int32_t target_;
@@ -85,7 +116,11 @@ class ChainCursor {
   bool stood_ = false;
 };
 
-// The damage message of every walk and editing step, with `record` as its caption.
-void report_damage(DataFile& file, std::int32_t record);
+// The walk of the data file's own links, over all its records.
+class ChainCursor : public BasicChainCursor<FileLinks> {
+ public:
+  ChainCursor(DataFile& file, std::int32_t start, std::int32_t holder)
+      : BasicChainCursor(file, FileLinks{file}, file.file_records(), start, holder) {}
+};
 
 }  // namespace store

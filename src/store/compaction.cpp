@@ -169,7 +169,7 @@ CompactResult del_record(DataFile& file, KeepBefore keep, const CompactChanges& 
     // for ever.
     ChainCursor walk(file, 0, 0);
     for (;;) {
-      if (walk.stood() && walk.target() == total) {  // a link to where the end marker should stand
+      if (walk.links_past_last()) {  // a link to where the end marker should stand
         end_missing = true;
         break;
       }
