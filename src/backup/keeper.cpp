@@ -16,19 +16,23 @@ namespace backup {
 Keeper::Keeper(std::optional<std::string> root, Now now, Warn warn, Cards cards)
     : root_(std::move(root)), now_(std::move(now)), warn_(std::move(warn)), cards_(std::move(cards)) {}
 
-void Keeper::warn_once(const Failure& f) {
-  if (warned_) return;
-  warned_ = true;
+void Keeper::tell(const Failure& f, store::Keeping keeping) {
+  const bool required = keeping == store::Keeping::Required;
+  if (!required) {
+    if (warned_) return;
+    warned_ = true;
+  }
   const std::string where = text::from_utf8(f.path).value_or(f.path);
-  warn_(text::sj("バックアップを保存できませんでした。作業はそのまま続けます。") + "\n" + where + ": " +
-        std::strerror(f.err));
+  warn_(text::sj(required ? "バックアップを保存できませんでした。作業を取りやめます。"
+                          : "バックアップを保存できませんでした。作業はそのまま続けます。") +
+        "\n" + where + ": " + std::strerror(f.err));
 }
 
-void Keeper::make(const std::string& data_path, bool link_data, std::string_view reason) {
+bool Keeper::make(const std::string& data_path, bool link_data, std::string_view reason, store::Keeping keeping) {
   last_made_.reset();
   last_linked_ = false;
   // Nothing is replaced where there is no data file yet.
-  if (!exists(data_path)) return;
+  if (!exists(data_path)) return true;
   try {
     if (!root_) throw Failure{ENOENT, "$XDG_DATA_HOME"};
     const std::string folder = store::folder_of(data_path);
@@ -39,14 +43,17 @@ void Keeper::make(const std::string& data_path, bool link_data, std::string_view
     last_linked_ = link_data;
     rotate(*into, std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count());
   } catch (const Failure& f) {
-    warn_once(f);
+    // A rotation that fails leaves the state kept: the change goes on.
+    tell(f, last_made_ ? store::Keeping::Wanted : keeping);
   } catch (const std::exception&) {
-    warn_once(Failure{ENOMEM, data_path});
+    tell(Failure{ENOMEM, data_path}, last_made_ ? store::Keeping::Wanted : keeping);
   }
+  return last_made_.has_value();
 }
 
-void Keeper::keep(const std::string& data_path, store::Replacement how, std::string_view reason) {
-  make(data_path, how == store::Replacement::Renamed, reason);
+bool Keeper::keep(const std::string& data_path, store::Replacement how, std::string_view reason,
+                  store::Keeping keeping) {
+  return make(data_path, how == store::Replacement::Renamed, reason, keeping);
 }
 
 void Keeper::not_replaced() {
@@ -79,7 +86,7 @@ void Keeper::session_started(const std::string& data_path) {
 void Keeper::keep_if_changed(const std::string& data_path, std::string_view reason) {
   const FolderState now = look(data_path);
   if (now == seen_) return;
-  make(data_path, false, reason);
+  make(data_path, false, reason, store::Keeping::Wanted);
   seen_ = now;
 }
 

@@ -1,6 +1,8 @@
 // The keep hook the front ends set: before the data file of a working folder is replaced
 // as a whole, a backup of the folder's state, then rotation. A backup that cannot be made
-// (a full disk, a folder that cannot be written) is warned of once, and the command goes on.
+// (a full disk, a folder that cannot be written) is warned of once, and the command goes
+// on; where the change requires it (a restore), it is told each time, and the change is
+// called off.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +28,8 @@ class Keeper : public store::KeepHook {
   // warns); `cards` tells the card count of the data file as it is now.
   Keeper(std::optional<std::string> root, Now now, Warn warn, Cards cards);
 
-  void keep(const std::string& data_path, store::Replacement how, std::string_view reason) override;
+  bool keep(const std::string& data_path, store::Replacement how, std::string_view reason,
+            store::Keeping keeping) override;
   void not_replaced() override;
 
   // The folder's files as they are (size, time and identity of each), to tell later
@@ -50,8 +53,8 @@ class Keeper : public store::KeepHook {
   const std::optional<Backup>& last_made() const { return last_made_; }
 
  private:
-  void make(const std::string& data_path, bool link_data, std::string_view reason);
-  void warn_once(const Failure& f);
+  bool make(const std::string& data_path, bool link_data, std::string_view reason, store::Keeping keeping);
+  void tell(const Failure& f, store::Keeping keeping);
 
   std::optional<std::string> root_;
   Now now_;

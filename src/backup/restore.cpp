@@ -44,7 +44,8 @@ void restore_backup(store::FileLayer& fs, const Backup& b, const std::string& da
     if (!data && !exists(from)) continue;
     const std::string target = data ? data_path : folder + "/" + name;
     store::ReplacingFile& file = out.emplace_back(fs, target, own);
-    if (data) file.keep_before_rename(keep, data_path, "restore");
+    // A restore that cannot keep the state it replaces would lose it for good.
+    if (data) file.keep_before_rename(keep, data_path, "restore", store::Keeping::Required);
     copy_into(fs, from, file);
   }
   for (store::ReplacingFile& file : out) file.commit();

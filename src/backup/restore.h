@@ -12,7 +12,8 @@ namespace backup {
 
 // Puts the files of backup `b` back in the working folder of `data_path`, each written
 // beside the file it replaces and renamed over it, QA.QAF first; `keep` is told before
-// QA.QAF is replaced, so that the state before the restore is kept. Every target is held
+// QA.QAF is replaced, so that the state before the restore is kept, and where it cannot be
+// kept nothing is replaced (store::StateNotKept). Every target is held
 // from the start, so a file another program holds is refused (store::IoError) before
 // anything is changed; `own` is the data file this program holds open. A definition file
 // the backup lacks is left as it is; a backup without QA.QAF is refused with the code of

@@ -7,6 +7,7 @@
 #include "backup/restore.h"
 #include "cli/json_out.h"
 #include "cli/tool.h"
+#include "store/keep_hook.h"
 #include "store/path_rule.h"
 
 namespace cli {
@@ -65,7 +66,8 @@ int Tool::cmd_backups(Options& o) {
   return kDone;
 }
 
-// Backup N back as the working folder's files; the state before is kept as a backup first.
+// Backup N back as the working folder's files; the state before is kept as a backup first,
+// or nothing is restored.
 int Tool::cmd_restore(Options& o) {
   const int number = o.numbers[0];
   const std::vector<backup::Backup> all = backups_of_working_folder(program_);
@@ -78,8 +80,12 @@ int Tool::cmd_restore(Options& o) {
     return kReported;
   }
   if (program_.file.data_file_open) program_.file.f_close();
-  backup::restore_backup(program_.fs, all[static_cast<std::size_t>(number) - 1], program_.data_path(),
-                         program_.file.keep_hook);
+  try {
+    backup::restore_backup(program_.fs, all[static_cast<std::size_t>(number) - 1], program_.data_path(),
+                           program_.file.keep_hook);
+  } catch (const store::StateNotKept&) {
+    return kReported;  // the keeper has told why; the folder is as it was
+  }
   return kDone;
 }
 

@@ -12,21 +12,32 @@ enum class Replacement {
   InPlace,  // the data file itself is about to be changed (cards marked, or emptied)
 };
 
+// What a state that cannot be kept does to the change.
+enum class Keeping {
+  Wanted,    // the change goes on (the failure is warned of)
+  Required,  // the change is called off before it has touched anything (the failure is told)
+};
+
+// Thrown by a replacement whose state had to be kept first and could not be: nothing was
+// replaced, and the hook has told why.
+struct StateNotKept {};
+
 class KeepHook {
  public:
   virtual ~KeepHook() = default;
   // Keeps the folder's files as they are now: `data_path` is about to be replaced `how`,
-  // for `reason` (a short word: "compact", "import", ...). Never throws: a state that
-  // cannot be kept does not stop the change.
-  virtual void keep(const std::string& data_path, Replacement how, std::string_view reason) = 0;
+  // for `reason` (a short word: "compact", "import", ...). True when the state is kept, or
+  // there is none to keep (no data file yet). Never throws: the hook tells a failure as
+  // `keeping` asks, and the caller decides what becomes of the change.
+  virtual bool keep(const std::string& data_path, Replacement how, std::string_view reason, Keeping keeping) = 0;
   // The rename announced by the last keep(Renamed) did not happen: the data file stays
   // in use as it is, so what was kept must not share it.
   virtual void not_replaced() = 0;
 };
 
-// Tells `hook`, when there is one.
+// Tells `hook`, when there is one, of a change that goes on whatever becomes of the state.
 inline void keep_state(KeepHook* hook, const std::string& data_path, Replacement how, std::string_view reason) {
-  if (hook) hook->keep(data_path, how, reason);
+  if (hook) hook->keep(data_path, how, reason, Keeping::Wanted);
 }
 
 }  // namespace store

@@ -191,7 +191,10 @@ void ReplacingFile::commit(const std::function<void()>& meanwhile) {
     struct stat st {};
     if (::stat(target_.c_str(), &st) == 0 && st.st_size != expected_->bytes) throw IoError(kFileReplaced);
   }
-  keep_state(keep_, keep_path_, Replacement::Renamed, keep_reason_);
+  if (keep_ && !keep_->keep(keep_path_, Replacement::Renamed, keep_reason_, keeping_) &&
+      keeping_ == Keeping::Required) {
+    throw StateNotKept{};
+  }
   if (int rc = fs_.rename(temp_, target_)) {
     if (keep_) keep_->not_replaced();
     throw IoError(rc);

@@ -69,11 +69,14 @@ class ReplacingFile {
   const std::string& target_name() const { return target_; }
   // commit() tells `hook` (when not null) just before the rename, so that the state the
   // new file replaces is kept; `data_path` is the data file's name in its working folder
-  // (the target as given, which may be a link).
-  void keep_before_rename(KeepHook* hook, std::string data_path, std::string_view reason) {
+  // (the target as given, which may be a link). Where the state is Required and cannot be
+  // kept, commit() throws StateNotKept and the target stays as it was.
+  void keep_before_rename(KeepHook* hook, std::string data_path, std::string_view reason,
+                          Keeping keeping = Keeping::Wanted) {
     keep_ = hook;
     keep_path_ = std::move(data_path);
     keep_reason_ = reason;
+    keeping_ = keeping;
   }
 
  private:
@@ -101,6 +104,7 @@ class ReplacingFile {
   KeepHook* keep_ = nullptr;
   std::string keep_path_;
   std::string keep_reason_;
+  Keeping keeping_ = Keeping::Wanted;
 };
 
 // Writes `contents` as the whole new file at `path`, through a ReplacingFile.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -36,20 +37,35 @@ TEST_F(Keeper, AFailureWarnsOnceAndNeverThrows) {
   write_file("QA.QAF", "cards");
   write_file("in-the-way", "");
   backup::Keeper k = make(dir.file("in-the-way") + "/backups");
-  k.keep(data(), store::Replacement::Renamed, "compact");
-  k.keep(data(), store::Replacement::InPlace, "delete");
+  k.keep(data(), store::Replacement::Renamed, "compact", store::Keeping::Wanted);
+  k.keep(data(), store::Replacement::InPlace, "delete", store::Keeping::Wanted);
   EXPECT_EQ(warnings.size(), 1u);
   EXPECT_FALSE(k.last_made());
   // Without any place for backups, too.
   backup::Keeper nowhere = make(std::nullopt);
-  nowhere.keep(data(), store::Replacement::InPlace, "new");
+  nowhere.keep(data(), store::Replacement::InPlace, "new", store::Keeping::Wanted);
   EXPECT_EQ(warnings.size(), 2u);
+}
+
+TEST_F(Keeper, AStateThatMustBeKeptAndCannotBeIsToldEachTime) {
+  write_file("QA.QAF", "cards");
+  write_file("in-the-way", "");
+  backup::Keeper k = make(dir.file("in-the-way") + "/backups");
+  EXPECT_FALSE(k.keep(data(), store::Replacement::Renamed, "compact", store::Keeping::Wanted));
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_FALSE(k.keep(data(), store::Replacement::Renamed, "restore", store::Keeping::Required));
+  }
+  ASSERT_EQ(warnings.size(), 3u);
+  EXPECT_NE(warnings[0], warnings[1]);  // the one goes on, the others call the change off
+  EXPECT_EQ(warnings[1], warnings[2]);
+  std::remove("QA.QAF");
+  EXPECT_TRUE(k.keep(data(), store::Replacement::Renamed, "restore", store::Keeping::Required));  // nothing to keep
 }
 
 TEST_F(Keeper, NothingIsKeptWithoutADataFile) {
   write_file("QA.CTL", "1.\r\n");
   backup::Keeper k = make(root());
-  k.keep(data(), store::Replacement::Renamed, "import");
+  k.keep(data(), store::Replacement::Renamed, "import", store::Keeping::Wanted);
   EXPECT_FALSE(k.last_made());
   EXPECT_TRUE(warnings.empty());
 }
@@ -57,7 +73,7 @@ TEST_F(Keeper, NothingIsKeptWithoutADataFile) {
 TEST_F(Keeper, ARenameThatDidNotHappenTakesItsLinkedBackupAway) {
   write_file("QA.QAF", "cards");
   backup::Keeper k = make(root());
-  k.keep(data(), store::Replacement::Renamed, "compact");
+  k.keep(data(), store::Replacement::Renamed, "compact", store::Keeping::Wanted);
   ASSERT_TRUE(k.last_made());
   const std::string made = k.last_made()->path;
   EXPECT_EQ(read_file(made + "/QA.QAF"), "cards");
@@ -99,9 +115,9 @@ TEST_F(Keeper, TheEditingTimerAndTheEndOfASessionKeepOnlyAChangedState) {
 TEST_F(Keeper, BackupsMadeInTheSameMomentStayApart) {
   write_file("QA.QAF", "one");
   backup::Keeper k = make(root());
-  k.keep(data(), store::Replacement::InPlace, "delete");
+  k.keep(data(), store::Replacement::InPlace, "delete", store::Keeping::Wanted);
   write_file("QA.QAF", "two");
-  k.keep(data(), store::Replacement::InPlace, "delete");
+  k.keep(data(), store::Replacement::InPlace, "delete", store::Keeping::Wanted);
   const std::vector<backup::Backup> all = listed();
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(read_file(all[0].path + "/QA.QAF"), "two");

@@ -9,7 +9,9 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "support/run_tool.h"
 #include "support/work_dir.h"
@@ -191,20 +193,55 @@ TEST_F(Backups, ADataFolderInTheWayLeavesTheCommandWorking) {
   expect_compaction_goes_on("env XDG_DATA_HOME=$PWD/not-a-folder");
 }
 
+// The command that runs mogura as a user whom a folder without write permission stops:
+// the test's own, or, where the test runs as the superuser, who writes anyway, nobody, on
+// a working folder `w` that anyone may write. Empty where that cannot be done here.
+std::optional<std::string> as_stoppable_user(const testing_support::WorkDir& dir) {
+  if (geteuid() != 0) return "env";
+  const std::optional<testing_support::OtherUser> user = testing_support::unprivileged_user();
+  if (!user) return std::nullopt;
+  chmod(dir.path().c_str(), 0755);
+  chmod("w", 0777);
+  for (const char* name : kFolderFiles) chmod((std::string("w/") + name).c_str(), 0666);
+  return user->run;
+}
+
 TEST_F(Backups, AnUnwritableBackupFolderLeavesTheCommandWorking) {
   make_folder("w", 3);
   ASSERT_EQ(mkdir("locked", 0500), 0);
-  std::string as = "env";
-  if (access("locked", W_OK) == 0) {
-    // The superuser writes anyway: the command runs as nobody, on files anyone may write.
-    as = "setpriv --reuid=65534 --regid=65534 --clear-groups env";
-    if (std::system((as + " true >/dev/null 2>&1").c_str()) != 0) GTEST_SKIP() << "cannot run as another user";
-    chmod(dir.path().c_str(), 0755);
-    chmod("w", 0777);
-    for (const char* name : kFolderFiles) chmod((std::string("w/") + name).c_str(), 0666);
-  }
-  expect_compaction_goes_on(as + " XDG_DATA_HOME=$PWD/locked");
+  const std::optional<std::string> as = as_stoppable_user(dir);
+  if (!as) GTEST_SKIP() << "cannot run as another user";
+  expect_compaction_goes_on(*as + " XDG_DATA_HOME=$PWD/locked");
   chmod("locked", 0700);
+}
+
+TEST_F(Backups, RestoreIsRefusedWhenThePresentStateCannotBeKept) {
+  make_folder("w", 3);
+  ASSERT_EQ(mkdir("home", 0700), 0);
+  chmod("home", 0777);
+  const std::optional<std::string> as = as_stoppable_user(dir);
+  if (!as) GTEST_SKIP() << "cannot run as another user";
+  const std::string tool = *as + " XDG_DATA_HOME=$PWD/home " MOGURA_EXE " -C w";
+  const ToolRun compacted = testing_support::run_tool(tool, "compact");
+  ASSERT_EQ(compacted.code, 0);
+  ASSERT_EQ(compacted.err, "");
+  const std::array<std::string, 6> now = folder_files("w");
+  // The folder of w's backups takes no new one.
+  const std::filesystem::path kept = std::filesystem::directory_iterator("home/mogura/backups")->path();
+  chmod(kept.c_str(), 0500);
+  const ToolRun refused = testing_support::run_tool(tool, "restore 1");
+  chmod(kept.c_str(), 0700);
+  EXPECT_EQ(refused.code, 1);
+  EXPECT_EQ(refused.err.find("バックアップを保存できませんでした。作業を取りやめます。\n"), 0u) << refused.err;
+  EXPECT_NE(refused.err.find("Permission denied\n"), std::string::npos) << refused.err;
+  EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 2) << refused.err;
+  EXPECT_EQ(folder_files("w"), now);
+  EXPECT_EQ(testing_support::temporaries("w"), std::vector<std::string>{});
+  // Once the state can be kept, the same restore goes through and keeps it.
+  ASSERT_EQ(testing_support::run_tool(tool, "restore 1").code, 0);
+  EXPECT_NE(folder_files("w"), now);
+  const std::string listed = testing_support::run_tool(tool, "backups").out;
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 2) << listed;
 }
 
 TEST_F(Backups, AFullDiskLeavesTheCommandWorking) {
