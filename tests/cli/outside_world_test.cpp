@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -169,6 +171,41 @@ TEST_F(OutsideWorld, ADataFileThatIsThereButUnusableIsNeverMissingOrEmpty) {
     EXPECT_EQ(r.out, "") << run;
     EXPECT_EQ(r.err, "不正なﾌｧｲﾙ名です\n") << run;
   }
+}
+
+// The same for a QA.QAF the user may not write: read-only, or another user's. Run as an
+// unprivileged user, since the superuser may write any file.
+TEST_F(OutsideWorld, ADataFileTheUserMayNotWriteIsDeniedNeverMissingOrEmpty) {
+  const std::optional<testing_support::OtherUser> user = testing_support::unprivileged_user();
+  if (!user) GTEST_SKIP() << "cannot run as another user";
+  // All but the data file is the user's to write.
+  ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
+  for (const auto& e : std::filesystem::directory_iterator(".")) {
+    if (e.path().filename() == "QA.QAF") continue;
+    ASSERT_EQ(chown(e.path().c_str(), user->uid, user->gid), 0);
+  }
+  const std::string before = read_file("QA.QAF");
+  const struct {
+    const char* what;
+    bool the_users;
+    mode_t mode;
+  } cases[] = {
+      {"the user's, read-only", true, 0444},
+      {"another user's, readable", false, 0644},
+      {"another user's, private", false, 0600},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(chown("QA.QAF", c.the_users ? user->uid : 0, c.the_users ? user->gid : 0), 0);
+    ASSERT_EQ(chmod("QA.QAF", c.mode), 0);
+    for (const char* run : {"count", "list --class 1", "compact"}) {
+      const testing_support::ToolRun r = testing_support::run_tool(user->run + " " MOGURA_EXE, run);
+      EXPECT_EQ(r.code, 2) << c.what << ": " << run;
+      EXPECT_EQ(r.out, "") << c.what << ": " << run;
+      EXPECT_EQ(r.err, "ﾌｧｲﾙへのｱｸｾｽが拒否されました\n") << c.what << ": " << run;
+    }
+    EXPECT_EQ(read_file("QA.QAF"), before) << c.what;
+  }
+  EXPECT_EQ(temporaries(), std::vector<std::string>{});
 }
 
 }  // namespace
