@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <memory>
 
+#include "store/user_folders.h"
+
 namespace backup {
 namespace {
 
@@ -82,19 +84,10 @@ void copy_bytes(int in, int out, const std::string& path) {
 }  // namespace
 
 void make_folders(const std::string& path) {
-  if (path.empty()) return;
-  if (::mkdir(path.c_str(), 0700) == 0) return;
-  if (errno == EEXIST) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return;
-    errno = ENOTDIR;
+  if (const int e = store::make_folders(path)) {
+    errno = e;
     fail(path);
   }
-  if (errno != ENOENT) fail(path);
-  const std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos || slash == 0) fail(path);
-  make_folders(path.substr(0, slash));
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) fail(path);
 }
 
 void copy_file(const std::string& from, const std::string& to) {

@@ -5,14 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "store/user_folders.h"
+
 namespace backup {
 
 std::optional<std::string> backups_root() {
-  const char* data = std::getenv("XDG_DATA_HOME");
-  if (data && data[0] == '/') return std::string(data) + "/mogura/backups";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.local/share/mogura/backups";
-  return std::nullopt;
+  const std::optional<std::string> data = store::user_data_folder();
+  if (!data) return std::nullopt;
+  return *data + "/mogura/backups";
 }
 
 std::string folder_key(std::string_view real_path) {

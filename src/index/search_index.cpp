@@ -22,6 +22,7 @@
 #include "store/mapping.h"
 #include "store/path_rule.h"
 #include "store/text_io.h"
+#include "store/user_folders.h"
 
 namespace cardindex {
 namespace {
@@ -81,20 +82,12 @@ std::optional<OwnMapping> map_again(const std::string& path, const FileStamp& st
   return OwnMapping{static_cast<const std::uint8_t*>(at)};
 }
 
-void make_dirs(const std::string& dir) {
-  for (std::size_t at = 1; at <= dir.size(); ++at) {
-    if (at == dir.size() || dir[at] == '/') ::mkdir(dir.substr(0, at).c_str(), 0700);
-  }
-}
-
 }  // namespace
 
 std::optional<std::string> default_cache_dir() {
-  const char* xdg = std::getenv("XDG_CACHE_HOME");
-  if (xdg && xdg[0] == '/') return std::string(xdg) + "/mogura";
-  const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + "/.cache/mogura";
-  return std::nullopt;
+  const std::optional<std::string> cache = store::user_cache_folder();
+  if (!cache) return std::nullopt;
+  return *cache + "/mogura";
 }
 
 std::string SearchIndex::path_for(std::uint64_t dev, std::uint64_t ino) const {
@@ -188,7 +181,7 @@ bool SearchIndex::make(const std::uint8_t* records, store::DataFile& file, const
   found.made_ns = before_made_;
   found.origin = before_path_;
   try {
-    make_dirs(dir_);
+    store::make_folders(dir_);
     // One maker at a time: another at work in the folder makes this index too, or the
     // next walk asks again. The guard is a file of its own, apart from the folder's hold.
     const int guard = ::open((dir_ + "/making.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
