@@ -11,6 +11,8 @@
 namespace cli {
 
 bool Tool::list_for_edit(Options& o, edit::ListingState& st) {
+  if (!require_open()) return false;
+  host_.confirms = true;
   st.current_class = o.cls.value_or(0);
   const std::vector<search::ListedRow> rows = listing(o, st.current_class);
   st.row_count = static_cast<int>(rows.size());
@@ -39,15 +41,9 @@ void Tool::write_card(const CardFields& card, std::int32_t record, bool keep_tex
   edit::write_card(program_.file, program_.index, record, rec);
 }
 
-int Tool::cmd_add(Options& o) {
-  if (!require_open()) return kReported;
-  host_.confirms = true;
-  edit::ListingState st;
-  if (!list_for_edit(o, st)) return kReported;
-  if (st.row_count >= edit::kMaxRows) throw Refusal{"the listing is full: nothing is added to 5000 rows"};
-  if (!edit::append_step(program_.file, program_.index, st)) return kReported;
+int Tool::fill_new_card(Options& o, edit::EntryMode mode, const edit::ListingState& st) {
   // The dialog's OK on the blank card the step wrote.
-  const std::int32_t card = edit::entry_target(edit::EntryMode::Add, st, program_.index);
+  const std::int32_t card = edit::entry_target(mode, st, program_.index);
   program_.file.read_record(card);
   write_card(o.card, card, false);
   program_.walk();
@@ -55,9 +51,15 @@ int Tool::cmd_add(Options& o) {
   return result(kDone);
 }
 
+int Tool::cmd_add(Options& o) {
+  edit::ListingState st;
+  if (!list_for_edit(o, st)) return kReported;
+  if (st.row_count >= edit::kMaxRows) throw Refusal{"the listing is full: nothing is added to 5000 rows"};
+  if (!edit::append_step(program_.file, program_.index, st)) return kReported;
+  return fill_new_card(o, edit::EntryMode::Add, st);
+}
+
 int Tool::cmd_insert(Options& o) {
-  if (!require_open()) return kReported;
-  host_.confirms = true;
   edit::ListingState st;
   if (!list_for_edit(o, st)) return kReported;
   const int row = o.numbers[0];
@@ -65,17 +67,10 @@ int Tool::cmd_insert(Options& o) {
   if (st.row_count >= edit::kMaxRows) throw Refusal{"the listing is full: nothing is inserted into 5000 rows"};
   // The class list's current item is the listed class, as after a click on it.
   if (!edit::insert_step(program_.file, program_.index, st, row, st.current_class - 1)) return kReported;
-  const std::int32_t card = edit::entry_target(edit::EntryMode::Insert, st, program_.index);
-  program_.file.read_record(card);
-  write_card(o.card, card, false);
-  program_.walk();
-  std::cout << card << '\n';
-  return result(kDone);
+  return fill_new_card(o, edit::EntryMode::Insert, st);
 }
 
 int Tool::cmd_modify(Options& o) {
-  if (!require_open()) return kReported;
-  host_.confirms = true;
   edit::ListingState st;
   if (!list_for_edit(o, st)) return kReported;
   require_rows(st, o.numbers[0], o.numbers[0]);
@@ -87,8 +82,6 @@ int Tool::cmd_modify(Options& o) {
 }
 
 int Tool::cmd_delete(Options& o) {
-  if (!require_open()) return kReported;
-  host_.confirms = true;
   edit::ListingState st;
   if (!list_for_edit(o, st)) return kReported;
   const int first = o.numbers[0], last = o.numbers.size() > 1 ? o.numbers[1] : first;

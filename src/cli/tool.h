@@ -7,6 +7,7 @@
 #include "app/program.h"
 #include "cli/cli_host.h"
 #include "cli/options.h"
+#include "edit/entry_record.h"
 #include "edit/listing_state.h"
 #include "search/listing.h"
 #include "store/chain_index.h"
@@ -56,8 +57,11 @@ class Tool {
   int cmd_modify(Options& o);
   int cmd_delete(Options& o);
   // The listing an edit works on, as the main window holds it after listing class
-  // --class under the filter; false when nothing was listed (the message is shown).
+  // --class under the filter; false when there is no data file of ours or nothing was
+  // listed (the message is shown).
   bool list_for_edit(Options& o, edit::ListingState& st);
+  // The entry dialog's OK on the blank card an Add or Insert step wrote; prints its number.
+  int fill_new_card(Options& o, edit::EntryMode mode, const edit::ListingState& st);
   // Refused unless rows first..last all show a card of the listing.
   static void require_rows(const edit::ListingState& st, int first, int last);
   // The given fields written over the card in the record buffer, as the entry dialog's
