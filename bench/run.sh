@@ -131,6 +131,18 @@ mkdir -p "$data"
 row() { printf '%s\t%s\t%s\t%s\t%s\t%s\t%s\n' "$@" >>"$results"; }
 
 # --- the files, generated once --------------------------------------------------------
+# make_cards_db DIR [SQL]: DIR/cards.db, a table `cards` of DIR/QA.CSV, then SQL.
+make_cards_db() {
+  iconv -c -f CP932 -t UTF-8 "$1/QA.CSV" >"$1/cards.utf8.csv"
+  sqlite3 "$1/cards.db" <<EOF
+CREATE TABLE cards(kind INTEGER, class INTEGER, attr INTEGER, note TEXT, title TEXT, subject TEXT, body TEXT);
+.mode csv
+.import '$1/cards.utf8.csv' cards
+${2:-}
+EOF
+  rm -f "$1/cards.utf8.csv"
+}
+
 prepare_folder() {
   local n=$1 dir=$data/$1
   if [ ! -f "$dir/.ready" ] || [ "$gen" -nt "$dir/.ready" ]; then
@@ -147,15 +159,7 @@ prepare_folder() {
     fi
     cp "$dir/QA.QAF" "$dir/QA.QAF.orig"
     cp "$dir/QA.CSV" "$dir/cards.CSV"
-    if have sqlite3; then
-      iconv -c -f CP932 -t UTF-8 "$dir/QA.CSV" >"$dir/cards.utf8.csv"
-      sqlite3 "$dir/cards.db" <<EOF
-CREATE TABLE cards(kind INTEGER, class INTEGER, attr INTEGER, note TEXT, title TEXT, subject TEXT, body TEXT);
-.mode csv
-.import '$dir/cards.utf8.csv' cards
-EOF
-      rm -f "$dir/cards.utf8.csv"
-    fi
+    have sqlite3 && make_cards_db "$dir"
     touch "$dir/.ready"
   fi
 }
@@ -287,17 +291,8 @@ prepare_real() {
     cp "$dir.gen"/* "$dir/"  # written by cp, as a file of another program is
     rm -rf "$dir.gen"
     "$mogura" -C "$dir" count --no-index >/dev/null
-    if have sqlite3; then
-      iconv -c -f CP932 -t UTF-8 "$dir/QA.CSV" >"$dir/cards.utf8.csv"
-      sqlite3 "$dir/cards.db" <<EOF
-CREATE TABLE cards(kind INTEGER, class INTEGER, attr INTEGER, note TEXT, title TEXT, subject TEXT, body TEXT);
-.mode csv
-.import '$dir/cards.utf8.csv' cards
-CREATE VIRTUAL TABLE fts USING fts5(subject, body, tokenize='trigram');
-INSERT INTO fts SELECT subject, body FROM cards;
-EOF
-      rm -f "$dir/cards.utf8.csv"
-    fi
+    have sqlite3 && make_cards_db "$dir" "CREATE VIRTUAL TABLE fts USING fts5(subject, body, tokenize='trigram');
+INSERT INTO fts SELECT subject, body FROM cards;"
     touch "$dir/.ready"
   fi
 }
