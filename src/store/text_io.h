@@ -65,8 +65,6 @@ class ReplacingFile {
   void commit(const std::function<void()>& meanwhile = {});
 
   const std::string& temp_name() const { return temp_; }
-  // The file replaced: the target, or where its links lead.
-  const std::string& target_name() const { return target_; }
   // commit() tells `hook` (when not null) just before the rename, so that the state the
   // new file replaces is kept; `data_path` is the data file's name in its working folder
   // (the target as given, which may be a link). Where the state is Required and cannot be
