@@ -18,7 +18,7 @@
 
 #include "app/program.h"
 #include "host/scripted_host.h"
-#include "store/file_layer.h"
+#include "os/file_layer.h"
 #include "ui/forms.h"
 
 namespace {
@@ -29,7 +29,7 @@ struct Desktop {
   std::unique_ptr<ui::Forms> forms;
 
   explicit Desktop(bool use_index) {
-    program = std::make_unique<app::Program>(store::posix_file_layer(), host);
+    program = std::make_unique<app::Program>(os::posix_file_layer(), host);
     if (use_index) program->use_search_index();
     forms = std::make_unique<ui::Forms>(*program);
     forms->Form1.event([&] { forms->Form1.FormCreate(1024); });

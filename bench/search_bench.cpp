@@ -18,7 +18,7 @@
 #include "search/listing.h"
 #include "store/chain_index.h"
 #include "store/data_file.h"
-#include "store/file_layer.h"
+#include "os/file_layer.h"
 #include "text/cp932.h"
 
 namespace {
@@ -29,7 +29,7 @@ constexpr std::int32_t kCards = 1000000;
 struct CardFile {
   std::string folder;
   host::ScriptedHost host;
-  store::DataFile file{store::posix_file_layer(), host};
+  store::DataFile file{os::posix_file_layer(), host};
   store::ChainIndex index;
   defs::Definitions defs;
 
@@ -41,7 +41,7 @@ struct CardFile {
     bench::CardFileShape shape;
     shape.cards = kCards;
     bench::make_card_file(path, shape);
-    file.open_file(path, store::OpenMode::ReadWrite);
+    file.open_file(path, os::OpenMode::ReadWrite);
     file.data_file_open = true;
     if (store::file_read_all(file, index) != store::WalkResult::Loaded) throw std::runtime_error("bad card file");
     for (int c = 1; c <= 10; ++c) defs.class_names[static_cast<std::size_t>(c)] = "class" + std::to_string(c);

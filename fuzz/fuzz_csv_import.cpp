@@ -11,7 +11,7 @@
 #include "memory_file_layer.h"
 #include "store/chain_index.h"
 #include "store/data_file.h"
-#include "store/io_result.h"
+#include "os/io_result.h"
 
 namespace {
 void require(bool ok) {
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     csv::export_file(file, "/mem/QA.QAF", "/mem/QA.CSV");
     if (file.data_file_open) file.f_close();
     csv::export_file(file, "/mem/QA.QAF", "/mem/QA.CSV", true);
-  } catch (const store::IoError&) {
+  } catch (const os::IoError&) {
     std::abort();  // nothing here reads outside the file
   }
   return 0;

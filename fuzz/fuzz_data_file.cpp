@@ -14,7 +14,7 @@
 #include "store/chain_index.h"
 #include "store/compaction.h"
 #include "store/data_file.h"
-#include "store/io_result.h"
+#include "os/io_result.h"
 #include "text/cp932.h"
 
 namespace {
@@ -79,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (std::int32_t r : index.class_first) require(r >= 0 && r < total);
       for (std::int32_t r : index.class_last) require(r >= 0 && r < total);
     }
-  } catch (const store::IoError&) {
+  } catch (const os::IoError&) {
   }
   try {
     if (!file.handle_open()) file.quiz_open();
@@ -87,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(c.physical == total);
     require(c.chain_length >= 0 && c.chain_length <= total);
     require(c.unknown >= 0 && c.unknown <= total);
-  } catch (const store::IoError&) {
+  } catch (const os::IoError&) {
   }
 
   if (file.handle_open()) {
@@ -108,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       try {
         list_and_show(file, index, defs, plain, none, current);
         list_and_show(file, index, defs, fuzzy, some, current);
-      } catch (const store::IoError&) {
+      } catch (const os::IoError&) {
       }
     }
   }
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     if (file.data_file_open) file.f_close();
     csv::export_file(file, "/mem/QA.QAF", "/mem/QA.CSV");
-  } catch (const store::IoError&) {
+  } catch (const os::IoError&) {
   }
   require(!fs.capacity_hit());
 
@@ -133,7 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       const std::optional<std::string> after = fs.get("QA.QAF");
       require(after && *after == bytes);
     }
-  } catch (const store::IoError&) {
+  } catch (const os::IoError&) {
   }
   require(!fs.capacity_hit());
   return 0;

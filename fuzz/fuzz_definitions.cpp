@@ -9,7 +9,7 @@
 #include "host/scripted_host.h"
 #include "memory_file_layer.h"
 #include "store/data_file.h"
-#include "store/io_result.h"
+#include "os/io_result.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   defs::Definitions d;
   try {
     load_all(file, d);
-  } catch (const store::IoError&) {
+  } catch (const os::IoError&) {
     std::abort();  // the memory files never fail
   }
   require(d.class_count >= 0 && d.class_count <= defs::kClassLimit);

@@ -18,7 +18,7 @@
 #include "search/listing.h"
 #include "store/chain_index.h"
 #include "store/data_file.h"
-#include "store/io_result.h"
+#include "os/io_result.h"
 
 namespace {
 
@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       store::file_read_all(file, index);
       store::check_data_file(file);
     }
-  } catch (const store::IoError&) {
+  } catch (const os::IoError&) {
   }
   require(!fs.capacity_hit());
   // Adding cards and classes only adds: every card is still in the file.

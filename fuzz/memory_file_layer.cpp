@@ -10,8 +10,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "store/io_result.h"
-#include "store/mapping.h"
+#include "os/io_result.h"
+#include "os/mapping.h"
 
 namespace fuzzing {
 
@@ -68,39 +68,39 @@ std::optional<std::string> MemoryFileLayer::get(const std::string& name) const {
   return bytes;
 }
 
-int MemoryFileLayer::open(const std::string& path, store::OpenMode mode, int& handle) {
-  if (path.empty()) return store::kFileNotFound;
+int MemoryFileLayer::open(const std::string& path, os::OpenMode mode, int& handle) {
+  if (path.empty()) return os::kFileNotFound;
   const std::string k = key(path);
-  if (k == "/mem" || k == "/mem/" || k.back() == '/') return store::kBadFileName;
+  if (k == "/mem" || k == "/mem/" || k.back() == '/') return os::kBadFileName;
   auto it = files_.find(k);
   std::shared_ptr<Node> node;
-  if (mode == store::OpenMode::CreateNew && it != files_.end()) return 1000 + EEXIST;
-  if (mode == store::OpenMode::Create || mode == store::OpenMode::CreateNew) {
+  if (mode == os::OpenMode::CreateNew && it != files_.end()) return 1000 + EEXIST;
+  if (mode == os::OpenMode::Create || mode == os::OpenMode::CreateNew) {
     if (it == files_.end()) {
       node = std::make_shared<Node>();
       files_[k] = node;
     } else {
       node = it->second;
-      if (::ftruncate(node->fd, 0) != 0) return store::io_code_from_errno(errno);
+      if (::ftruncate(node->fd, 0) != 0) return os::io_code_from_errno(errno);
     }
   } else {
-    if (it == files_.end()) return store::kFileNotFound;
+    if (it == files_.end()) return os::kFileNotFound;
     node = it->second;
   }
   handle = next_handle_++;
-  open_[handle] = Open{node, mode != store::OpenMode::ReadOnly};
+  open_[handle] = Open{node, mode != os::OpenMode::ReadOnly};
   return 0;
 }
 
 int MemoryFileLayer::read_at(int handle, std::int64_t offset, void* buf, std::size_t n, std::size_t& got) {
   got = 0;
   auto it = open_.find(handle);
-  if (it == open_.end()) return store::kFileNotOpen;
-  if (offset < 0) return store::kBadFileName;
+  if (it == open_.end()) return os::kFileNotOpen;
+  if (offset < 0) return os::kBadFileName;
   auto* p = static_cast<char*>(buf);
   while (got < n) {
     const ssize_t r = ::pread(it->second.node->fd, p + got, n - got, offset + static_cast<std::int64_t>(got));
-    if (r < 0) return store::io_code_from_errno(errno);
+    if (r < 0) return os::io_code_from_errno(errno);
     if (r == 0) break;
     got += static_cast<std::size_t>(r);
   }
@@ -109,21 +109,21 @@ int MemoryFileLayer::read_at(int handle, std::int64_t offset, void* buf, std::si
 
 int MemoryFileLayer::write_at(int handle, std::int64_t offset, const void* buf, std::size_t n) {
   auto it = open_.find(handle);
-  if (it == open_.end()) return store::kFileNotOpen;
-  if (!it->second.writable) return store::kAccessDenied;
-  if (offset < 0) return store::kBadFileName;
+  if (it == open_.end()) return os::kFileNotOpen;
+  if (!it->second.writable) return os::kAccessDenied;
+  if (offset < 0) return os::kBadFileName;
   const Node& node = *it->second.node;
   const auto had = static_cast<std::size_t>(node.size());
   const std::size_t end = static_cast<std::size_t>(offset) + n;
   if (end > had && used() + (end - had) > capacity_) {
     capacity_hit_ = true;
-    return store::kDiskFull;
+    return os::kDiskFull;
   }
   const auto* p = static_cast<const char*>(buf);
   std::size_t done = 0;
   while (done < n) {
     const ssize_t w = ::pwrite(node.fd, p + done, n - done, offset + static_cast<std::int64_t>(done));
-    if (w < 0) return store::io_code_from_errno(errno);
+    if (w < 0) return os::io_code_from_errno(errno);
     done += static_cast<std::size_t>(w);
   }
   return 0;
@@ -131,30 +131,30 @@ int MemoryFileLayer::write_at(int handle, std::int64_t offset, const void* buf, 
 
 int MemoryFileLayer::truncate(int handle, std::int64_t bytes) {
   auto it = open_.find(handle);
-  if (it == open_.end()) return store::kFileNotOpen;
-  if (!it->second.writable) return store::kAccessDenied;
-  if (bytes < 0) return store::kBadFileName;
+  if (it == open_.end()) return os::kFileNotOpen;
+  if (!it->second.writable) return os::kAccessDenied;
+  if (bytes < 0) return os::kBadFileName;
   const Node& node = *it->second.node;
   const auto had = static_cast<std::size_t>(node.size());
   if (static_cast<std::size_t>(bytes) > had && used() + (static_cast<std::size_t>(bytes) - had) > capacity_) {
     capacity_hit_ = true;
-    return store::kDiskFull;
+    return os::kDiskFull;
   }
-  return ::ftruncate(node.fd, bytes) == 0 ? 0 : store::io_code_from_errno(errno);
+  return ::ftruncate(node.fd, bytes) == 0 ? 0 : os::io_code_from_errno(errno);
 }
 
 int MemoryFileLayer::size(int handle, std::int64_t& bytes) {
   auto it = open_.find(handle);
-  if (it == open_.end()) return store::kFileNotOpen;
+  if (it == open_.end()) return os::kFileNotOpen;
   bytes = it->second.node->size();
   return 0;
 }
 
-int MemoryFileLayer::sync(int handle) { return open_.count(handle) ? 0 : store::kFileNotOpen; }
+int MemoryFileLayer::sync(int handle) { return open_.count(handle) ? 0 : os::kFileNotOpen; }
 
 int MemoryFileLayer::close(int handle) {
   auto it = open_.find(handle);
-  if (it == open_.end()) return store::kFileNotOpen;
+  if (it == open_.end()) return os::kFileNotOpen;
   if (it->second.node->lock_holder == handle) it->second.node->lock_holder = -1;
   open_.erase(it);
   return 0;
@@ -162,30 +162,30 @@ int MemoryFileLayer::close(int handle) {
 
 int MemoryFileLayer::lock(int handle) {
   auto it = open_.find(handle);
-  if (it == open_.end()) return store::kFileNotOpen;
+  if (it == open_.end()) return os::kFileNotOpen;
   Node& n = *it->second.node;
-  if (n.lock_holder >= 0 && n.lock_holder != handle) return store::kAccessDenied;
+  if (n.lock_holder >= 0 && n.lock_holder != handle) return os::kAccessDenied;
   n.lock_holder = handle;
   return 0;
 }
 
-int MemoryFileLayer::identity(const std::string& path, store::FileId& id) {
+int MemoryFileLayer::identity(const std::string& path, os::FileId& id) {
   auto it = files_.find(key(path));
-  if (it == files_.end()) return store::kFileNotFound;
-  id = store::FileId{1, reinterpret_cast<std::uintptr_t>(it->second.get())};
+  if (it == files_.end()) return os::kFileNotFound;
+  id = os::FileId{1, reinterpret_cast<std::uintptr_t>(it->second.get())};
   return 0;
 }
 
-int MemoryFileLayer::identity(int handle, store::FileId& id) {
+int MemoryFileLayer::identity(int handle, os::FileId& id) {
   auto it = open_.find(handle);
-  if (it == open_.end()) return store::kFileNotOpen;
-  id = store::FileId{1, reinterpret_cast<std::uintptr_t>(it->second.node.get())};
+  if (it == open_.end()) return os::kFileNotOpen;
+  id = os::FileId{1, reinterpret_cast<std::uintptr_t>(it->second.node.get())};
   return 0;
 }
 
 int MemoryFileLayer::rename(const std::string& from, const std::string& to) {
   auto it = files_.find(key(from));
-  if (it == files_.end()) return store::kFileNotFound;
+  if (it == files_.end()) return os::kFileNotFound;
   std::shared_ptr<Node> node = it->second;
   files_.erase(it);
   files_[key(to)] = std::move(node);
@@ -193,16 +193,16 @@ int MemoryFileLayer::rename(const std::string& from, const std::string& to) {
 }
 
 int MemoryFileLayer::remove(const std::string& path) {
-  return files_.erase(key(path)) ? 0 : store::kFileNotFound;
+  return files_.erase(key(path)) ? 0 : os::kFileNotFound;
 }
 
 int MemoryFileLayer::sync_dir(const std::string&) { return 0; }
 
-int MemoryFileLayer::map(int handle, std::int64_t bytes, std::shared_ptr<const store::Mapping>& out) {
+int MemoryFileLayer::map(int handle, std::int64_t bytes, std::shared_ptr<const os::Mapping>& out) {
   out.reset();
   auto it = open_.find(handle);
-  if (it == open_.end()) return store::kFileNotOpen;
-  return store::map_file_pages(it->second.node->fd, bytes, out);
+  if (it == open_.end()) return os::kFileNotOpen;
+  return os::map_file_pages(it->second.node->fd, bytes, out);
 }
 
 }  // namespace fuzzing

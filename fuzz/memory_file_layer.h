@@ -12,11 +12,11 @@
 #include <optional>
 #include <string>
 
-#include "store/file_layer.h"
+#include "os/file_layer.h"
 
 namespace fuzzing {
 
-class MemoryFileLayer : public store::FileLayer {
+class MemoryFileLayer : public os::FileLayer {
  public:
   // Writes that would grow the files past this many bytes in all fail as a full disk,
   // and are remembered, so that a run can tell a copy that never stops.
@@ -27,7 +27,7 @@ class MemoryFileLayer : public store::FileLayer {
   std::optional<std::string> get(const std::string& name) const;
   bool capacity_hit() const { return capacity_hit_; }
 
-  int open(const std::string& path, store::OpenMode mode, int& handle) override;
+  int open(const std::string& path, os::OpenMode mode, int& handle) override;
   int read_at(int handle, std::int64_t offset, void* buf, std::size_t n, std::size_t& got) override;
   int write_at(int handle, std::int64_t offset, const void* buf, std::size_t n) override;
   int size(int handle, std::int64_t& bytes) override;
@@ -35,13 +35,13 @@ class MemoryFileLayer : public store::FileLayer {
   int sync(int handle) override;
   int close(int handle) override;
   int lock(int handle) override;
-  int identity(const std::string& path, store::FileId& id) override;
-  int identity(int handle, store::FileId& id) override;
+  int identity(const std::string& path, os::FileId& id) override;
+  int identity(int handle, os::FileId& id) override;
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
   int sync_dir(const std::string& dir) override;
   std::string current_dir() override { return "/mem"; }
-  int map(int handle, std::int64_t bytes, std::shared_ptr<const store::Mapping>& out) override;
+  int map(int handle, std::int64_t bytes, std::shared_ptr<const os::Mapping>& out) override;
 
  private:
   struct Node {

@@ -11,6 +11,8 @@ cmake_minimum_required(VERSION 3.25)
 # defs (class names, labels, presets) serves the other operations, so it sits below them.
 set(rank_text 0)
 set(rank_host 1)
+# the machine: files, mapping, locks, temporaries, the user's folders
+set(rank_os 1)
 set(rank_store 2)
 set(rank_defs 3)
 set(rank_search 4)

@@ -4,9 +4,9 @@
 #include "defs/definition_files.h"
 #include "defs/presets.h"
 #include "search/column_widths.h"
-#include "store/io_result.h"
+#include "os/io_result.h"
 #include "store/new_data_file.h"
-#include "store/path_rule.h"
+#include "os/path_rule.h"
 #include "text/cp932.h"
 
 namespace app {
@@ -18,7 +18,7 @@ void Program::keep_backups(backup::Keeper::Warn warn) {
   file.keep_hook = keeper.get();
 }
 
-std::string Program::data_path() const { return store::full_path(fs, kDataFileName); }
+std::string Program::data_path() const { return os::full_path(fs, kDataFileName); }
 
 void Program::backup_session_started() {
   if (keeper) keeper->session_started(data_path());
@@ -69,18 +69,18 @@ store::WalkResult Program::open_data_file_at_start() {
   // A data file that is there but held or shut is reported with its code, never taken
   // for a missing one.
   if (const int code = file.probe(kDataFileName)) {
-    if (code == store::kFileNotFound) return store::WalkResult::NotOpen;
-    throw store::IoError(code);
+    if (code == os::kFileNotFound) return store::WalkResult::NotOpen;
+    throw os::IoError(code);
   }
   file.quiz_open();
   return walk();
 }
 
 bool Program::Filenew() {
-  const std::string path = store::full_path(fs, kDataFileName);
+  const std::string path = os::full_path(fs, kDataFileName);
   if (file.data_file_open) file.f_close();
   const int there = file.probe(kDataFileName);
-  if (there != 0 && there != store::kFileNotFound) throw store::IoError(there);  // held or shut: kept
+  if (there != 0 && there != os::kFileNotFound) throw os::IoError(there);  // held or shut: kept
   if (there == 0) {
     const host::Answer a = host.message_box(text::sj("すでにQA.QAFがあります.新しく新規に作成します."),
                                             text::sj("データ新規作成"), host::Buttons::OkCancel);

@@ -15,7 +15,7 @@
 #include "search/search_state.h"
 #include "store/chain_index.h"
 #include "store/data_file.h"
-#include "store/file_layer.h"
+#include "os/file_layer.h"
 
 namespace app {
 
@@ -23,9 +23,9 @@ inline constexpr const char* kDataFileName = "QA.QAF";
 
 class Program {
  public:
-  Program(store::FileLayer& fs, host::Host& host) : fs(fs), host(host), file(fs, host) {}
+  Program(os::FileLayer& fs, host::Host& host) : fs(fs), host(host), file(fs, host) {}
 
-  store::FileLayer& fs;
+  os::FileLayer& fs;
   host::Host& host;
   store::DataFile file;
   store::ChainIndex index;

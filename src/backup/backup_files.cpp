@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "store/user_folders.h"
+#include "os/user_folders.h"
 
 namespace backup {
 namespace {
@@ -84,7 +84,7 @@ void copy_bytes(int in, int out, const std::string& path) {
 }  // namespace
 
 void make_folders(const std::string& path) {
-  if (const int e = store::make_folders(path)) {
+  if (const int e = os::make_folders(path)) {
     errno = e;
     fail(path);
   }

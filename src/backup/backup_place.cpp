@@ -5,12 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "store/user_folders.h"
+#include "os/user_folders.h"
 
 namespace backup {
 
 std::optional<std::string> backups_root() {
-  const std::optional<std::string> data = store::user_data_folder();
+  const std::optional<std::string> data = os::user_data_folder();
   if (!data) return std::nullopt;
   return *data + "/mogura/backups";
 }

@@ -8,7 +8,7 @@
 #include "backup/backup_files.h"
 #include "backup/backup_place.h"
 #include "backup/rotation.h"
-#include "store/path_rule.h"
+#include "os/path_rule.h"
 #include "text/cp932.h"
 
 namespace backup {
@@ -16,8 +16,8 @@ namespace backup {
 Keeper::Keeper(std::optional<std::string> root, Now now, Warn warn, Cards cards)
     : root_(std::move(root)), now_(std::move(now)), warn_(std::move(warn)), cards_(std::move(cards)) {}
 
-void Keeper::tell(const Failure& f, store::Keeping keeping) {
-  const bool required = keeping == store::Keeping::Required;
+void Keeper::tell(const Failure& f, os::Keeping keeping) {
+  const bool required = keeping == os::Keeping::Required;
   if (!required) {
     if (warned_) return;
     warned_ = true;
@@ -28,14 +28,14 @@ void Keeper::tell(const Failure& f, store::Keeping keeping) {
         "\n" + where + ": " + std::strerror(f.err));
 }
 
-bool Keeper::make(const std::string& data_path, bool link_data, std::string_view reason, store::Keeping keeping) {
+bool Keeper::make(const std::string& data_path, bool link_data, std::string_view reason, os::Keeping keeping) {
   last_made_.reset();
   last_linked_ = false;
   // Nothing is replaced where there is no data file yet.
   if (!exists(data_path)) return true;
   try {
     if (!root_) throw Failure{ENOENT, "$XDG_DATA_HOME"};
-    const std::string folder = store::folder_of(data_path);
+    const std::string folder = os::folder_of(data_path);
     const std::optional<std::string> into = backup_folder_of(*root_, folder);
     if (!into) throw Failure{errno, folder};
     const Clock::time_point when = now_();
@@ -44,16 +44,16 @@ bool Keeper::make(const std::string& data_path, bool link_data, std::string_view
     rotate(*into, std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count());
   } catch (const Failure& f) {
     // A rotation that fails leaves the state kept: the change goes on.
-    tell(f, last_made_ ? store::Keeping::Wanted : keeping);
+    tell(f, last_made_ ? os::Keeping::Wanted : keeping);
   } catch (const std::exception&) {
-    tell(Failure{ENOMEM, data_path}, last_made_ ? store::Keeping::Wanted : keeping);
+    tell(Failure{ENOMEM, data_path}, last_made_ ? os::Keeping::Wanted : keeping);
   }
   return last_made_.has_value();
 }
 
-bool Keeper::keep(const std::string& data_path, store::Replacement how, std::string_view reason,
-                  store::Keeping keeping) {
-  return make(data_path, how == store::Replacement::Renamed, reason, keeping);
+bool Keeper::keep(const std::string& data_path, os::Replacement how, std::string_view reason,
+                  os::Keeping keeping) {
+  return make(data_path, how == os::Replacement::Renamed, reason, keeping);
 }
 
 void Keeper::not_replaced() {
@@ -63,7 +63,7 @@ void Keeper::not_replaced() {
 }
 
 Keeper::FolderState Keeper::look(const std::string& data_path) {
-  const std::string folder = store::folder_of(data_path);
+  const std::string folder = os::folder_of(data_path);
   FolderState state;
   for (const char* name : kKeptFiles) {
     const std::string path = name == kKeptFiles[0] ? data_path : folder + "/" + name;
@@ -86,7 +86,7 @@ void Keeper::session_started(const std::string& data_path) {
 void Keeper::keep_if_changed(const std::string& data_path, std::string_view reason) {
   const FolderState now = look(data_path);
   if (now == seen_) return;
-  make(data_path, false, reason, store::Keeping::Wanted);
+  make(data_path, false, reason, os::Keeping::Wanted);
   seen_ = now;
 }
 

@@ -14,11 +14,11 @@
 
 #include "backup/backup_files.h"
 #include "backup/backup_set.h"
-#include "store/keep_hook.h"
+#include "os/keep_hook.h"
 
 namespace backup {
 
-class Keeper : public store::KeepHook {
+class Keeper : public os::KeepHook {
  public:
   using Now = std::function<Clock::time_point()>;
   using Warn = std::function<void(const std::string& sjis_text)>;
@@ -28,8 +28,8 @@ class Keeper : public store::KeepHook {
   // warns); `cards` tells the card count of the data file as it is now.
   Keeper(std::optional<std::string> root, Now now, Warn warn, Cards cards);
 
-  bool keep(const std::string& data_path, store::Replacement how, std::string_view reason,
-            store::Keeping keeping) override;
+  bool keep(const std::string& data_path, os::Replacement how, std::string_view reason,
+            os::Keeping keeping) override;
   void not_replaced() override;
 
   // The folder's files as they are (size, time and identity of each), to tell later
@@ -53,8 +53,8 @@ class Keeper : public store::KeepHook {
   const std::optional<Backup>& last_made() const { return last_made_; }
 
  private:
-  bool make(const std::string& data_path, bool link_data, std::string_view reason, store::Keeping keeping);
-  void tell(const Failure& f, store::Keeping keeping);
+  bool make(const std::string& data_path, bool link_data, std::string_view reason, os::Keeping keeping);
+  void tell(const Failure& f, os::Keeping keeping);
 
   std::optional<std::string> root_;
   Now now_;

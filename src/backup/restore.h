@@ -5,8 +5,8 @@
 #include <string>
 
 #include "backup/backup_set.h"
-#include "store/file_layer.h"
-#include "store/keep_hook.h"
+#include "os/file_layer.h"
+#include "os/keep_hook.h"
 
 namespace backup {
 
@@ -18,7 +18,7 @@ namespace backup {
 // anything is changed; `own` is the data file this program holds open. A definition file
 // the backup lacks is left as it is; a backup without QA.QAF is refused with the code of
 // a missing file.
-void restore_backup(store::FileLayer& fs, const Backup& b, const std::string& data_path, store::KeepHook* keep,
-                    std::optional<store::FileId> own = std::nullopt);
+void restore_backup(os::FileLayer& fs, const Backup& b, const std::string& data_path, os::KeepHook* keep,
+                    std::optional<os::FileId> own = std::nullopt);
 
 }  // namespace backup

@@ -7,8 +7,8 @@
 #include "backup/restore.h"
 #include "cli/json_out.h"
 #include "cli/tool.h"
-#include "store/keep_hook.h"
-#include "store/path_rule.h"
+#include "os/keep_hook.h"
+#include "os/path_rule.h"
 
 namespace cli {
 namespace {
@@ -16,7 +16,7 @@ namespace {
 std::vector<backup::Backup> backups_of_working_folder(app::Program& program) {
   const std::optional<std::string> root = backup::backups_root();
   if (!root) return {};
-  const std::optional<std::string> folder = backup::backup_folder_of(*root, store::folder_of(program.data_path()));
+  const std::optional<std::string> folder = backup::backup_folder_of(*root, os::folder_of(program.data_path()));
   return folder ? backup::list_backups(*folder) : std::vector<backup::Backup>{};
 }
 
@@ -83,7 +83,7 @@ int Tool::cmd_restore(Options& o) {
   try {
     backup::restore_backup(program_.fs, all[static_cast<std::size_t>(number) - 1], program_.data_path(),
                            program_.file.keep_hook);
-  } catch (const store::StateNotKept&) {
+  } catch (const os::StateNotKept&) {
     return kReported;  // the keeper has told why; the folder is as it was
   }
   return kDone;

@@ -10,7 +10,7 @@
 #include "cli/options.h"
 #include "cli/process_guard.h"
 #include "cli/tool.h"
-#include "store/io_result.h"
+#include "os/io_result.h"
 #include "text/cp932.h"
 
 int main(int argc, char** argv) {
@@ -50,12 +50,12 @@ int main(int argc, char** argv) {
   } catch (const Refusal& e) {
     std::cerr << "mogura: " << e.what << '\n';
     return kReported;
-  } catch (const store::IoError& e) {
+  } catch (const os::IoError& e) {
     finish_output(kIoFailure);
     return report_io_failure(e.code());
   } catch (const std::bad_alloc&) {
     // The command's temporary file went as the command was unwound; the old file stands.
     finish_output(kIoFailure);
-    return report_io_failure(store::kOutOfMemory);
+    return report_io_failure(os::kOutOfMemory);
   }
 }

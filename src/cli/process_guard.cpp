@@ -7,16 +7,16 @@
 #include <iostream>
 
 #include "cli/options.h"
-#include "store/io_result.h"
-#include "store/live_temporaries.h"
-#include "store/standard_descriptors.h"
+#include "os/io_result.h"
+#include "os/live_temporaries.h"
+#include "os/standard_descriptors.h"
 #include "text/cp932.h"
 
 namespace cli {
 namespace {
 
 void on_ending_signal(int sig) {
-  store::remove_live_temporaries();
+  os::remove_live_temporaries();
   ::signal(sig, SIG_DFL);
   ::raise(sig);
 }
@@ -24,7 +24,7 @@ void on_ending_signal(int sig) {
 }  // namespace
 
 void guard_process() {
-  store::open_standard_descriptors();
+  os::open_standard_descriptors();
   struct sigaction sa {};
   sa.sa_handler = on_ending_signal;
   sigemptyset(&sa.sa_mask);
@@ -37,7 +37,7 @@ void guard_process() {
 }
 
 int report_io_failure(int code) {
-  std::cerr << text::to_utf8(store::standard_error_text(code)) << '\n';
+  std::cerr << text::to_utf8(os::standard_error_text(code)) << '\n';
   return kIoFailure;
 }
 
@@ -47,7 +47,7 @@ int finish_output(int code) {
   const bool failed = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout);
   if (!failed) return code;
   const int err = errno;
-  return report_io_failure(err ? store::io_code_from_errno(err) : store::io_code_from_errno(EIO));
+  return report_io_failure(err ? os::io_code_from_errno(err) : os::io_code_from_errno(EIO));
 }
 
 }  // namespace cli

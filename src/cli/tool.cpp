@@ -5,8 +5,8 @@
 #include "defs/definition_files.h"
 #include "defs/presets.h"
 #include "search/fold.h"
-#include "store/io_result.h"
-#include "store/path_rule.h"
+#include "os/io_result.h"
+#include "os/path_rule.h"
 #include "text/cp932.h"
 
 namespace cli {
@@ -27,7 +27,7 @@ void at_least(const Options& o, std::size_t k, int least, const char* what) {
 
 }  // namespace
 
-Tool::Tool() : program_(store::posix_file_layer(), host_) {
+Tool::Tool() : program_(os::posix_file_layer(), host_) {
   // A backup that cannot be made is told on standard error; the command goes on and ends
   // as it would have.
   program_.keep_backups([](const std::string& text) { std::cerr << text::to_utf8(text) << '\n'; });
@@ -84,7 +84,7 @@ int Tool::run(std::string name, std::vector<std::string> args) {
   if (o.numbers.size() == 2 && o.numbers[1] < o.numbers[0]) throw UsageError{"a range ends at or after its start"};
   // One writer at a time in the folder, from the first definition file created to the
   // last byte of the command; a folder another program holds is refused.
-  folder_ = store::FolderHold(program_.fs.current_dir());
+  folder_ = os::FolderHold(program_.fs.current_dir());
   // Every command starts as the desktop program does: the definition files, then the
   // data file of the working directory.
   search::fill_fold_tables();
@@ -105,7 +105,7 @@ int Tool::result(int code) const { return code == kDone && host_.messages_shown 
 
 bool Tool::require_open() {
   if (start_walk_ == store::WalkResult::ForeignFile) return false;
-  if (!program_.file.data_file_open) throw store::IoError(store::kFileNotFound);
+  if (!program_.file.data_file_open) throw os::IoError(os::kFileNotFound);
   return true;
 }
 

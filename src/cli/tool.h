@@ -11,7 +11,7 @@
 #include "edit/listing_state.h"
 #include "search/listing.h"
 #include "store/chain_index.h"
-#include "store/folder_lock.h"
+#include "os/folder_lock.h"
 
 namespace cli {
 
@@ -84,7 +84,7 @@ class Tool {
   int cmd_backups(Options& o);
   int cmd_restore(Options& o);
 
-  store::FolderHold folder_;  // first, so that it is let go last
+  os::FolderHold folder_;  // first, so that it is let go last
   CliHost host_;
   app::Program program_;
   store::WalkResult start_walk_ = store::WalkResult::NotOpen;

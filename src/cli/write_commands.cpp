@@ -6,9 +6,9 @@
 #include "csv/import.h"
 #include "defs/definition_files.h"
 #include "store/compaction.h"
-#include "store/io_result.h"
+#include "os/io_result.h"
 #include "store/new_data_file.h"
-#include "store/path_rule.h"
+#include "os/path_rule.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
 
@@ -17,7 +17,7 @@ namespace cli {
 bool Tool::data_file_there() {
   // A file that is there but cannot be used is reported with its code, not replaced.
   const int code = program_.file.probe(app::kDataFileName);
-  if (code != 0 && code != store::kFileNotFound) throw store::IoError(code);
+  if (code != 0 && code != os::kFileNotFound) throw os::IoError(code);
   return code == 0;
 }
 
@@ -27,19 +27,19 @@ int Tool::cmd_new(Options& o) {
     say(text::sj("すでにQA.QAFがあります.新しく新規に作成します."));
     return kReported;
   }
-  store::write_new_data_file(program_.file, store::full_path(program_.fs, app::kDataFileName));
+  store::write_new_data_file(program_.file, os::full_path(program_.fs, app::kDataFileName));
   defs::write_definition_file(program_.file, defs::kClassFile, defs::default_class_lines());
   return kDone;
 }
 
 int Tool::cmd_export(Options& o) {
-  const std::string csv_path = store::full_path(program_.fs, "QA.CSV");
+  const std::string csv_path = os::full_path(program_.fs, "QA.CSV");
   if (program_.file.exist("QA.CSV") && !o.yes) {
     say(text::sj("すでにQA.CSVがあります.新しく新規に作成します."));
     return kReported;
   }
   const std::string source =
-      o.positional.empty() ? store::full_path(program_.fs, app::kDataFileName) : o.positional[0];
+      o.positional.empty() ? os::full_path(program_.fs, app::kDataFileName) : o.positional[0];
   if (program_.file.data_file_open) program_.file.f_close();
   return csv::export_file(program_.file, source, csv_path, o.utf8) ? kDone : kReported;
 }
@@ -50,7 +50,7 @@ int Tool::cmd_import(Options& o) {
     say(text::sj("すでにQA.QAFがあります.新しく新規に作成します."));
     return kReported;
   }
-  const std::string target = store::full_path(program_.fs, app::kDataFileName);
+  const std::string target = os::full_path(program_.fs, app::kDataFileName);
   if (!o.utf8) {
     std::cout << csv::import_file(program_.fs, o.positional[0], target, program_.file.keep_hook) << '\n';
     return kDone;

@@ -4,8 +4,8 @@
 
 #include "csv/csv_layout.h"
 #include "store/chain_cursor.h"
-#include "store/path_rule.h"
-#include "store/text_io.h"
+#include "os/path_rule.h"
+#include "os/replacing_file.h"
 #include "store/work_split.h"
 #include "store/write_behind.h"
 #include "text/cp932.h"
@@ -36,7 +36,7 @@ store::WalkResult first_records(store::DataFile& file, store::ChainIndex& table)
 // several threads that read the cards where they lie in the mapping.
 class LineWriter {
  public:
-  LineWriter(store::DataFile& file, store::ReplacingFile& out, bool utf8) : file_(file), out_(out), utf8_(utf8) {
+  LineWriter(store::DataFile& file, os::ReplacingFile& out, bool utf8) : file_(file), out_(out), utf8_(utf8) {
     batch_.reserve(kBatch);
     texts_.resize(store::work_threads());
     written_.resize(texts_.size());
@@ -62,7 +62,7 @@ class LineWriter {
 
   void write_batch() {
     if (batch_.empty()) return;
-    const std::shared_ptr<const store::Mapping> map = file_.mapped_file();
+    const std::shared_ptr<const os::Mapping> map = file_.mapped_file();
     const std::uint8_t* base = map->data();
     const std::size_t parts = texts_.size();
     const std::size_t size = batch_.size();
@@ -99,7 +99,7 @@ class LineWriter {
   }
 
   store::DataFile& file_;
-  store::ReplacingFile& out_;
+  os::ReplacingFile& out_;
   std::vector<Card> batch_;
   std::vector<std::string> texts_;
   std::vector<std::string> written_;  // the batch before, being written
@@ -112,7 +112,7 @@ class LineWriter {
 // table (to the header when that class is empty, which leads on to the next jump). The
 // class written is that running number. The walk ends after the physically last record.
 // Each stretch between two jumps is bounded by the cursor.
-WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, store::ReplacingFile& out, bool utf8) {
+WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, os::ReplacingFile& out, bool utf8) {
   // Kind, code and next decide the way; only the cards written are looked at whole.
   store::ChainCursor cursor(file, 0, 0);
   const std::int32_t total = cursor.total();
@@ -166,8 +166,8 @@ WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, store::Repla
 
 bool export_file(store::DataFile& file, const std::string& source_full_name, const std::string& csv_full_name,
                  bool utf8) {
-  file.open_file(source_full_name, store::OpenMode::ReadWrite);
-  store::ReplacingFile out(file.fs(), csv_full_name);
+  file.open_file(source_full_name, os::OpenMode::ReadWrite);
+  os::ReplacingFile out(file.fs(), csv_full_name);
 
   store::ChainIndex table;
   const store::WalkResult loaded = first_records(file, table);
@@ -186,8 +186,8 @@ bool export_file(store::DataFile& file, const std::string& source_full_name, con
 
 void export_command(store::DataFile& file, store::ChainIndex& index) {
   host::Host& host = file.host();
-  const std::string qaf = store::full_path(file.fs(), "QA.QAF");
-  const std::string folder = store::folder_of(qaf);
+  const std::string qaf = os::full_path(file.fs(), "QA.QAF");
+  const std::string folder = os::folder_of(qaf);
   const std::string csv_name = folder == "/" ? "/QA.CSV" : folder + "/QA.CSV";
 
   if (file.data_file_open) file.f_close();

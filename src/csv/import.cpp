@@ -1,8 +1,8 @@
 #include "csv/import.h"
 
 #include "csv/csv_layout.h"
-#include "store/path_rule.h"
-#include "store/text_io.h"
+#include "os/path_rule.h"
+#include "os/replacing_file.h"
 #include "text/cp932.h"
 #include "text/text_file.h"
 
@@ -18,13 +18,13 @@ store::QuizRecord blank_record(std::uint8_t kind, std::int32_t next) {
   return r;
 }
 
-void append_record(store::ReplacingFile& out, const store::QuizRecord& rec) {
+void append_record(os::ReplacingFile& out, const store::QuizRecord& rec) {
   const store::QuizRecord::Bytes bytes = rec.encoded();
   out.append(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 // The cards of the text's lines, written after the header; the end marker closes them.
-int import_lines(text::TextReader& reader, store::ReplacingFile& out) {
+int import_lines(text::TextReader& reader, os::ReplacingFile& out) {
   // The last record made stays in hand until the next record line, since continuation
   // lines still add to its body; the header is that record until the first card.
   store::QuizRecord last = blank_record(store::kHeader, 1);
@@ -49,10 +49,10 @@ int import_lines(text::TextReader& reader, store::ReplacingFile& out) {
 
 }  // namespace
 
-int import_file(store::FileLayer& fs, const std::string& csv_full_name, const std::string& target_full_name,
-                store::KeepHook* keep) {
-  store::TextFileIn in(fs, csv_full_name);
-  store::ReplacingFile out(fs, target_full_name);
+int import_file(os::FileLayer& fs, const std::string& csv_full_name, const std::string& target_full_name,
+                os::KeepHook* keep) {
+  os::TextFileIn in(fs, csv_full_name);
+  os::ReplacingFile out(fs, target_full_name);
   out.keep_before_rename(keep, target_full_name, "import");
   const int n = import_lines(in.reader(), out);
   in.close();
@@ -60,13 +60,13 @@ int import_file(store::FileLayer& fs, const std::string& csv_full_name, const st
   return n;
 }
 
-std::optional<int> import_utf8_file(store::FileLayer& fs, const std::string& csv_full_name,
+std::optional<int> import_utf8_file(os::FileLayer& fs, const std::string& csv_full_name,
                                     const std::string& target_full_name, Unstorable& refused,
-                                    store::KeepHook* keep) {
+                                    os::KeepHook* keep) {
   // The lines as the Shift-JIS reader would split them, each ended by CR LF again.
   std::string sjis;
   {
-    store::TextFileIn in(fs, csv_full_name);
+    os::TextFileIn in(fs, csv_full_name);
     text::TextReader& reader = in.reader();
     int line_no = 0;
     do {
@@ -82,7 +82,7 @@ std::optional<int> import_utf8_file(store::FileLayer& fs, const std::string& csv
     in.close();
   }
   text::TextReader reader{std::string_view(sjis)};
-  store::ReplacingFile out(fs, target_full_name);
+  os::ReplacingFile out(fs, target_full_name);
   out.keep_before_rename(keep, target_full_name, "import");
   const int n = import_lines(reader, out);
   out.commit();
@@ -91,7 +91,7 @@ std::optional<int> import_utf8_file(store::FileLayer& fs, const std::string& csv
 
 bool import_command(store::DataFile& file, store::ChainIndex& index) {
   host::Host& host = file.host();
-  const std::string target = store::full_path(file.fs(), "QA.QAF");
+  const std::string target = os::full_path(file.fs(), "QA.QAF");
 
   if (file.data_file_open) file.f_close();
 

@@ -6,7 +6,7 @@
 
 #include "store/chain_index.h"
 #include "store/data_file.h"
-#include "store/file_layer.h"
+#include "os/file_layer.h"
 
 namespace csv {
 
@@ -22,8 +22,8 @@ bool import_command(store::DataFile& file, store::ChainIndex& index);
 // temporary name and renamed over the target only once the whole text has been read, so
 // a failure (thrown as IoError) leaves the old data file as it was.
 // `keep`, when given, is told before the new file takes the target's name.
-int import_file(store::FileLayer& fs, const std::string& csv_full_name, const std::string& target_full_name,
-                store::KeepHook* keep = nullptr);
+int import_file(os::FileLayer& fs, const std::string& csv_full_name, const std::string& target_full_name,
+                os::KeepHook* keep = nullptr);
 
 // Where a UTF-8 text holds a character that Shift-JIS cannot store: the line (from 1) and
 // the character with its code point.
@@ -37,8 +37,8 @@ struct Unstorable {
 // 255-byte cut and the fields' limits count Shift-JIS bytes. A character Shift-JIS cannot
 // store refuses the whole file: nothing is written, `refused` tells where, and the
 // answer is nothing.
-std::optional<int> import_utf8_file(store::FileLayer& fs, const std::string& csv_full_name,
+std::optional<int> import_utf8_file(os::FileLayer& fs, const std::string& csv_full_name,
                                     const std::string& target_full_name, Unstorable& refused,
-                                    store::KeepHook* keep = nullptr);
+                                    os::KeepHook* keep = nullptr);
 
 }  // namespace csv

@@ -1,8 +1,8 @@
 #include "defs/definition_files.h"
 
 #include "defs/presets.h"
-#include "store/path_rule.h"
-#include "store/text_io.h"
+#include "os/path_rule.h"
+#include "os/replacing_file.h"
 #include "text/sjis.h"
 
 namespace defs {
@@ -14,9 +14,9 @@ namespace {
 // (a write-protected file still ends with access denied, unchanged).
 bool missing(store::DataFile& file, const char* name, const std::string& path) {
   if (file.exist(name)) return false;
-  store::FileId id;
+  os::FileId id;
   if (file.fs().identity(path, id) != 0) return true;
-  store::check_writable_or_missing(file.fs(), path);
+  os::check_writable_or_missing(file.fs(), path);
   return false;
 }
 
@@ -29,7 +29,7 @@ void load_list(store::DataFile& file, const char* name, std::array<std::string, 
                std::size_t limit, const std::string& start_value, const std::vector<std::string>& defaults,
                bool defaults_are_entries) {
   for (auto& e : list) e = start_value;
-  const std::string path = store::full_path(file.fs(), name);
+  const std::string path = os::full_path(file.fs(), name);
   if (missing(file, name, path)) {
     write_definition_file(file, name, defaults);
     if (defaults_are_entries) {
@@ -37,7 +37,7 @@ void load_list(store::DataFile& file, const char* name, std::array<std::string, 
     }
     return;
   }
-  store::TextFileIn in(file.fs(), path);
+  os::TextFileIn in(file.fs(), path);
   int k = 1;
   do {
     list[static_cast<std::size_t>(k)] = in.reader().read_line(limit);
@@ -92,7 +92,7 @@ void fld4_file_open(store::DataFile& file, Definitions& defs) {
 void write_definition_file(store::DataFile& file, const char* name, const std::vector<std::string>& lines) {
   std::string contents;
   for (const std::string& line : lines) text::append_line(contents, line);
-  store::write_whole_file(file.fs(), store::full_path(file.fs(), name), contents);
+  os::write_whole_file(file.fs(), os::full_path(file.fs(), name), contents);
 }
 
 }  // namespace defs

@@ -9,7 +9,7 @@
 
 #include "defs/definitions.h"
 #include "store/data_file.h"
-#include "store/file_layer.h"
+#include "os/file_layer.h"
 #include "text/sjis.h"
 
 namespace defs {

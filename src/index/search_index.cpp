@@ -17,12 +17,12 @@
 
 #include "index/build.h"
 #include "index/trigrams.h"
-#include "store/file_layer.h"
-#include "store/io_result.h"
-#include "store/mapping.h"
-#include "store/path_rule.h"
-#include "store/text_io.h"
-#include "store/user_folders.h"
+#include "os/file_layer.h"
+#include "os/io_result.h"
+#include "os/mapping.h"
+#include "os/path_rule.h"
+#include "os/replacing_file.h"
+#include "os/user_folders.h"
 
 namespace cardindex {
 namespace {
@@ -85,7 +85,7 @@ std::optional<OwnMapping> map_again(const std::string& path, const FileStamp& st
 }  // namespace
 
 std::optional<std::string> default_cache_dir() {
-  const std::optional<std::string> cache = store::user_cache_folder();
+  const std::optional<std::string> cache = os::user_cache_folder();
   if (!cache) return std::nullopt;
   return *cache + "/mogura";
 }
@@ -99,7 +99,7 @@ std::string SearchIndex::path_for(std::uint64_t dev, std::uint64_t ino) const {
 
 std::optional<FileStamp> SearchIndex::open_file_stamp(store::DataFile& file) {
   if (!file.data_file_open) return std::nullopt;
-  const std::optional<store::FileId> id = file.open_identity();
+  const std::optional<os::FileId> id = file.open_identity();
   const std::optional<FileStamp> now = stamp_of(file.data_file_name);
   if (!id || !now || now->dev != id->dev || now->ino != id->ino) return std::nullopt;
   return now;
@@ -138,7 +138,7 @@ bool SearchIndex::restore(store::DataFile& file, store::ChainIndex& chain) {
 
 void SearchIndex::before_walk(store::DataFile& file) {
   before_made_ = clock_();
-  before_path_ = store::full_path(file.fs(), file.data_file_name);
+  before_path_ = os::full_path(file.fs(), file.data_file_name);
   before_ = open_file_stamp(file);
 }
 
@@ -161,10 +161,10 @@ bool SearchIndex::still_due(store::DataFile& file) {
 bool SearchIndex::build_now(store::DataFile& file, const store::ChainIndex& chain) {
   if (!still_due(file)) return false;
   try {
-    const std::shared_ptr<const store::Mapping> map = file.mapped_file();
+    const std::shared_ptr<const os::Mapping> map = file.mapped_file();
     // Nothing is written from bytes that were not the file's (a page that could not be read).
     return make(map->data(), file, chain, [&map] { return map->faults() == 0; });
-  } catch (const store::IoError&) {
+  } catch (const os::IoError&) {
     return false;
   }
 }
@@ -181,7 +181,7 @@ bool SearchIndex::make(const std::uint8_t* records, store::DataFile& file, const
   found.made_ns = before_made_;
   found.origin = before_path_;
   try {
-    store::make_folders(dir_);
+    os::make_folders(dir_);
     // One maker at a time: another at work in the folder makes this index too, or the
     // next walk asks again. The guard is a file of its own, apart from the folder's hold.
     const int guard = ::open((dir_ + "/making.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
@@ -198,7 +198,7 @@ bool SearchIndex::make(const std::uint8_t* records, store::DataFile& file, const
     const std::string own = path_for(before_->dev, before_->ino);
     const std::string bytes = serialize(build(found));
     if (!read_soundly()) return false;
-    store::write_whole_file(store::posix_file_layer(), own, bytes);
+    os::write_whole_file(os::posix_file_layer(), own, bytes);
     sweep(own);
     return true;
   } catch (const std::exception&) {

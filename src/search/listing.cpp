@@ -56,7 +56,7 @@ std::vector<std::uint8_t> test_path(store::DataFile& file, const std::vector<std
                                     const RecordFilter& filter) {
   std::vector<std::uint8_t> passed(path.size(), 0);
   if (path.empty()) return passed;
-  const std::shared_ptr<const store::Mapping> map = file.mapped_file();
+  const std::shared_ptr<const os::Mapping> map = file.mapped_file();
   const std::uint8_t* base = map->data();
   store::split_work(path.size(), std::size_t{1} << 12, [&](std::size_t begin, std::size_t end) {
     const auto at = [&](std::size_t i) { return base + static_cast<std::size_t>(path[i]) * store::kRecordSize; };

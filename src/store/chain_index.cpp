@@ -1,7 +1,7 @@
 #include "store/chain_index.h"
 
 #include "store/chain_cursor.h"
-#include "store/io_result.h"
+#include "os/io_result.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "store/chain_cursor.h"
-#include "store/path_rule.h"
-#include "store/text_io.h"
+#include "os/path_rule.h"
+#include "os/replacing_file.h"
 #include "store/work_split.h"
 #include "store/write_behind.h"
 
@@ -70,7 +70,7 @@ class Changes {
 // the mapping.
 class Copier {
  public:
-  Copier(DataFile& file, ReplacingFile& target, const Changes& changes)
+  Copier(DataFile& file, os::ReplacingFile& target, const Changes& changes)
       : file_(file), target_(target), changes_(changes) {
     batch_.reserve(kBatch);
   }
@@ -101,7 +101,7 @@ class Copier {
 
   void write_batch() {
     if (batch_.empty()) return;
-    const std::shared_ptr<const Mapping> map = file_.mapped_file();
+    const std::shared_ptr<const os::Mapping> map = file_.mapped_file();
     const std::uint8_t* base = map->data();
     piece_.resize(batch_.size() * kRecordSize);
     char* out = piece_.data();
@@ -124,7 +124,7 @@ class Copier {
   }
 
   DataFile& file_;
-  ReplacingFile& target_;
+  os::ReplacingFile& target_;
   const Changes& changes_;
   std::int32_t copied_ = 0;
   std::vector<std::int32_t> batch_;
@@ -143,21 +143,21 @@ void reopen(DataFile& file) {
 }  // namespace
 
 void keep_before_marking(DataFile& file, std::string_view reason) {
-  keep_state(file.keep_hook, full_path(file.fs(), kDataName), Replacement::InPlace, reason);
+  os::keep_state(file.keep_hook, os::full_path(file.fs(), kDataName), os::Replacement::InPlace, reason);
 }
 
 CompactResult del_record(DataFile& file, KeepBefore keep, const CompactChanges& changes) {
   if (file.data_file_open) file.f_close();
-  const std::string source = full_path(file.fs(), kDataName);
-  file.open_file(source, OpenMode::ReadWrite);
+  const std::string source = os::full_path(file.fs(), kDataName);
+  file.open_file(source, os::OpenMode::ReadWrite);
   std::optional<std::int32_t> damage_at;  // where the chain left the file or began to loop
   {
     // Without commit the copy is thrown away and QA.QAF stays as it was.
-    ReplacingFile target(file.fs(), source, file.open_identity());
+    os::ReplacingFile target(file.fs(), source, file.open_identity());
     if (keep == KeepBefore::Yes) target.keep_before_rename(file.keep_hook, source, "compact");
     const std::int32_t total = file.file_records();
     // The copy replaces the file it was made from, not one renamed over its name meanwhile.
-    if (const std::optional<FileId> own = file.open_identity())
+    if (const std::optional<os::FileId> own = file.open_identity())
       target.expect_target(*own, file.file_bytes());
     // Each record is copied where it lies, with its links renumbered and its texts cut
     // to their fields, as building it afresh in compact_buffer would make it.

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "store/io_result.h"
-#include "store/path_rule.h"
+#include "os/io_result.h"
+#include "os/path_rule.h"
 #include "text/sjis.h"
 
 namespace store {
@@ -38,14 +38,14 @@ DataFile::~DataFile() {
 
 int DataFile::probe(std::string_view name) {
   pending_ = 0;
-  if (name.empty()) return kFileNotFound;
+  if (name.empty()) return os::kFileNotFound;
   int h = -1;
-  if (const int rc = fs_.open(std::string(name), OpenMode::ReadWrite, h)) return rc;
+  if (const int rc = fs_.open(std::string(name), os::OpenMode::ReadWrite, h)) return rc;
   int code = fs_.lock(h);
   if (code) {
     // Our own open of the same file holds the lock: that is no other program.
-    const std::optional<FileId> own = open_identity();
-    FileId id;
+    const std::optional<os::FileId> own = open_identity();
+    os::FileId id;
     if (own && fs_.identity(h, id) == 0 && id == *own) code = 0;
   }
   if (const int closed = fs_.close(h)) {
@@ -57,8 +57,8 @@ int DataFile::probe(std::string_view name) {
   return code;
 }
 
-std::optional<FileId> DataFile::open_identity() {
-  FileId id;
+std::optional<os::FileId> DataFile::open_identity() {
+  os::FileId id;
   if (handle_ < 0 || fs_.identity(handle_, id) != 0) return std::nullopt;
   return id;
 }
@@ -66,11 +66,11 @@ std::optional<FileId> DataFile::open_identity() {
 void DataFile::quiz_open() {
   if (!exist(data_file_name)) return;
   if (data_file_open) f_close();
-  open_file(data_file_name, OpenMode::ReadWrite);
+  open_file(data_file_name, os::OpenMode::ReadWrite);
   data_file_open = true;
 }
 
-void DataFile::open_file(const std::string& path, OpenMode mode) {
+void DataFile::open_file(const std::string& path, os::OpenMode mode) {
   if (handle_ >= 0) {
     // A file left open by an abandoned command is let go before another is opened.
     settle();
@@ -81,29 +81,29 @@ void DataFile::open_file(const std::string& path, OpenMode mode) {
   }
   // The folder first: no other program writes there while the file is open.
   const std::string full = !path.empty() && path[0] != '/' ? fs_.current_dir() + "/" + path : path;
-  FolderHold folder(folder_of(full));
+  os::FolderHold folder(os::folder_of(full));
   // Creating truncates: an existing file is first opened and locked, so that one held
   // by another program is refused before its contents are gone.
   int guard = -1;
-  if (mode == OpenMode::Create && fs_.open(path, OpenMode::ReadWrite, guard) == 0) {
+  if (mode == os::OpenMode::Create && fs_.open(path, os::OpenMode::ReadWrite, guard) == 0) {
     if (int rc = fs_.lock(guard)) {
       fs_.close(guard);
-      throw IoError(rc);
+      throw os::IoError(rc);
     }
   }
   int h = -1;
   int rc = fs_.open(path, mode, h);
   if (guard >= 0) fs_.close(guard);
-  if (rc) throw IoError(rc);
+  if (rc) throw os::IoError(rc);
   std::int64_t bytes = 0;
   if ((rc = fs_.lock(h)) || (rc = fs_.size(h, bytes))) {
     fs_.close(h);
-    throw IoError(rc);
+    throw os::IoError(rc);
   }
   if (bytes / kRecordSize > std::numeric_limits<std::int32_t>::max()) {
     // More records than a record number can count.
     fs_.close(h);
-    throw IoError(io_code_from_errno(EFBIG));
+    throw os::IoError(os::io_code_from_errno(EFBIG));
   }
   handle_ = h;
   open_name_ = full;
@@ -114,35 +114,35 @@ void DataFile::open_file(const std::string& path, OpenMode mode) {
   if ((rc = map_file())) {
     handle_ = -1;
     fs_.close(h);
-    throw IoError(rc);
+    throw os::IoError(rc);
   }
 }
 
 void DataFile::seek(std::int32_t record) {
-  if (handle_ < 0) throw IoError(kFileNotOpen);
-  if (record < 0) throw IoError(io_code_from_errno(EINVAL));
+  if (handle_ < 0) throw os::IoError(os::kFileNotOpen);
+  if (record < 0) throw os::IoError(os::io_code_from_errno(EINVAL));
   pos_ = record;
 }
 
 bool DataFile::eof() {
-  if (handle_ < 0) throw IoError(kFileNotOpen);
+  if (handle_ < 0) throw os::IoError(os::kFileNotOpen);
   return pos_ >= size_bytes_ / kRecordSize;
 }
 
 std::int32_t DataFile::file_records() {
-  if (handle_ < 0) throw IoError(kFileNotOpen);
+  if (handle_ < 0) throw os::IoError(os::kFileNotOpen);
   return static_cast<std::int32_t>(size_bytes_ / kRecordSize);
 }
 
 void DataFile::close_checked() {
-  if (handle_ < 0) throw IoError(kFileNotOpen);
+  if (handle_ < 0) throw os::IoError(os::kFileNotOpen);
   settle();
   unmap_file();
   const int h = handle_;
   handle_ = -1;
   const int rc = fs_.close(h);
   folder_.release();
-  if (rc) throw IoError(rc);
+  if (rc) throw os::IoError(rc);
 }
 
 int DataFile::err_msg() {
@@ -158,7 +158,7 @@ void DataFile::retry(Op op) {
     pending_ = op();
     const int code = err_msg();
     if (code == 0) return;
-    if (!host_.retry_box(err_msg_text(code))) throw IoError(code);
+    if (!host_.retry_box(os::err_msg_text(code))) throw os::IoError(code);
   }
 }
 
@@ -168,7 +168,7 @@ int DataFile::map_file() {
   // new mapping.
   constexpr std::int64_t kRoomMin = std::int64_t{1} << 20;
   const std::int64_t bytes = size_bytes_ + std::max(kRoomMin, size_bytes_ / 8);
-  std::shared_ptr<const Mapping> fresh;
+  std::shared_ptr<const os::Mapping> fresh;
   if (int rc = fs_.map(handle_, bytes, fresh)) {
     stale_ = true;
     return rc;
@@ -214,7 +214,7 @@ void DataFile::settle() {
 
 RecordView DataFile::look_far(std::int32_t n) {
   if (handle_ >= 0 && n >= 0) {
-    if (int rc = mapping_for(n)) throw IoError(rc);
+    if (int rc = mapping_for(n)) throw os::IoError(rc);
     if (n < mapped_records_) {
       looked_ = n;
       return RecordView(base_ + static_cast<std::size_t>(n) * kRecordSize);
@@ -226,9 +226,9 @@ RecordView DataFile::look_far(std::int32_t n) {
   return RecordView(look_copy_.data());
 }
 
-std::shared_ptr<const Mapping> DataFile::mapped_file() {
-  if (handle_ < 0) throw IoError(kFileNotOpen);
-  if (int rc = mapping_for(mapped_records_)) throw IoError(rc);
+std::shared_ptr<const os::Mapping> DataFile::mapped_file() {
+  if (handle_ < 0) throw os::IoError(os::kFileNotOpen);
+  if (int rc = mapping_for(mapped_records_)) throw os::IoError(rc);
   return map_;
 }
 
@@ -236,22 +236,22 @@ void DataFile::confirm_reads() {
   if (handle_ < 0 || !map_) return;
   if (int rc = fs_.check_read(handle_, *map_, size_bytes_)) {
     mark_stale();
-    throw IoError(rc);
+    throw os::IoError(rc);
   }
 }
 
 RecordLink DataFile::gather_link(std::int32_t n) {
-  const std::shared_ptr<const Mapping> map = mapped_file();
-  if (n < 0 || n >= mapped_records_) throw IoError(kReadPastEnd);
+  const std::shared_ptr<const os::Mapping> map = mapped_file();
+  if (n < 0 || n >= mapped_records_) throw os::IoError(os::kReadPastEnd);
   if (links_.size() != mapped_records_) links_.reset(mapped_records_);
   if (links_.gather(n, map->data())) return links_.at(n);
   return RecordLink::of(RecordView(map->data() + static_cast<std::size_t>(n) * kRecordSize));  // no memory for the table
 }
 
 int DataFile::try_read() {
-  if (handle_ < 0) return kFileNotOpen;
+  if (handle_ < 0) return os::kFileNotOpen;
   if (int rc = mapping_for(pos_)) return rc;
-  if (pos_ >= mapped_records_) return kReadPastEnd;
+  if (pos_ >= mapped_records_) return os::kReadPastEnd;
   take_record(base_ + static_cast<std::size_t>(pos_) * kRecordSize, record_buffer);
   if (int rc = fs_.check_read(handle_, *map_, static_cast<std::int64_t>(pos_ + 1) * kRecordSize)) {
     mark_stale();
@@ -263,7 +263,7 @@ int DataFile::try_read() {
 }
 
 int DataFile::try_write() {
-  if (handle_ < 0) return kFileNotOpen;
+  if (handle_ < 0) return os::kFileNotOpen;
   std::int64_t now = 0;
   QuizRecord::Bytes bytes;
   give_record(record_buffer, bytes.data());
@@ -290,7 +290,7 @@ int DataFile::try_write() {
 }
 
 int DataFile::try_close() {
-  if (handle_ < 0) return kFileNotOpen;
+  if (handle_ < 0) return os::kFileNotOpen;
   settle();
   if (int rc = fs_.close(handle_)) return rc;
   unmap_file();
@@ -305,16 +305,16 @@ void DataFile::f_read() {
 
 void DataFile::check_still_named() {
   if (handle_ < 0) return;
-  FileId named;
-  FileId open;
+  os::FileId named;
+  os::FileId open;
   if (fs_.identity(open_name_, named) != 0 || fs_.identity(handle_, open) != 0 || named != open)
-    throw IoError(kFileReplaced);
+    throw os::IoError(os::kFileReplaced);
   // The same file, grown or cut by another program. (A size that cannot be had is left
   // to the write to report; a failed write of this program's own may have left part of
   // a record at the end.)
   std::int64_t bytes = -1;
   if (fs_.size(handle_, bytes) == 0 && (bytes < size_bytes_ || bytes >= size_bytes_ + kRecordSize))
-    throw IoError(kFileReplaced);
+    throw os::IoError(os::kFileReplaced);
 }
 
 void DataFile::f_write() {
@@ -324,16 +324,16 @@ void DataFile::f_write() {
 void DataFile::reserve(std::int32_t records) {
   const std::int64_t bytes = static_cast<std::int64_t>(records) * kRecordSize;
   retry([&] {
-    if (handle_ < 0) return kFileNotOpen;
+    if (handle_ < 0) return os::kFileNotOpen;
     return bytes > size_bytes_ ? fs_.reserve(handle_, size_bytes_, bytes - size_bytes_) : 0;
   });
 }
 void DataFile::cut_back(std::int32_t records) {
-  if (handle_ < 0) throw IoError(kFileNotOpen);
+  if (handle_ < 0) throw os::IoError(os::kFileNotOpen);
   const std::int64_t bytes = static_cast<std::int64_t>(records) * kRecordSize;
   if (bytes >= size_bytes_) return;
   settle();
-  if (int rc = fs_.truncate(handle_, bytes)) throw IoError(rc);
+  if (int rc = fs_.truncate(handle_, bytes)) throw os::IoError(rc);
   size_bytes_ = bytes;
   // Records past the new end are gone: no link of them may be served again.
   links_.reset(0);

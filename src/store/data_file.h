@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "host/host.h"
-#include "store/file_layer.h"
-#include "store/folder_lock.h"
-#include "store/keep_hook.h"
-#include "store/mapping.h"
+#include "os/file_layer.h"
+#include "os/folder_lock.h"
+#include "os/keep_hook.h"
+#include "os/mapping.h"
 #include "store/quiz_record.h"
 #include "store/record_links.h"
 
@@ -21,7 +21,7 @@ namespace store {
 
 class DataFile {
  public:
-  DataFile(FileLayer& fs, host::Host& host) : fs_(fs), host_(host) {}
+  DataFile(os::FileLayer& fs, host::Host& host) : fs_(fs), host_(host) {}
   ~DataFile();
   DataFile(const DataFile&) = delete;
   DataFile& operator=(const DataFile&) = delete;
@@ -30,7 +30,7 @@ class DataFile {
   bool data_file_open = false;           // set while the file is open as the program's data file
   std::string data_file_name = "QA.QAF";  // what quiz_open opens
   int io_result = 0;                      // the last code err_msg took
-  KeepHook* keep_hook = nullptr;          // told before whole-file replacements, if set
+  os::KeepHook* keep_hook = nullptr;          // told before whole-file replacements, if set
 
   // 0 when `name` can be opened for reading and writing and no other program holds it
   // (the very file open here is no obstacle); kFileNotFound when there is no such file
@@ -67,7 +67,7 @@ class DataFile {
   // its folder, until it is closed, so that a second program cannot write it meanwhile;
   // a file another program holds is refused with kAccessDenied, before anything is
   // truncated.
-  void open_file(const std::string& path, OpenMode mode);
+  void open_file(const std::string& path, os::OpenMode mode);
   void seek(std::int32_t record);
   bool eof();                   // the position is at or past the last record
   std::int32_t file_records();  // records in the file
@@ -105,7 +105,7 @@ class DataFile {
   // it), record n at n * kRecordSize. For walks that hand records to several threads:
   // the mapping stays while the pointer is held, whatever the data file does meanwhile.
   // Throws IoError where the file cannot be mapped.
-  std::shared_ptr<const Mapping> mapped_file();
+  std::shared_ptr<const os::Mapping> mapped_file();
   // After a walk or a batch read in place (look, mapped_file, links): throws
   // IoError(kReadPastEnd) when something read was not the file's bytes, because the
   // file shrank under the program or a page of it could not be read. The next read
@@ -132,9 +132,9 @@ class DataFile {
   std::int32_t position() const { return pos_; }
   bool handle_open() const { return handle_ >= 0; }
   // The file open as data_file, if any.
-  std::optional<FileId> open_identity();
+  std::optional<os::FileId> open_identity();
 
-  FileLayer& fs() { return fs_; }
+  os::FileLayer& fs() { return fs_; }
   host::Host& host() { return host_; }
 
  private:
@@ -159,11 +159,11 @@ class DataFile {
   // or the file there has another size than this one expects.
   void check_still_named();
 
-  FileLayer& fs_;
+  os::FileLayer& fs_;
   host::Host& host_;
   int handle_ = -1;
   std::string open_name_;  // the full name the file was opened by
-  FolderHold folder_;
+  os::FolderHold folder_;
   std::int32_t pos_ = 0;
   // The file's size as this program knows it: as it was opened, grown by its writes. A
   // file that is found at another size was changed by someone else.
@@ -174,7 +174,7 @@ class DataFile {
   // what was written, and takes no memory of its own. It reaches past the end of the
   // file, so that the file can grow into it; it is made anew only when the file has
   // grown past it, or when a read from it was found untrue.
-  std::shared_ptr<const Mapping> map_;
+  std::shared_ptr<const os::Mapping> map_;
   const std::uint8_t* base_ = nullptr;  // map_'s bytes
   std::int32_t mapped_records_ = 0;     // records of the file inside the mapping, 0 while stale
   bool stale_ = false;

@@ -1,6 +1,6 @@
 #include "store/new_data_file.h"
 
-#include "store/text_io.h"
+#include "os/replacing_file.h"
 #include "text/cp932.h"
 
 namespace store {
@@ -9,7 +9,7 @@ void write_new_data_file(DataFile& file, const std::string& full_name) {
   // Made aside and renamed over the old file, as every whole-file rewrite is: a link
   // named QA.QAF is written through, and a failure leaves the old file whole.
   if (file.handle_open()) file.close_checked();
-  ReplacingFile out(file.fs(), full_name);
+  os::ReplacingFile out(file.fs(), full_name);
   out.keep_before_rename(file.keep_hook, full_name, "new");
   QuizRecord& r = file.record_buffer;
   auto put = [&] {

@@ -6,7 +6,7 @@
 #include "defs/presets.h"
 #include "search/column_widths.h"
 #include "search/fold.h"
-#include "store/io_result.h"
+#include "os/io_result.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
 #include "ui/tform4.h"
@@ -60,17 +60,17 @@ void TForm1::event(const std::function<void()>& handler) {
   int code = 0;
   try {
     handler();
-  } catch (const store::IoError& e) {
+  } catch (const os::IoError& e) {
     code = e.code();
   } catch (const std::bad_alloc&) {
-    code = store::kOutOfMemory;
+    code = os::kOutOfMemory;
   }
   if (!code) return;
   prog.host.set_cursor(host::Cursor::Default);
-  prog.host.io_error_box(store::standard_error_text(code));
+  prog.host.io_error_box(os::standard_error_text(code));
   // Another program renamed a new data file over the name: nothing was written to the
   // old one, and from now on the new one is the data file, opened as start-up does.
-  if (code == store::kFileReplaced) event([this] { reopen_replaced_data_file(); });
+  if (code == os::kFileReplaced) event([this] { reopen_replaced_data_file(); });
 }
 
 void TForm1::open_data_file_at_start() {
@@ -80,8 +80,8 @@ void TForm1::open_data_file_at_start() {
   if (code == 0) {
     prog.file.quiz_open();
     file_read_all();
-  } else if (code != store::kFileNotFound) {
-    prog.host.io_error_box(store::standard_error_text(code));
+  } else if (code != os::kFileNotFound) {
+    prog.host.io_error_box(os::standard_error_text(code));
   }
 }
 

@@ -8,7 +8,7 @@ namespace ui {
 void TForm1::E1Click() {
   // Export closes the data file and opens QA.QAF at the end, which is another file when
   // one was chosen with Open: the listed rows then name records of the old one.
-  const std::optional<store::FileId> before = prog.file.open_identity();
+  const std::optional<os::FileId> before = prog.file.open_identity();
   csv::export_command(prog.file, prog.index);
   if (prog.file.open_identity() != before) forget_listing();
   show_count();

@@ -3,7 +3,7 @@
 #include "defs/presets.h"
 #include "search/column_widths.h"
 #include "search/listing.h"
-#include "store/io_result.h"
+#include "os/io_result.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
 #include "ui/tform1.h"
@@ -40,7 +40,7 @@ void TForm1::file_read_quiz() {
   try {
     search::file_read_quiz_into(rows, prog.file, prog.index, prog.defs, prog.search, texts, listing.current_class,
                                 prog.candidates());
-  } catch (const store::IoError&) {
+  } catch (const os::IoError&) {
     // The rows listed before the failure stay, in the rows the grid has; the found count
     // and the number of grid rows keep their old values.
     put_rows(rows);

@@ -4,7 +4,7 @@
 
 #include "edit/card_move.h"
 #include "edit/entry_record.h"
-#include "store/io_result.h"
+#include "os/io_result.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
 #include "ui/tform1.h"
@@ -21,10 +21,10 @@ TForm2::TForm2(TForm1& main) : main_(main) {
 void TForm2::activate() {
   try {
     FormActivate();
-  } catch (const store::IoError& e) {
-    main_.prog.host.io_error_box(store::standard_error_text(e.code()));
+  } catch (const os::IoError& e) {
+    main_.prog.host.io_error_box(os::standard_error_text(e.code()));
   } catch (const std::bad_alloc&) {
-    main_.prog.host.io_error_box(store::standard_error_text(store::kOutOfMemory));
+    main_.prog.host.io_error_box(os::standard_error_text(os::kOutOfMemory));
   }
 }
 

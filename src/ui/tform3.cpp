@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "defs/definition_files.h"
-#include "store/io_result.h"
+#include "os/io_result.h"
 #include "text/sjis.h"
 #include "ui/tform1.h"
 #include "ui/tform8.h"
@@ -16,10 +16,10 @@ TForm3::TForm3(TForm1& main, TForm8& preset_editor) : main_(main), editor_(prese
 void TForm3::activate() {
   try {
     FormActivate();
-  } catch (const store::IoError& e) {
-    main_.prog.host.io_error_box(store::standard_error_text(e.code()));
+  } catch (const os::IoError& e) {
+    main_.prog.host.io_error_box(os::standard_error_text(e.code()));
   } catch (const std::bad_alloc&) {
-    main_.prog.host.io_error_box(store::standard_error_text(store::kOutOfMemory));
+    main_.prog.host.io_error_box(os::standard_error_text(os::kOutOfMemory));
   }
 }
 

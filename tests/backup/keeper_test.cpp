@@ -37,13 +37,13 @@ TEST_F(Keeper, AFailureWarnsOnceAndNeverThrows) {
   write_file("QA.QAF", "cards");
   write_file("in-the-way", "");
   backup::Keeper k = make(dir.file("in-the-way") + "/backups");
-  k.keep(data(), store::Replacement::Renamed, "compact", store::Keeping::Wanted);
-  k.keep(data(), store::Replacement::InPlace, "delete", store::Keeping::Wanted);
+  k.keep(data(), os::Replacement::Renamed, "compact", os::Keeping::Wanted);
+  k.keep(data(), os::Replacement::InPlace, "delete", os::Keeping::Wanted);
   EXPECT_EQ(warnings.size(), 1u);
   EXPECT_FALSE(k.last_made());
   // Without any place for backups, too.
   backup::Keeper nowhere = make(std::nullopt);
-  nowhere.keep(data(), store::Replacement::InPlace, "new", store::Keeping::Wanted);
+  nowhere.keep(data(), os::Replacement::InPlace, "new", os::Keeping::Wanted);
   EXPECT_EQ(warnings.size(), 2u);
 }
 
@@ -51,21 +51,21 @@ TEST_F(Keeper, AStateThatMustBeKeptAndCannotBeIsToldEachTime) {
   write_file("QA.QAF", "cards");
   write_file("in-the-way", "");
   backup::Keeper k = make(dir.file("in-the-way") + "/backups");
-  EXPECT_FALSE(k.keep(data(), store::Replacement::Renamed, "compact", store::Keeping::Wanted));
+  EXPECT_FALSE(k.keep(data(), os::Replacement::Renamed, "compact", os::Keeping::Wanted));
   for (int i = 0; i < 2; ++i) {
-    EXPECT_FALSE(k.keep(data(), store::Replacement::Renamed, "restore", store::Keeping::Required));
+    EXPECT_FALSE(k.keep(data(), os::Replacement::Renamed, "restore", os::Keeping::Required));
   }
   ASSERT_EQ(warnings.size(), 3u);
   EXPECT_NE(warnings[0], warnings[1]);  // the one goes on, the others call the change off
   EXPECT_EQ(warnings[1], warnings[2]);
   std::remove("QA.QAF");
-  EXPECT_TRUE(k.keep(data(), store::Replacement::Renamed, "restore", store::Keeping::Required));  // nothing to keep
+  EXPECT_TRUE(k.keep(data(), os::Replacement::Renamed, "restore", os::Keeping::Required));  // nothing to keep
 }
 
 TEST_F(Keeper, NothingIsKeptWithoutADataFile) {
   write_file("QA.CTL", "1.\r\n");
   backup::Keeper k = make(root());
-  k.keep(data(), store::Replacement::Renamed, "import", store::Keeping::Wanted);
+  k.keep(data(), os::Replacement::Renamed, "import", os::Keeping::Wanted);
   EXPECT_FALSE(k.last_made());
   EXPECT_TRUE(warnings.empty());
 }
@@ -73,7 +73,7 @@ TEST_F(Keeper, NothingIsKeptWithoutADataFile) {
 TEST_F(Keeper, ARenameThatDidNotHappenTakesItsLinkedBackupAway) {
   write_file("QA.QAF", "cards");
   backup::Keeper k = make(root());
-  k.keep(data(), store::Replacement::Renamed, "compact", store::Keeping::Wanted);
+  k.keep(data(), os::Replacement::Renamed, "compact", os::Keeping::Wanted);
   ASSERT_TRUE(k.last_made());
   const std::string made = k.last_made()->path;
   EXPECT_EQ(read_file(made + "/QA.QAF"), "cards");
@@ -115,9 +115,9 @@ TEST_F(Keeper, TheEditingTimerAndTheEndOfASessionKeepOnlyAChangedState) {
 TEST_F(Keeper, BackupsMadeInTheSameMomentStayApart) {
   write_file("QA.QAF", "one");
   backup::Keeper k = make(root());
-  k.keep(data(), store::Replacement::InPlace, "delete", store::Keeping::Wanted);
+  k.keep(data(), os::Replacement::InPlace, "delete", os::Keeping::Wanted);
   write_file("QA.QAF", "two");
-  k.keep(data(), store::Replacement::InPlace, "delete", store::Keeping::Wanted);
+  k.keep(data(), os::Replacement::InPlace, "delete", os::Keeping::Wanted);
   const std::vector<backup::Backup> all = listed();
   ASSERT_EQ(all.size(), 2u);
   EXPECT_EQ(read_file(all[0].path + "/QA.QAF"), "two");

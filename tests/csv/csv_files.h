@@ -104,7 +104,7 @@ inline Expected blank_end_marker(int n) {
 class CsvTest : public testing_support::InWorkDir {
  protected:
   host::ScriptedHost host;
-  store::DataFile file{store::posix_file_layer(), host};
+  store::DataFile file{os::posix_file_layer(), host};
   store::ChainIndex index;
 
   std::string path(const std::string& name) const { return dir.file(name); }

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "csv_files.h"
-#include "store/fault_file_layer.h"
-#include "store/io_result.h"
+#include "support/fault_file_layer.h"
+#include "os/io_result.h"
 #include "store/new_data_file.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
@@ -191,15 +191,15 @@ TEST_F(Export, FailedWriteLeavesTheOldQaCsv) {
   new_data_file();
   file.f_close();
   testing_support::write_file(path("QA.CSV"), "old\r\n");
-  store::FaultFileLayer faults(store::posix_file_layer());
+  os::FaultFileLayer faults(os::posix_file_layer());
   store::DataFile faulty(faults, host);
-  faults.fail(store::FileOp::Write, 1, store::kDiskFull);
+  faults.fail(os::FileOp::Write, 1, os::kDiskFull);
 
   try {
     csv::export_file(faulty, path("QA.QAF"), path("QA.CSV"));
     FAIL() << "the write error ends the export";
-  } catch (const store::IoError& e) {
-    EXPECT_EQ(e.code(), store::kDiskFull);
+  } catch (const os::IoError& e) {
+    EXPECT_EQ(e.code(), os::kDiskFull);
   }
   EXPECT_EQ(read("QA.CSV"), "old\r\n");
   EXPECT_TRUE(testing_support::temporaries().empty());

@@ -4,8 +4,8 @@
 
 #include "csv/export.h"
 #include "csv_files.h"
-#include "store/fault_file_layer.h"
-#include "store/io_result.h"
+#include "support/fault_file_layer.h"
+#include "os/io_result.h"
 #include "store/new_data_file.h"
 #include "text/cp932.h"
 
@@ -25,7 +25,7 @@ class Import : public csv_test::CsvTest {
  protected:
   int import_text(const std::string& text) {
     testing_support::write_file(path("in.csv"), text);
-    return csv::import_file(store::posix_file_layer(), path("in.csv"), path("QA.QAF"));
+    return csv::import_file(os::posix_file_layer(), path("in.csv"), path("QA.QAF"));
   }
 };
 
@@ -130,7 +130,7 @@ TEST_F(Import, SubjectsThatDoNotComeBackAsTheyWere) {
   ASSERT_TRUE(csv::export_file(file, path("src.qaf"), path("QA.CSV")));
   EXPECT_EQ(read("QA.CSV"), "2, 1,1,n,t," + s128 + ",B\r\n2, 1,2,n,t,AB\r\nCD,Body\r\n");
 
-  EXPECT_EQ(csv::import_file(store::posix_file_layer(), path("QA.CSV"), path("back.qaf")), 2);
+  EXPECT_EQ(csv::import_file(os::posix_file_layer(), path("QA.CSV"), path("back.qaf")), 2);
   const std::vector<store::QuizRecord> r = csv_test::read_records(path("back.qaf"));
   ASSERT_EQ(r.size(), 4u);
   EXPECT_EQ(r[1].subject.view(), b128);
@@ -172,19 +172,19 @@ TEST_F(Import, FailedWriteLeavesTheOldDataFile) {
   for (int i = 0; i < 8000; ++i) text += "2, 1,1,n,t,card " + std::to_string(i) + ",b\r\n";
   testing_support::write_file(path("big.csv"), text);
 
-  store::FaultFileLayer faults(store::posix_file_layer());
+  os::FaultFileLayer faults(os::posix_file_layer());
   store::DataFile faulty(faults, host);
   faulty.quiz_open();
   host.chosen_files.push_back("big.csv");
-  faults.fail(store::FileOp::Write, 2, store::kDiskFull);  // a write in the middle
+  faults.fail(os::FileOp::Write, 2, os::kDiskFull);  // a write in the middle
 
   try {
     csv::import_command(faulty, index);
     FAIL() << "the write error ends the import";
-  } catch (const store::IoError& e) {
-    EXPECT_EQ(e.code(), store::kDiskFull);
+  } catch (const os::IoError& e) {
+    EXPECT_EQ(e.code(), os::kDiskFull);
   }
-  EXPECT_GE(faults.calls(store::FileOp::Write), 2);
+  EXPECT_GE(faults.calls(os::FileOp::Write), 2);
   EXPECT_EQ(read("QA.QAF"), before);
   EXPECT_TRUE(testing_support::temporaries().empty());
   ASSERT_EQ(host.messages.size(), 1u);  // the question; no count

@@ -8,8 +8,8 @@
 
 #include "defs/presets.h"
 #include "host/scripted_host.h"
-#include "store/fault_file_layer.h"
-#include "store/io_result.h"
+#include "support/fault_file_layer.h"
+#include "os/io_result.h"
 #include "support/work_dir.h"
 #include "text/cp932.h"
 
@@ -36,7 +36,7 @@ class DefsTest : public testing_support::InWorkDir {
   }
 
   host::ScriptedHost host;
-  store::DataFile file{store::posix_file_layer(), host};
+  store::DataFile file{os::posix_file_layer(), host};
   defs::Definitions defs;
 };
 
@@ -88,20 +88,20 @@ TEST_F(DefsTest, MissingFilesAreCreatedWithTheirDefaults) {
 }
 
 TEST_F(DefsTest, WriteProtectedFileCountsAsMissingAndIsNotReplaced) {
-  store::FaultFileLayer faults{store::posix_file_layer()};
+  os::FaultFileLayer faults{os::posix_file_layer()};
   store::DataFile protected_file{faults, host};
   for (const FileCase& c : file_cases()) {
     write_file(c.name, "kept\r\n");
     faults.clear();
-    faults.fail(store::FileOp::Open, 1, store::kAccessDenied, /*persistent=*/true);
+    faults.fail(os::FileOp::Open, 1, os::kAccessDenied, /*persistent=*/true);
     defs::Definitions d;
     d.class_names[1] = "stale";
     try {
       c.load(protected_file, d);
       ADD_FAILURE() << c.name << " loaded";
-    } catch (const store::IoError& e) {
-      EXPECT_EQ(e.code(), store::kAccessDenied) << c.name;
-      EXPECT_EQ(store::standard_error_text(e.code()), text::sj("ﾌｧｲﾙへのｱｸｾｽが拒否されました"));
+    } catch (const os::IoError& e) {
+      EXPECT_EQ(e.code(), os::kAccessDenied) << c.name;
+      EXPECT_EQ(os::standard_error_text(e.code()), text::sj("ﾌｧｲﾙへのｱｸｾｽが拒否されました"));
     }
     EXPECT_EQ(read_file(c.name), "kept\r\n") << c.name;
     // The list keeps its start value.

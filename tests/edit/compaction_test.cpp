@@ -7,10 +7,10 @@
 #include "edit/new_card.h"
 #include "edit_fixture.h"
 #include "store/compaction.h"
-#include "store/fault_file_layer.h"
-#include "store/io_result.h"
+#include "support/fault_file_layer.h"
+#include "os/io_result.h"
 #include "store/new_data_file.h"
-#include "store/path_rule.h"
+#include "os/path_rule.h"
 #include "text/sjis.h"
 
 namespace edit_test {
@@ -159,18 +159,18 @@ TEST_F(CompactionTest, ADamagedChainLeavesTheDataFileAsItWas) {
 TEST_F(CompactionTest, AFailedWriteOrRenameLeavesTheDataFileAsItWas) {
   const std::string before = disk_bytes();
   file.f_close();  // the data file is opened through the failing layer instead
-  for (store::FileOp op : {store::FileOp::Write, store::FileOp::Sync, store::FileOp::Rename}) {
+  for (os::FileOp op : {os::FileOp::Write, os::FileOp::Sync, os::FileOp::Rename}) {
     SCOPED_TRACE(static_cast<int>(op));
-    store::FaultFileLayer faults(store::posix_file_layer());
+    os::FaultFileLayer faults(os::posix_file_layer());
     host::ScriptedHost fault_host;
     store::DataFile faulty(faults, fault_host);
     faulty.quiz_open();
-    faults.fail(op, 1, store::kDiskFull);
+    faults.fail(op, 1, os::kDiskFull);
     try {
       store::del_record(faulty);
       ADD_FAILURE() << "the failure did not end the compaction";
-    } catch (const store::IoError& e) {
-      EXPECT_EQ(e.code(), store::kDiskFull);
+    } catch (const os::IoError& e) {
+      EXPECT_EQ(e.code(), os::kDiskFull);
     }
     EXPECT_EQ(disk_bytes(), before);
     EXPECT_TRUE(testing_support::temporaries().empty());
@@ -179,13 +179,13 @@ TEST_F(CompactionTest, AFailedWriteOrRenameLeavesTheDataFileAsItWas) {
 
 TEST_F(CompactionTest, TheCopyIsWrittenInOneGo) {
   file.f_close();
-  store::FaultFileLayer counting(store::posix_file_layer());
+  os::FaultFileLayer counting(os::posix_file_layer());
   store::DataFile counted(counting, host);
   counted.quiz_open();
-  const int writes = counting.calls(store::FileOp::Write);
+  const int writes = counting.calls(os::FileOp::Write);
   ASSERT_EQ(store::del_record(counted), store::CompactResult::Done);
-  EXPECT_EQ(counting.calls(store::FileOp::Write) - writes, 1);
-  EXPECT_EQ(counting.calls(store::FileOp::Remove), 0);  // renamed over, never erased first
+  EXPECT_EQ(counting.calls(os::FileOp::Write) - writes, 1);
+  EXPECT_EQ(counting.calls(os::FileOp::Remove), 0);  // renamed over, never erased first
 }
 
 }  // namespace

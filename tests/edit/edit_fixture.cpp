@@ -2,7 +2,7 @@
 
 #include "defs/definition_files.h"
 #include "store/new_data_file.h"
-#include "store/path_rule.h"
+#include "os/path_rule.h"
 #include "text/cp932.h"
 
 namespace edit_test {
@@ -10,7 +10,7 @@ namespace edit_test {
 std::string sj(const char* utf8) { return text::sj(utf8); }
 
 void EditFixture::SetUp() {
-  store::write_new_data_file(file, store::full_path(file.fs(), "QA.QAF"));
+  store::write_new_data_file(file, os::full_path(file.fs(), "QA.QAF"));
   ASSERT_TRUE(file.data_file_open);
   ASSERT_EQ(store::file_read_all(file, index), store::WalkResult::Loaded);
   write_class_file(defs::default_class_lines());

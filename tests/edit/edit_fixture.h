@@ -42,7 +42,7 @@ class EditFixture : public testing_support::InWorkDir {
   }
 
   host::ScriptedHost host;
-  store::DataFile file{store::posix_file_layer(), host};
+  store::DataFile file{os::posix_file_layer(), host};
   store::ChainIndex index;
   defs::Definitions defs;
 };

@@ -133,7 +133,7 @@ void TrackingLayer::close_leftovers() {
   open_.clear();
 }
 
-int TrackingLayer::open(const std::string& path, store::OpenMode mode, int& handle) {
+int TrackingLayer::open(const std::string& path, os::OpenMode mode, int& handle) {
   const int rc = inner_.open(path, mode, handle);
   if (rc == 0) open_.insert(handle);
   return rc;

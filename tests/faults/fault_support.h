@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "store/file_layer.h"
+#include "os/file_layer.h"
 #include "store/quiz_record.h"
 #include "support/sanitized.h"
 
@@ -50,14 +50,14 @@ void sleep_us(long us);
 
 // Passes every call on, and keeps the handles opened through it; close_leftovers()
 // closes those a run left open.
-class TrackingLayer : public store::FileLayer {
+class TrackingLayer : public os::FileLayer {
  public:
-  explicit TrackingLayer(store::FileLayer& inner) : inner_(inner) {}
+  explicit TrackingLayer(os::FileLayer& inner) : inner_(inner) {}
   ~TrackingLayer() override { close_leftovers(); }
   void close_leftovers();
   std::size_t open_handles() const { return open_.size(); }
 
-  int open(const std::string& path, store::OpenMode mode, int& handle) override;
+  int open(const std::string& path, os::OpenMode mode, int& handle) override;
   int read_at(int h, std::int64_t offset, void* buf, std::size_t n, std::size_t& got) override {
     return inner_.read_at(h, offset, buf, n, got);
   }
@@ -70,21 +70,21 @@ class TrackingLayer : public store::FileLayer {
   int sync(int h) override { return inner_.sync(h); }
   int close(int h) override;
   int lock(int h) override { return inner_.lock(h); }
-  int identity(const std::string& path, store::FileId& id) override { return inner_.identity(path, id); }
-  int identity(int h, store::FileId& id) override { return inner_.identity(h, id); }
+  int identity(const std::string& path, os::FileId& id) override { return inner_.identity(path, id); }
+  int identity(int h, os::FileId& id) override { return inner_.identity(h, id); }
   int rename(const std::string& from, const std::string& to) override { return inner_.rename(from, to); }
   int remove(const std::string& path) override { return inner_.remove(path); }
   int sync_dir(const std::string& dir) override { return inner_.sync_dir(dir); }
   std::string current_dir() override { return inner_.current_dir(); }
-  int map(int h, std::int64_t bytes, std::shared_ptr<const store::Mapping>& out) override {
+  int map(int h, std::int64_t bytes, std::shared_ptr<const os::Mapping>& out) override {
     return inner_.map(h, bytes, out);
   }
-  int check_read(int h, const store::Mapping& map, std::int64_t expected) override {
+  int check_read(int h, const os::Mapping& map, std::int64_t expected) override {
     return inner_.check_read(h, map, expected);
   }
 
  private:
-  store::FileLayer& inner_;
+  os::FileLayer& inner_;
   std::set<int> open_;
 };
 

@@ -14,7 +14,7 @@
 #include "app/program.h"
 #include "faults/fault_support.h"
 #include "host/scripted_host.h"
-#include "store/io_result.h"
+#include "os/io_result.h"
 #include "support/work_dir.h"
 #include "text/cp932.h"
 #include "ui/forms.h"
@@ -52,7 +52,7 @@ class FullDisk : public ::testing::Test {
   }
   void start() {
     forms.reset();
-    program = std::make_unique<app::Program>(store::posix_file_layer(), host);
+    program = std::make_unique<app::Program>(os::posix_file_layer(), host);
     forms = std::make_unique<ui::Forms>(*program);
     main().event([&] { main().FormCreate(1024); });
   }
@@ -101,7 +101,7 @@ TEST_F(FullDisk, RecordByRecordCommandsStopBeforeWritingAndGoOnOnceThereIsRoom) 
     host.retry_texts.clear();
     card ? add_a_card_to_class_1() : add_a_class();
     ASSERT_FALSE(host.retry_texts.empty());
-    EXPECT_EQ(host.retry_texts[0], store::err_msg_text(store::kDiskFull));
+    EXPECT_EQ(host.retry_texts[0], os::err_msg_text(os::kDiskFull));
     EXPECT_EQ(read_file("QA.QAF"), before);
     EXPECT_EQ(read_file("QA.CTL"), classes);
   }

@@ -26,8 +26,8 @@
 #include "host/scripted_host.h"
 #include "store/chain_index.h"
 #include "store/compaction.h"
-#include "store/fault_file_layer.h"
-#include "store/io_result.h"
+#include "support/fault_file_layer.h"
+#include "os/io_result.h"
 #include "support/work_dir.h"
 #include "text/cp932.h"
 #include "ui/forms.h"
@@ -40,7 +40,7 @@ using faults_test::data_file_bytes;
 using faults_test::minus;
 using faults_test::physical_cards;
 using faults_test::sample_cards;
-using store::FileOp;
+using os::FileOp;
 using testing_support::file_exists;
 using testing_support::read_file;
 using testing_support::write_file;
@@ -57,8 +57,8 @@ class NoSyncLayer : public faults_test::TrackingLayer {
 // One program on a fresh folder, with the fault layer in front of the disk.
 struct Rig {
   testing_support::WorkDir dir;
-  NoSyncLayer disk{store::posix_file_layer()};
-  store::FaultFileLayer faults{disk};
+  NoSyncLayer disk{os::posix_file_layer()};
+  os::FaultFileLayer faults{disk};
   host::ScriptedHost host;
   std::unique_ptr<app::Program> program;
   std::unique_ptr<ui::Forms> forms;
@@ -334,8 +334,8 @@ std::vector<Scenario> scenarios() {
 
 // ---- The sweep ----
 
-constexpr FileOp kOps[] = {FileOp::Open, FileOp::Read,   FileOp::Write, FileOp::Close,
-                           FileOp::Sync, FileOp::Rename, FileOp::Lock,  FileOp::Map, FileOp::Reserve};
+constexpr os::FileOp kOps[] = {os::FileOp::Open, os::FileOp::Read,   os::FileOp::Write, os::FileOp::Close,
+                           os::FileOp::Sync, os::FileOp::Rename, os::FileOp::Lock,  os::FileOp::Map, os::FileOp::Reserve};
 constexpr const char* kOpNames[] = {"open", "read",   "write",  "close", "size",   "sync",
                                     "rename", "remove", "lock", "map", "reserve"};
 
@@ -343,9 +343,9 @@ constexpr const char* kOpNames[] = {"open", "read",   "write",  "close", "size",
 // the first 100 bytes of what it writes have reached the file; or, at a read, another
 // program cuts QA.QAF to half its records right before it.
 enum class Way { Once, ForGood, Short, Cut };
-std::vector<Way> ways_of(FileOp op) {
-  if (op == FileOp::Write) return {Way::Once, Way::ForGood, Way::Short};
-  if (op == FileOp::Read) return {Way::Once, Way::ForGood, Way::Cut};
+std::vector<Way> ways_of(os::FileOp op) {
+  if (op == os::FileOp::Write) return {Way::Once, Way::ForGood, Way::Short};
+  if (op == os::FileOp::Read) return {Way::Once, Way::ForGood, Way::Cut};
   return {Way::Once, Way::ForGood};
 }
 
@@ -356,7 +356,7 @@ bool writes_records(const Scenario& sc) {
   }
   return false;
 }
-constexpr int kCodes[] = {store::kDiskFull, 1005, store::kAccessDenied};
+constexpr int kCodes[] = {os::kDiskFull, 1005, os::kAccessDenied};
 
 struct Tally {
   int points = 0;  // fault points: file calls of the command
@@ -366,7 +366,7 @@ struct Tally {
   int checked = 0;        // reported by the standard error box
   int silent = 0;         // no message: a probe took the file for missing, or the work was done
   int damage_shown = 0;   // chain left unsound, and the check says so
-  std::map<FileOp, int> calls;
+  std::map<os::FileOp, int> calls;
 };
 
 class IoFaults : public ::testing::TestWithParam<Scenario> {};
@@ -377,22 +377,22 @@ TEST_P(IoFaults, EveryFaultEndsWithItsMessageAndLosesNothing) {
 
   // The run without faults: its calls, and the old and new state of the files.
   Snapshot before, after;
-  std::map<FileOp, int> start_calls;
+  std::map<os::FileOp, int> start_calls;
   {
     Rig r;
     sc.prepare(r);
     before = snapshot(sc.files);
-    for (FileOp op : kOps) start_calls[op] = r.faults.calls(op);
+    for (os::FileOp op : kOps) start_calls[op] = r.faults.calls(op);
     r.host.take_messages();
     sc.command(r);
     ASSERT_TRUE(r.host.io_errors.empty()) << sc.name << ": " << r.host.io_errors[0];
     ASSERT_TRUE(r.host.retry_texts.empty()) << sc.name;
-    for (FileOp op : kOps) tally.calls[op] = r.faults.calls(op) - start_calls[op];
+    for (os::FileOp op : kOps) tally.calls[op] = r.faults.calls(op) - start_calls[op];
     after = snapshot(sc.files);
   }
   ASSERT_NE(before, after) << sc.name << " changed nothing";
 
-  for (FileOp op : kOps) {
+  for (os::FileOp op : kOps) {
     for (int nth = 1; nth <= tally.calls[op]; ++nth) {
       ++tally.points;
       for (int code : kCodes) {
@@ -400,7 +400,7 @@ TEST_P(IoFaults, EveryFaultEndsWithItsMessageAndLosesNothing) {
           const bool cut = way == Way::Cut;
           if (cut && (code != kCodes[0] || !writes_records(sc))) continue;
           const bool persistent = way == Way::ForGood;
-          const int shown = cut ? store::kReadPastEnd : code;  // the code the messages give
+          const int shown = cut ? os::kReadPastEnd : code;  // the code the messages give
           ++tally.runs;
           const std::string where =
               sc.name + ": " + kOpNames[static_cast<int>(op)] + " " + std::to_string(nth) +
@@ -436,18 +436,18 @@ TEST_P(IoFaults, EveryFaultEndsWithItsMessageAndLosesNothing) {
             r.faults.clear();
             expect(cut ? cut_to.has_value() : r.faults.failures() > 0, "the fault was never reached");
             for (const std::string& t : r.host.retry_texts) {
-              expect(t == store::err_msg_text(shown), "a retry question with another text: " + text::to_utf8(t));
+              expect(t == os::err_msg_text(shown), "a retry question with another text: " + text::to_utf8(t));
               retried = true;
             }
             // A close that fails for good leaves its handle open here, and with it the lock of
             // an existence probe: a later open of that file is then denied. (The POSIX layer
             // lets go of a handle even when its close reports an error.)
-            const bool held_open = op == FileOp::Close && persistent;
+            const bool held_open = op == os::FileOp::Close && persistent;
             for (const std::string& t : r.host.io_errors) {
               // A cut that no read meets is found by the check before the next write.
-              expect(t == store::standard_error_text(shown) ||
-                         (cut && t == store::standard_error_text(store::kFileReplaced)) ||
-                         (held_open && t == store::standard_error_text(store::kAccessDenied)),
+              expect(t == os::standard_error_text(shown) ||
+                         (cut && t == os::standard_error_text(os::kFileReplaced)) ||
+                         (held_open && t == os::standard_error_text(os::kAccessDenied)),
                      "an error box with another text: " + text::to_utf8(t));
               checked = true;
             }
@@ -492,7 +492,7 @@ TEST_P(IoFaults, EveryFaultEndsWithItsMessageAndLosesNothing) {
             const std::optional<std::string> qaf = read_if_there("QA.QAF");
             if (qaf && qaf->size() >= 340 && physical_cards(*qaf) != chain_cards(*qaf)) {
               host::ScriptedHost h;
-              store::DataFile plain(store::posix_file_layer(), h);
+              store::DataFile plain(os::posix_file_layer(), h);
               plain.quiz_open();
               const store::CheckCounts c = store::check_data_file(plain);
               const bool shown = c.chain_length != c.physical || c.unknown > 0 || c.order_errors > 0;
@@ -546,7 +546,7 @@ TEST_P(IoFaults, EveryFaultEndsWithItsMessageAndLosesNothing) {
   }
 
   std::ostringstream calls;
-  for (FileOp op : kOps) {
+  for (os::FileOp op : kOps) {
     if (tally.calls[op]) calls << " " << kOpNames[static_cast<int>(op)] << " " << tally.calls[op];
   }
   std::cout << "[fault points] " << sc.name << ":" << calls.str() << " = " << tally.points << " points, "

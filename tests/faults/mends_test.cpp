@@ -9,22 +9,22 @@
 #include "faults/fault_support.h"
 #include "host/scripted_host.h"
 #include "store/data_file.h"
-#include "store/fault_file_layer.h"
-#include "store/io_result.h"
-#include "store/path_rule.h"
-#include "store/text_io.h"
+#include "support/fault_file_layer.h"
+#include "os/io_result.h"
+#include "os/path_rule.h"
+#include "os/replacing_file.h"
 #include "support/work_dir.h"
 
 namespace {
 
-using store::FileOp;
+using os::FileOp;
 using testing_support::read_file;
 using testing_support::write_file;
 
 int code_of(const std::function<void()>& f) {
   try {
     f();
-  } catch (const store::IoError& e) {
+  } catch (const os::IoError& e) {
     return e.code();
   }
   return 0;
@@ -33,14 +33,14 @@ int code_of(const std::function<void()>& f) {
 class Mends : public testing_support::InWorkDir {
  protected:
   host::ScriptedHost host;
-  store::FaultFileLayer faults{store::posix_file_layer()};
+  os::FaultFileLayer faults{os::posix_file_layer()};
   store::DataFile file{faults, host};
 };
 
 // The existence test takes a file it cannot open for a missing one, and the loaders
 // then wrote the defaults over it: a passing fault cost the user the class list.
 TEST_F(Mends, APassingFaultNeverReplacesADefinitionFileWithTheDefaults) {
-  for (FileOp op : {FileOp::Open, FileOp::Lock}) {
+  for (os::FileOp op : {os::FileOp::Open, os::FileOp::Lock}) {
     write_file("QA.CTL", "1.Kept\r\n2.Too\r\n");
     faults.clear();
     faults.fail(op, 1, 1005);
@@ -54,7 +54,7 @@ TEST_F(Mends, APassingFaultNeverReplacesADefinitionFileWithTheDefaults) {
   defs::Definitions d;
   faults.clear();
   write_file("QA_fld1.CTL", "label\r\n");
-  faults.fail(FileOp::Open, 1, 1005, /*persistent=*/true);
+  faults.fail(os::FileOp::Open, 1, 1005, /*persistent=*/true);
   EXPECT_EQ(code_of([&] { defs::fld_file_open(file, d); }), 1005);
   faults.clear();
   EXPECT_EQ(read_file("QA_fld1.CTL"), "label\r\n");
@@ -64,10 +64,10 @@ TEST_F(Mends, APassingFaultNeverReplacesADefinitionFileWithTheDefaults) {
 // file locked against the program itself, and the next command was refused access.
 TEST_F(Mends, AProbeWhoseCloseFailedOnceLeavesTheFileFree) {
   write_file("QA.QAF", faults_test::data_file_bytes(faults_test::sample_cards(1, 1)));
-  faults.fail(FileOp::Close, 1, 1005);
+  faults.fail(os::FileOp::Close, 1, 1005);
   EXPECT_FALSE(file.exist("QA.QAF"));  // a failed close answers false, as before
   host::ScriptedHost h;
-  store::DataFile other(store::posix_file_layer(), h);
+  store::DataFile other(os::posix_file_layer(), h);
   other.quiz_open();
   EXPECT_TRUE(other.data_file_open);
 }
@@ -76,11 +76,11 @@ TEST_F(Mends, AProbeWhoseCloseFailedOnceLeavesTheFileFree) {
 // program opens the old data file during an import and writes where nobody looks again.
 TEST_F(Mends, TheOldFileIsHeldUntilItIsReplaced) {
   write_file("QA.QAF", faults_test::data_file_bytes(faults_test::sample_cards(1, 1)));
-  const std::string path = store::full_path(store::posix_file_layer(), "QA.QAF");
+  const std::string path = os::full_path(os::posix_file_layer(), "QA.QAF");
   host::ScriptedHost h;
-  store::DataFile other(store::posix_file_layer(), h);
+  store::DataFile other(os::posix_file_layer(), h);
   {
-    store::ReplacingFile out(store::posix_file_layer(), path);
+    os::ReplacingFile out(os::posix_file_layer(), path);
     EXPECT_FALSE(other.exist("QA.QAF"));
     out.append(faults_test::data_file_bytes(faults_test::sample_cards(2, 1)));
     out.commit();
@@ -88,7 +88,7 @@ TEST_F(Mends, TheOldFileIsHeldUntilItIsReplaced) {
   }
   {
     // Given up without commit, the old file is free again.
-    store::ReplacingFile out(store::posix_file_layer(), path);
+    os::ReplacingFile out(os::posix_file_layer(), path);
     EXPECT_FALSE(other.exist("QA.QAF"));
   }
   EXPECT_TRUE(other.exist("QA.QAF"));
@@ -104,7 +104,7 @@ TEST_F(Mends, ANewCardNeverGoesOverACardStandingWhereTheEndMarkerShould) {
   std::string bytes = faults_test::data_file_bytes(cards);
   bytes.resize(bytes.size() - store::kRecordSize);  // no end marker
   write_file("QA.QAF", bytes);
-  store::DataFile plain(store::posix_file_layer(), host);
+  store::DataFile plain(os::posix_file_layer(), host);
   plain.quiz_open();
   store::ChainIndex index;
   ASSERT_EQ(store::file_read_all(plain, index), store::WalkResult::Loaded);

@@ -15,10 +15,10 @@
 #include "host/scripted_host.h"
 #include "store/compaction.h"
 #include "store/data_file.h"
-#include "store/io_result.h"
+#include "os/io_result.h"
 #include "store/new_data_file.h"
-#include "store/path_rule.h"
-#include "store/text_io.h"
+#include "os/path_rule.h"
+#include "os/replacing_file.h"
 #include "support/forms_fixture.h"
 #include "ui/forms.h"
 #include "support/work_dir.h"
@@ -36,7 +36,7 @@ using testing_support::write_file;
 int code_of(const std::function<void()>& f) {
   try {
     f();
-  } catch (const store::IoError& e) {
+  } catch (const os::IoError& e) {
     return e.code();
   }
   return 0;
@@ -53,11 +53,11 @@ class SecondInstance : public testing_support::InWorkDir {
     first.quiz_open();
     ASSERT_TRUE(first.data_file_open);
   }
-  std::string path() { return store::full_path(store::posix_file_layer(), "QA.QAF"); }
+  std::string path() { return os::full_path(os::posix_file_layer(), "QA.QAF"); }
 
   host::ScriptedHost host1, host2;
-  store::DataFile first{store::posix_file_layer(), host1};
-  store::DataFile second{store::posix_file_layer(), host2};
+  store::DataFile first{os::posix_file_layer(), host1};
+  store::DataFile second{os::posix_file_layer(), host2};
   std::string before;
 };
 
@@ -69,15 +69,15 @@ TEST_F(SecondInstance, FindsTheHeldFileMissingAndCannotWriteIt) {
   EXPECT_FALSE(second.data_file_open);
   EXPECT_FALSE(second.handle_open());
 
-  EXPECT_EQ(code_of([&] { second.open_file(path(), store::OpenMode::ReadWrite); }), store::kAccessDenied);
-  EXPECT_EQ(code_of([&] { second.open_file(path(), store::OpenMode::ReadOnly); }), store::kAccessDenied);
+  EXPECT_EQ(code_of([&] { second.open_file(path(), os::OpenMode::ReadWrite); }), os::kAccessDenied);
+  EXPECT_EQ(code_of([&] { second.open_file(path(), os::OpenMode::ReadOnly); }), os::kAccessDenied);
   // Creating anew is refused before the file is truncated.
-  EXPECT_EQ(code_of([&] { second.open_file(path(), store::OpenMode::Create); }), store::kAccessDenied);
-  EXPECT_EQ(code_of([&] { store::write_new_data_file(second, path()); }), store::kAccessDenied);
-  EXPECT_EQ(code_of([&] { csv::import_file(store::posix_file_layer(), "in.csv", path()); }), store::kAccessDenied);
-  EXPECT_EQ(code_of([&] { store::write_whole_file(store::posix_file_layer(), path(), "x"); }),
-            store::kAccessDenied);
-  EXPECT_EQ(code_of([&] { store::del_record(second); }), store::kAccessDenied);
+  EXPECT_EQ(code_of([&] { second.open_file(path(), os::OpenMode::Create); }), os::kAccessDenied);
+  EXPECT_EQ(code_of([&] { store::write_new_data_file(second, path()); }), os::kAccessDenied);
+  EXPECT_EQ(code_of([&] { csv::import_file(os::posix_file_layer(), "in.csv", path()); }), os::kAccessDenied);
+  EXPECT_EQ(code_of([&] { os::write_whole_file(os::posix_file_layer(), path(), "x"); }),
+            os::kAccessDenied);
+  EXPECT_EQ(code_of([&] { store::del_record(second); }), os::kAccessDenied);
   EXPECT_EQ(read_file("QA.QAF"), before);
   EXPECT_TRUE(testing_support::temporaries().empty());
   // The holder's file is as it was, and still its to use.
@@ -106,11 +106,11 @@ TEST_F(SecondInstance, TheHolderReopensCompactsAndExports) {
   EXPECT_EQ(read_file("QA.QAF").size(), before.size() - store::kRecordSize);
   EXPECT_TRUE(first.exist("QA.QAF"));
   EXPECT_FALSE(second.exist("QA.QAF"));
-  EXPECT_EQ(code_of([&] { second.open_file(path(), store::OpenMode::ReadWrite); }), store::kAccessDenied);
+  EXPECT_EQ(code_of([&] { second.open_file(path(), os::OpenMode::ReadWrite); }), os::kAccessDenied);
 
   // Export closes the data file, walks it into QA.CSV and holds it again.
   first.f_close();
-  EXPECT_TRUE(csv::export_file(first, path(), store::full_path(store::posix_file_layer(), "QA.CSV")));
+  EXPECT_TRUE(csv::export_file(first, path(), os::full_path(os::posix_file_layer(), "QA.CSV")));
   EXPECT_TRUE(first.data_file_open);
   EXPECT_NE(read_file("QA.CSV").find("subject c3n2"), std::string::npos);
   EXPECT_FALSE(second.exist("QA.QAF"));
@@ -132,7 +132,7 @@ class HeldByAnotherProcess : public testing_support::InWorkDir {
       close(ready[0]);
       close(go[1]);
       host::ScriptedHost h;
-      store::DataFile held(store::posix_file_layer(), h);
+      store::DataFile held(os::posix_file_layer(), h);
       held.quiz_open();
       const char c = held.data_file_open ? 'y' : 'n';
       if (write(ready[1], &c, 1) != 1) _exit(2);
@@ -199,7 +199,7 @@ TEST_F(HeldByAnotherProcess, NewFileFromTheMenuIsRefused) {
   const std::string before = read_file("QA.QAF");
   hold();
   host::ScriptedHost host;
-  app::Program program(store::posix_file_layer(), host);
+  app::Program program(os::posix_file_layer(), host);
   ui::Forms forms(program);
   forms.Form1.event([&] { forms.Form1.FormCreate(1024); });
   // Start-up tells why the window is empty, and goes on as with no data file.

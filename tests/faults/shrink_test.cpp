@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "faults/fault_support.h"
-#include "store/io_result.h"
+#include "os/io_result.h"
 #include "support/sanitized.h"
 #include "support/work_dir.h"
 #include "text/cp932.h"
@@ -71,9 +71,9 @@ class ShrunkUnderTheTool : public testing_support::InWorkDir {
 TEST_F(ShrunkUnderTheTool, NeverACrashAnIoErrorOnTheUsualRoadAndNoCopyLeft) {
   const std::vector<std::vector<std::string>> commands = {
       {"count"}, {"check"}, {"list", "--k1", "9999"}, {"export", "--yes"}, {"compact"}};
-  const std::string io_text = text::to_utf8(store::standard_error_text(store::kReadPastEnd));
+  const std::string io_text = text::to_utf8(os::standard_error_text(os::kReadPastEnd));
   // A cut that lands after the last read is found by the look at the file before the rename.
-  const std::string replaced_text = text::to_utf8(store::standard_error_text(store::kFileReplaced));
+  const std::string replaced_text = text::to_utf8(os::standard_error_text(os::kFileReplaced));
   std::mt19937 random(20261220);
   int io_errors = 0;
   for (const std::vector<std::string>& args : commands) {

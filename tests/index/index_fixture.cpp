@@ -118,7 +118,7 @@ void IndexFiles::change_a_card(std::mt19937& rng, std::int32_t record) {
 }
 
 std::unique_ptr<app::Program> IndexFiles::start(std::int64_t later_ns) {
-  auto p = std::make_unique<app::Program>(store::posix_file_layer(), host);
+  auto p = std::make_unique<app::Program>(os::posix_file_layer(), host);
   p->search_index =
       std::make_unique<cardindex::SearchIndex>(cache, [later_ns] { return cardindex::now_ns() + later_ns; });
   p->open_data_file_at_start();

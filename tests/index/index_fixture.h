@@ -11,7 +11,7 @@
 #include "app/program.h"
 #include "host/scripted_host.h"
 #include "search/listing.h"
-#include "store/file_layer.h"
+#include "os/file_layer.h"
 #include "support/work_dir.h"
 
 namespace index_test {

@@ -46,7 +46,7 @@ TEST_F(Oracle, StartUpFromTheIndexFindsWhatTheWalkFinds) {
   store::ChainIndex chain;
   store::QuizRecord buffer;
   {
-    app::Program plain(store::posix_file_layer(), host);
+    app::Program plain(os::posix_file_layer(), host);
     plain.open_data_file_at_start();
     chain = plain.index;
     buffer = plain.file.record_buffer;

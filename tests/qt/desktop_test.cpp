@@ -23,9 +23,9 @@
 #include <functional>
 #include <memory>
 
-#include "store/fault_file_layer.h"
-#include "store/file_layer.h"
-#include "store/io_result.h"
+#include "support/fault_file_layer.h"
+#include "os/file_layer.h"
+#include "os/io_result.h"
 #include "support/work_dir.h"
 #include "text/cp932.h"
 #include "ui/qt/desktop.h"
@@ -45,7 +45,7 @@ class Desktop : public testing_support::InWorkDir {
     if (app) app->window.close();
   }
 
-  void start(store::FileLayer& fs = store::posix_file_layer()) {
+  void start(os::FileLayer& fs = os::posix_file_layer()) {
     app = std::make_unique<ui::qt::Desktop>(fs);
     app->host.answer_hook = [this](const QtHost::Box& box) {
       boxes.push_back(box);
@@ -141,13 +141,13 @@ TEST_F(Desktop, StartsWithoutADataFileInShowModeWithANewClassList) {
 }
 
 TEST_F(Desktop, AFailureDuringStartUpShowsTheStandardErrorBoxAndLeavesTheSplash) {
-  store::FaultFileLayer fs(store::posix_file_layer());
-  fs.fail(store::FileOp::Open, 1, store::kAccessDenied, true);  // QA.CTL cannot be created
+  os::FaultFileLayer fs(os::posix_file_layer());
+  fs.fail(os::FileOp::Open, 1, os::kAccessDenied, true);  // QA.CTL cannot be created
   start(fs);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].kind, QtHost::BoxKind::IoError);
   EXPECT_EQ(boxes[0].caption, text::sj("もぐら手帖"));
-  EXPECT_EQ(boxes[0].text, store::standard_error_text(store::kAccessDenied));
+  EXPECT_EQ(boxes[0].text, os::standard_error_text(os::kAccessDenied));
   ASSERT_TRUE(app->splash);
   EXPECT_TRUE(app->splash->isVisible());
   EXPECT_TRUE(app->window.isVisible());

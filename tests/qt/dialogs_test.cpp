@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "store/file_layer.h"
+#include "os/file_layer.h"
 #include "store/quiz_record.h"
 #include "support/work_dir.h"
 #include "text/cp932.h"
@@ -70,7 +70,7 @@ class Dialogs : public testing_support::InWorkDir {
   }
 
   void start() {
-    app = std::make_unique<ui::qt::Desktop>(store::posix_file_layer());
+    app = std::make_unique<ui::qt::Desktop>(os::posix_file_layer());
     app->host.answer_hook = [this](const QtHost::Box& box) {
       boxes.push_back(box);
       return host::Answer::Ok;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "search_files.h"
-#include "store/fault_file_layer.h"
-#include "store/io_result.h"
+#include "support/fault_file_layer.h"
+#include "os/io_result.h"
 #include "store/new_data_file.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
@@ -160,18 +160,18 @@ TEST_F(Listing, FileErrorsEndTheListing) {
   try {
     list(1);
     FAIL() << "no error";
-  } catch (const store::IoError& e) {
-    EXPECT_EQ(e.code(), store::kFileNotOpen);
+  } catch (const os::IoError& e) {
+    EXPECT_EQ(e.code(), os::kFileNotOpen);
   }
 
-  store::FaultFileLayer faults(store::posix_file_layer());
+  os::FaultFileLayer faults(os::posix_file_layer());
   store::DataFile faulty(faults, host);
   faulty.quiz_open();
-  faults.fail(store::FileOp::Read, 1, 1005, true);
+  faults.fail(os::FileOp::Read, 1, 1005, true);
   try {
     file_read_quiz(faulty, index, defs, state, {}, 1);
     FAIL() << "no error";
-  } catch (const store::IoError& e) {
+  } catch (const os::IoError& e) {
     EXPECT_EQ(e.code(), 1005);
   }
   EXPECT_EQ(host.retry_texts.size(), 1u);  // the read was offered once more and given up
@@ -181,15 +181,15 @@ TEST_F(Listing, RowsFoundBeforeAFailedReadAreKept) {
   // Records are read in blocks: the second read of the file is well inside the walk.
   write_cards(std::vector<Card>(12000, Card(11, "x")));
   file.f_close();
-  store::FaultFileLayer faults(store::posix_file_layer());
+  os::FaultFileLayer faults(os::posix_file_layer());
   store::DataFile faulty(faults, host);
   faulty.quiz_open();
-  faults.fail(store::FileOp::Read, 2, 1005);
+  faults.fail(os::FileOp::Read, 2, 1005);
   std::vector<ListedRow> rows;
   try {
     search::file_read_quiz_into(rows, faulty, index, defs, state, {}, 1);
     FAIL() << "no error";
-  } catch (const store::IoError& e) {
+  } catch (const os::IoError& e) {
     EXPECT_EQ(e.code(), 1005);
   }
   ASSERT_FALSE(rows.empty());

@@ -23,8 +23,8 @@
 #include "store/chain_index.h"
 #include "store/compaction.h"
 #include "store/data_file.h"
-#include "store/fault_file_layer.h"
-#include "store/io_result.h"
+#include "support/fault_file_layer.h"
+#include "os/io_result.h"
 #include "store/record_files.h"
 #include "store/work_split.h"
 #include "support/work_dir.h"
@@ -202,7 +202,7 @@ const Variant kVariants[] = {
 
 // The program's walks over the data file, as start-up opens it.
 struct Side {
-  Side() : file(store::posix_file_layer(), host) {}
+  Side() : file(os::posix_file_layer(), host) {}
 
   // Opens QA.QAF as start-up does, with the index walked.
   store::WalkResult open() {
@@ -242,7 +242,7 @@ std::string listed(Side& side, const search::SearchTexts& texts, search::SearchS
     const std::vector<search::ListedRow> rows =
         search::file_read_quiz(side.file, side.index, side.defs, state, texts, current_class);
     return listed_text(rows, state.wide_key);
-  } catch (const store::IoError& e) {
+  } catch (const os::IoError& e) {
     return "error " + std::to_string(e.code());
   }
 }

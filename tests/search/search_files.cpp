@@ -15,7 +15,7 @@ void put(text::ShortString<N>& field, const std::string& utf8) {
 }  // namespace
 
 void SearchFiles::write_cards(const std::vector<Card>& cards) {
-  file.open_file(dir.file("QA.QAF"), store::OpenMode::Create);
+  file.open_file(dir.file("QA.QAF"), os::OpenMode::Create);
   store::QuizRecord& r = file.record_buffer;
   r = store::QuizRecord{};
   r.blank_texts();

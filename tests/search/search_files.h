@@ -11,7 +11,7 @@
 #include "host/scripted_host.h"
 #include "store/chain_index.h"
 #include "store/data_file.h"
-#include "store/file_layer.h"
+#include "os/file_layer.h"
 #include "support/work_dir.h"
 
 namespace search_test {
@@ -44,7 +44,7 @@ struct Card {
 class SearchFiles : public testing_support::InWorkDir {
  protected:
   host::ScriptedHost host;
-  store::DataFile file{store::posix_file_layer(), host};
+  store::DataFile file{os::posix_file_layer(), host};
   store::ChainIndex index;
   defs::Definitions defs;
 

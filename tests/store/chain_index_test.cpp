@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "record_files.h"
-#include "store/io_result.h"
+#include "os/io_result.h"
 #include "text/sjis.h"
 
 namespace {
@@ -253,8 +253,8 @@ TEST_F(StoreTest, CheckWithoutAnOpenFileFailsAtOnce) {
   try {
     store::check_data_file(file);
     FAIL() << "checked a file that is not open";
-  } catch (const store::IoError& e) {
-    EXPECT_EQ(e.code(), store::kFileNotOpen);
+  } catch (const os::IoError& e) {
+    EXPECT_EQ(e.code(), os::kFileNotOpen);
   }
 }
 

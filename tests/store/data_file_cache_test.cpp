@@ -6,8 +6,8 @@
 #include <cstdint>
 
 #include "record_files.h"
-#include "store/fault_file_layer.h"
-#include "store/io_result.h"
+#include "support/fault_file_layer.h"
+#include "os/io_result.h"
 #include "text/sjis.h"
 
 namespace {
@@ -64,7 +64,7 @@ class CacheTest : public StoreTest {
 
   std::int32_t size() const { return static_cast<std::int32_t>(model.size()); }
 
-  store::FaultFileLayer faults{store::posix_file_layer()};
+  os::FaultFileLayer faults{os::posix_file_layer()};
   store::DataFile faulty{faults, host};
   std::vector<QuizRecord> model;
 };
@@ -99,7 +99,7 @@ TEST_F(CacheTest, ReadsGiveTheLastWriteWhateverTheOrder) {
         break;
       }
       case 6:  // a read that fails once and is retried
-        faults.fail(store::FileOp::Read, 1, 1000 + 5);
+        faults.fail(os::FileOp::Read, 1, 1000 + 5);
         host.retries.push_back(true);
         expect_read(steps.below(size()));
         faults.clear();
@@ -128,8 +128,8 @@ TEST_F(CacheTest, ReadPastTheEndStaysAnErrorAfterTheFileGrew) {
   try {
     faulty.read_record(701);
     FAIL() << "read past the end";
-  } catch (const store::IoError& e) {
-    EXPECT_EQ(e.code(), store::kReadPastEnd);
+  } catch (const os::IoError& e) {
+    EXPECT_EQ(e.code(), os::kReadPastEnd);
   }
   write(701, 1);  // right behind the last record read
   expect_read(701);
@@ -144,16 +144,16 @@ TEST_F(CacheTest, FailedReadLeavesNothingHalfRead) {
     // Freshly opened: the first read's check fails.
     faulty.f_close();
     faulty.quiz_open();
-    faults.fail(store::FileOp::Read, 1, 1000 + 5);  // given up: the command ends
-    EXPECT_THROW(faulty.read_record(n), store::IoError) << n;
+    faults.fail(os::FileOp::Read, 1, 1000 + 5);  // given up: the command ends
+    EXPECT_THROW(faulty.read_record(n), os::IoError) << n;
     expect_read(n);
     if (n > 0) expect_read(n - 1);
     if (n + 1 < size()) expect_read(n + 1);
     // A failure while other records are at hand: whatever is read afterwards is right.
-    faults.fail(store::FileOp::Read, 1, 1000 + 5);
+    faults.fail(os::FileOp::Read, 1, 1000 + 5);
     try {
       faulty.read_record(size() - 1 - n);
-    } catch (const store::IoError&) {
+    } catch (const os::IoError&) {
     }
     faults.clear();
     for (std::int32_t m = 0; m < size(); m += 37) expect_read(m);

@@ -9,7 +9,7 @@
 #include <random>
 
 #include "record_files.h"
-#include "store/fault_file_layer.h"
+#include "support/fault_file_layer.h"
 #include "text/sjis.h"
 
 namespace {
@@ -60,20 +60,20 @@ class JumpsTest : public StoreTest {
     }
   }
 
-  store::FaultFileLayer counting{store::posix_file_layer()};
+  os::FaultFileLayer counting{os::posix_file_layer()};
   store::DataFile data{counting, host};
   std::vector<QuizRecord> model;
   std::vector<std::int32_t> chain_order;
 };
 
 TEST_F(JumpsTest, ShuffledChainIsWalkedWithFewReads) {
-  const int before = counting.calls(store::FileOp::Read);
+  const int before = counting.calls(os::FileOp::Read);
   ASSERT_EQ(store::file_read_all(data, index), store::WalkResult::Loaded);
   EXPECT_EQ(index.record_count, kCards);
   EXPECT_EQ(index.last_chain_record, chain_order.back());
   // A second walk, as a listing makes after start-up, finds what the first one read.
   ASSERT_EQ(store::file_read_all(data, index), store::WalkResult::Loaded);
-  const int reads = counting.calls(store::FileOp::Read) - before;
+  const int reads = counting.calls(os::FileOp::Read) - before;
   EXPECT_LT(reads, (kCards + 2) / 10) << "the reads were checked about once per jump";
 }
 

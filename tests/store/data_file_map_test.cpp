@@ -18,8 +18,8 @@
 #include "csv/export.h"
 #include "record_files.h"
 #include "store/compaction.h"
-#include "store/fault_file_layer.h"
-#include "store/io_result.h"
+#include "support/fault_file_layer.h"
+#include "os/io_result.h"
 #include "store/work_split.h"
 #include "text/sjis.h"
 
@@ -67,8 +67,8 @@ class MapTest : public StoreTest, public ::testing::WithParamInterface<bool> {
 
   std::int32_t size() const { return static_cast<std::int32_t>(model.size()); }
 
-  store::PosixFileLayer disk{GetParam()};
-  store::FaultFileLayer layer{disk};
+  os::PosixFileLayer disk{GetParam()};
+  os::FaultFileLayer layer{disk};
   store::DataFile data{layer, host};
   std::vector<QuizRecord> model;
 };
@@ -113,17 +113,17 @@ TEST_P(MapTest, ReadsFollowWritesAndAFileGrownPastItsMapping) {
   ASSERT_GT(size() * store::kRecordSize, 700 * store::kRecordSize + (1 << 20));
   EXPECT_EQ(data.file_records(), size());
   for (std::int32_t n = 0; n < size(); ++n) expect_read(n);
-  EXPECT_THROW(data.read_record(size()), store::IoError);  // past the end, as before
+  EXPECT_THROW(data.read_record(size()), os::IoError);  // past the end, as before
   data.f_close();
   EXPECT_EQ(testing_support::read_file("QA.QAF"), file_bytes(model));
 }
 
 TEST_P(MapTest, AViewKeepsItsMappingWhenTheFileGrowsPastIt) {
   open_cards(20);
-  const std::shared_ptr<const store::Mapping> view = data.mapped_file();
+  const std::shared_ptr<const os::Mapping> view = data.mapped_file();
   const std::int64_t room = view->bytes() / store::kRecordSize;
   for (std::int32_t n = size(); n <= room; ++n) write(n, stamped(card(31, n + 1), n));
-  const std::shared_ptr<const store::Mapping> grown = data.mapped_file();
+  const std::shared_ptr<const os::Mapping> grown = data.mapped_file();
   EXPECT_NE(grown, view);
   EXPECT_GT(grown->bytes(), view->bytes());
   // The old view still reads the records it held, as the file has them.
@@ -235,9 +235,9 @@ TEST_P(MapTest, LinksGatheredAsTheWalkGoesFollowAChainThatJumpsAboutTheFile) {
 TEST_P(MapTest, AFailedWriteDropsTheLinks) {
   open_cards(30);
   data.link(0);  // the links gathered
-  layer.fail(store::FileOp::Write, 1, store::kDiskFull);
+  layer.fail(os::FileOp::Write, 1, os::kDiskFull);
   data.record_buffer = stamped(card(11, 31), 3);
-  EXPECT_THROW(data.write_record(3), store::IoError);  // given up
+  EXPECT_THROW(data.write_record(3), os::IoError);  // given up
   // The record on disk may be anything now; the links are gathered from it again.
   write(3, stamped(card(11, 31), 3));
   ASSERT_EQ(store::file_read_all(data, index), store::WalkResult::Loaded);
@@ -289,18 +289,18 @@ TEST_P(MapTest, AFailureWhileCopyingFromTheMappingLeavesTheOldFiles) {
   const std::string data = file_bytes(rs);
   testing_support::write_file("QA.QAF", data);
   testing_support::write_file("QA.CSV", "old\r\n");
-  for (const auto& [op, nth] : std::vector<std::pair<store::FileOp, int>>{{store::FileOp::Write, 1},
-                                                                          {store::FileOp::Write, 3},
-                                                                          {store::FileOp::Sync, 1},
-                                                                          {store::FileOp::Rename, 1}}) {
+  for (const auto& [op, nth] : std::vector<std::pair<os::FileOp, int>>{{os::FileOp::Write, 1},
+                                                                          {os::FileOp::Write, 3},
+                                                                          {os::FileOp::Sync, 1},
+                                                                          {os::FileOp::Rename, 1}}) {
     SCOPED_TRACE(std::to_string(static_cast<int>(op)) + " #" + std::to_string(nth));
     for (const bool exporting : {false, true}) {
-      store::FaultFileLayer faults(disk);
+      os::FaultFileLayer faults(disk);
       host::ScriptedHost fault_host;
       store::DataFile faulty(faults, fault_host);
       faulty.quiz_open();
       ASSERT_TRUE(faulty.mapped());
-      faults.fail(op, nth, store::kDiskFull, true);
+      faults.fail(op, nth, os::kDiskFull, true);
       try {
         if (exporting) {
           faulty.f_close();
@@ -309,8 +309,8 @@ TEST_P(MapTest, AFailureWhileCopyingFromTheMappingLeavesTheOldFiles) {
           store::del_record(faulty);
         }
         ADD_FAILURE() << "the failure did not end the command";
-      } catch (const store::IoError& e) {
-        EXPECT_EQ(e.code(), store::kDiskFull);
+      } catch (const os::IoError& e) {
+        EXPECT_EQ(e.code(), os::kDiskFull);
       }
       EXPECT_EQ(testing_support::read_file("QA.QAF"), data);
       EXPECT_EQ(testing_support::read_file("QA.CSV"), "old\r\n");

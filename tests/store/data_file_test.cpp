@@ -5,21 +5,21 @@
 #include <cerrno>
 
 #include "record_files.h"
-#include "store/fault_file_layer.h"
-#include "store/io_result.h"
+#include "support/fault_file_layer.h"
+#include "os/io_result.h"
 
 namespace {
 
 using namespace store_test;
-using store::FileOp;
-using store::IoError;
+using os::FileOp;
+using os::IoError;
 using testing_support::read_file;
 using testing_support::write_file;
 
 int code_of(const std::function<void()>& f) {
   try {
     f();
-  } catch (const IoError& e) {
+  } catch (const os::IoError& e) {
     return e.code();
   }
   return 0;
@@ -35,7 +35,7 @@ TEST(IoCodes, FromErrno) {
       {EROFS, 150},  {ENXIO, 152},  {ENODEV, 152},  {ENOMEDIUM, 152},
       {EIO, 1000 + EIO},            {EBUSY, 1000 + EBUSY},
   };
-  for (const Case& c : cases) EXPECT_EQ(store::io_code_from_errno(c.err), c.code) << "errno " << c.err;
+  for (const Case& c : cases) EXPECT_EQ(os::io_code_from_errno(c.err), c.code) << "errno " << c.err;
 }
 
 TEST(IoCodes, RetryMessageTexts) {
@@ -52,7 +52,7 @@ TEST(IoCodes, RetryMessageTexts) {
       {1005, "その他のエラー/エラーコードは1005です。"},
       {12345, "その他のエラー/エラーコードは1234です。"},  // only the first four digits
   };
-  for (const Case& c : cases) EXPECT_EQ(store::err_msg_text(c.code), text::sj(c.text)) << c.code;
+  for (const Case& c : cases) EXPECT_EQ(os::err_msg_text(c.code), text::sj(c.text)) << c.code;
 }
 
 TEST(IoCodes, StandardErrorTexts) {
@@ -71,12 +71,12 @@ TEST(IoCodes, StandardErrorTexts) {
       {103, "I/O ｴﾗｰ (103)"},
       {1005, "I/O ｴﾗｰ (1005)"},
   };
-  for (const Case& c : cases) EXPECT_EQ(store::standard_error_text(c.code), text::sj(c.text)) << c.code;
+  for (const Case& c : cases) EXPECT_EQ(os::standard_error_text(c.code), text::sj(c.text)) << c.code;
 }
 
 class ExistTest : public StoreTest {
  protected:
-  store::FaultFileLayer faults{store::posix_file_layer()};
+  os::FaultFileLayer faults{os::posix_file_layer()};
   store::DataFile faulty{faults, host};
 };
 
@@ -90,7 +90,7 @@ TEST_F(ExistTest, OnlyAFileThatOpensForWritingExists) {
   EXPECT_FALSE(file.exist("qa.qaf"));  // names keep their case
 
   // Access denied on open (a write-protected or locked file) counts as missing.
-  faults.fail(FileOp::Open, 1, store::kAccessDenied);
+  faults.fail(os::FileOp::Open, 1, os::kAccessDenied);
   EXPECT_FALSE(faulty.exist("QA.QAF"));
   EXPECT_TRUE(faulty.exist("QA.QAF"));
   EXPECT_EQ(read_file("QA.QAF"), "x");
@@ -105,7 +105,7 @@ TEST_F(ExistTest, QuizOpenOfAMissingFileLeavesTheOpenFileAlone) {
   file.read_record(1);
   EXPECT_EQ(file.record_buffer.code, 11);
 
-  store::DataFile fresh{store::posix_file_layer(), host};
+  store::DataFile fresh{os::posix_file_layer(), host};
   fresh.data_file_name = "other.QAF";
   fresh.quiz_open();
   EXPECT_FALSE(fresh.data_file_open);
@@ -118,7 +118,7 @@ TEST_F(ExistTest, CloseClearsTheOpenFlag) {
   EXPECT_FALSE(file.data_file_open);
   EXPECT_FALSE(file.handle_open());
   // Closing again is "not open" (103); given up, the command ends.
-  EXPECT_EQ(code_of([&] { file.f_close(); }), store::kFileNotOpen);
+  EXPECT_EQ(code_of([&] { file.f_close(); }), os::kFileNotOpen);
   ASSERT_EQ(host.retry_texts.size(), 1u);
   EXPECT_EQ(host.retry_texts[0], text::sj("その他のエラー/エラーコードは103です。"));
 }
@@ -133,26 +133,26 @@ class RetryTest : public ExistTest {
 };
 
 TEST_F(RetryTest, ReadFaultThatClearsOnceIsRetried) {
-  faults.fail(FileOp::Read, 1, 1000 + EIO);
+  faults.fail(os::FileOp::Read, 1, 1000 + EIO);
   host.retries = {true};
   faulty.read_record(3);
   EXPECT_EQ(faulty.record_buffer.code, 31);
   EXPECT_EQ(faulty.io_result, 0);
-  EXPECT_EQ(host.retry_texts, std::vector<std::string>{store::err_msg_text(1000 + EIO)});
+  EXPECT_EQ(host.retry_texts, std::vector<std::string>{os::err_msg_text(1000 + EIO)});
   EXPECT_EQ(faulty.position(), 4);
 }
 
 TEST_F(RetryTest, FaultThatNeverClearsEndsInIoErrorAfterGiveUp) {
   struct Case {
-    FileOp op;
+    os::FileOp op;
     int code;
     const char* text;
   };
   const Case cases[] = {
-      {FileOp::Read, 101, "ディスクの空き容量がありません。"},
-      {FileOp::Write, 103, "その他のエラー/エラーコードは103です。"},
-      {FileOp::Read, 12345, "その他のエラー/エラーコードは1234です。"},
-      {FileOp::Close, 150, "ディスクが書込み禁止です。"},
+      {os::FileOp::Read, 101, "ディスクの空き容量がありません。"},
+      {os::FileOp::Write, 103, "その他のエラー/エラーコードは103です。"},
+      {os::FileOp::Read, 12345, "その他のエラー/エラーコードは1234です。"},
+      {os::FileOp::Close, 150, "ディスクが書込み禁止です。"},
   };
   for (const Case& c : cases) {
     host.retry_texts.clear();
@@ -160,9 +160,9 @@ TEST_F(RetryTest, FaultThatNeverClearsEndsInIoErrorAfterGiveUp) {
     faults.fail(c.op, 1, c.code, /*persistent=*/true);
     host.retries = {true, true};  // twice more, then give up
     const int code = code_of([&] {
-      if (c.op == FileOp::Read) faulty.read_record(5);
-      if (c.op == FileOp::Write) faulty.write_record(5);
-      if (c.op == FileOp::Close) faulty.f_close();
+      if (c.op == os::FileOp::Read) faulty.read_record(5);
+      if (c.op == os::FileOp::Write) faulty.write_record(5);
+      if (c.op == os::FileOp::Close) faulty.f_close();
     });
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(faulty.io_result, c.code);
@@ -175,12 +175,12 @@ TEST_F(RetryTest, FaultThatNeverClearsEndsInIoErrorAfterGiveUp) {
 }
 
 TEST_F(RetryTest, WriteAndCloseFaultsThatClearAreRetried) {
-  faults.fail(FileOp::Write, 1, 101);
+  faults.fail(os::FileOp::Write, 1, 101);
   host.retries = {true};
   faulty.read_record(2);
   faulty.record_buffer.note.assign("memo");
   faulty.write_record(2);
-  faults.fail(FileOp::Close, 1, 152);
+  faults.fail(os::FileOp::Close, 1, 152);
   host.retries = {true};
   faulty.f_close();
   EXPECT_FALSE(faulty.data_file_open);
@@ -194,8 +194,8 @@ TEST_F(RetryTest, WriteAndCloseFaultsThatClearAreRetried) {
 
 TEST_F(RetryTest, ReadBeyondTheEndIsAnErrorThatNeverClears) {
   host.retries = {true};
-  EXPECT_EQ(code_of([&] { faulty.read_record(12); }), store::kReadPastEnd);
-  EXPECT_EQ(host.retry_texts, std::vector<std::string>(2, store::err_msg_text(100)));
+  EXPECT_EQ(code_of([&] { faulty.read_record(12); }), os::kReadPastEnd);
+  EXPECT_EQ(host.retry_texts, std::vector<std::string>(2, os::err_msg_text(100)));
 }
 
 TEST_F(StoreTest, WrittenRecordsReadBackAndGrowTheFile) {
@@ -220,11 +220,11 @@ TEST_F(StoreTest, WrittenRecordsReadBackAndGrowTheFile) {
 }
 
 TEST_F(StoreTest, CheckedOperationsOnNoFileThrow) {
-  EXPECT_EQ(code_of([&] { file.seek(0); }), store::kFileNotOpen);
-  EXPECT_EQ(code_of([&] { file.eof(); }), store::kFileNotOpen);
-  EXPECT_EQ(code_of([&] { file.open_file(dir.file("none"), store::OpenMode::ReadWrite); }), store::kFileNotFound);
+  EXPECT_EQ(code_of([&] { file.seek(0); }), os::kFileNotOpen);
+  EXPECT_EQ(code_of([&] { file.eof(); }), os::kFileNotOpen);
+  EXPECT_EQ(code_of([&] { file.open_file(dir.file("none"), os::OpenMode::ReadWrite); }), os::kFileNotFound);
   open_records(new_file_records());
-  EXPECT_EQ(code_of([&] { file.seek(-1); }), store::kBadFileName);
+  EXPECT_EQ(code_of([&] { file.seek(-1); }), os::kBadFileName);
 }
 
 }  // namespace

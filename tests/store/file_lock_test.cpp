@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "record_files.h"
-#include "store/io_result.h"
+#include "os/io_result.h"
 #include "store/new_data_file.h"
-#include "store/text_io.h"
+#include "os/replacing_file.h"
 
 namespace {
 
@@ -17,7 +17,7 @@ class FileLockTest : public StoreTest {
   void SetUp() override { open_records(new_file_records()); }
 
   host::ScriptedHost other_host;
-  store::DataFile other{store::posix_file_layer(), other_host};  // a second program
+  store::DataFile other{os::posix_file_layer(), other_host};  // a second program
 };
 
 TEST_F(FileLockTest, HeldFileCountsAsMissingForAnotherProgramOnly) {
@@ -39,23 +39,23 @@ TEST_F(FileLockTest, HeldFileIsNeitherTruncatedNorReplaced) {
   try {
     store::write_new_data_file(other, dir.file("QA.QAF"));
     ADD_FAILURE() << "a held file was created anew";
-  } catch (const store::IoError& e) {
-    EXPECT_EQ(e.code(), store::kAccessDenied);
+  } catch (const os::IoError& e) {
+    EXPECT_EQ(e.code(), os::kAccessDenied);
   }
   EXPECT_EQ(read_file("QA.QAF"), before);
 
   try {
-    store::write_whole_file(store::posix_file_layer(), dir.file("QA.QAF"), "x");
+    os::write_whole_file(os::posix_file_layer(), dir.file("QA.QAF"), "x");
     ADD_FAILURE() << "a held file was replaced";
-  } catch (const store::IoError& e) {
-    EXPECT_EQ(e.code(), store::kAccessDenied);
+  } catch (const os::IoError& e) {
+    EXPECT_EQ(e.code(), os::kAccessDenied);
   }
   EXPECT_EQ(read_file("QA.QAF"), before);
   EXPECT_TRUE(testing_support::temporaries().empty());
 
   // The holder may replace its own file.
   {
-    store::ReplacingFile out(store::posix_file_layer(), dir.file("QA.QAF"), file.open_identity());
+    os::ReplacingFile out(os::posix_file_layer(), dir.file("QA.QAF"), file.open_identity());
     out.append("new");
     out.commit();
   }

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "record_files.h"
-#include "store/fault_file_layer.h"
-#include "store/io_result.h"
-#include "store/path_rule.h"
+#include "support/fault_file_layer.h"
+#include "os/io_result.h"
+#include "os/path_rule.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ std::string expected_new_file() {
 }
 
 TEST_F(StoreTest, NewDataFileIsTwelveRecordsByteForByte) {
-  store::write_new_data_file(file, store::full_path(store::posix_file_layer(), "QA.QAF"));
+  store::write_new_data_file(file, os::full_path(os::posix_file_layer(), "QA.QAF"));
   const std::string bytes = read_file("QA.QAF");
   ASSERT_EQ(bytes.size(), 4080u);
   for (int n = 0; n < 12; ++n) {
@@ -70,14 +70,14 @@ TEST_F(StoreTest, NewDataFileReplacesAnExistingOneAndItsLeftoverBytes) {
 }
 
 TEST_F(StoreTest, NewDataFileThatCannotBeCreatedLeavesNothingOpen) {
-  store::FaultFileLayer faults{store::posix_file_layer()};
+  os::FaultFileLayer faults{os::posix_file_layer()};
   store::DataFile faulty{faults, host};
-  faults.fail(store::FileOp::Open, 1, store::kAccessDenied, true);
+  faults.fail(os::FileOp::Open, 1, os::kAccessDenied, true);
   try {
     store::write_new_data_file(faulty, dir.file("QA.QAF"));
     FAIL() << "created";
-  } catch (const store::IoError& e) {
-    EXPECT_EQ(e.code(), store::kAccessDenied);
+  } catch (const os::IoError& e) {
+    EXPECT_EQ(e.code(), os::kAccessDenied);
   }
   EXPECT_FALSE(faulty.data_file_open);
   EXPECT_FALSE(testing_support::file_exists("QA.QAF"));

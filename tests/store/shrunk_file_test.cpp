@@ -24,9 +24,9 @@
 #include "record_files.h"
 #include "support/sanitized.h"
 #include "store/compaction.h"
-#include "store/fault_file_layer.h"
-#include "store/io_result.h"
-#include "store/mapping.h"
+#include "support/fault_file_layer.h"
+#include "os/io_result.h"
+#include "os/mapping.h"
 
 namespace {
 
@@ -46,9 +46,9 @@ TEST_F(CaughtPagesTest, LostPagesReadAsZerosAndCountOnEveryThread) {
   testing_support::write_file("big", std::string(8 * kMiB, '\xAB'));
   testing_support::write_file("other", std::string(kMiB, '\xCD'));
   OpenFile big("big"), other("other");
-  std::shared_ptr<const store::Mapping> map, kept;
-  ASSERT_EQ(store::map_file_pages(big.fd, 8 * kMiB, map), 0);
-  ASSERT_EQ(store::map_file_pages(other.fd, 2 * kMiB, kept), 0);
+  std::shared_ptr<const os::Mapping> map, kept;
+  ASSERT_EQ(os::map_file_pages(big.fd, 8 * kMiB, map), 0);
+  ASSERT_EQ(os::map_file_pages(other.fd, 2 * kMiB, kept), 0);
   const volatile std::uint8_t* bytes = map->data();
   EXPECT_EQ(bytes[6 * kMiB], 0xAB);
 
@@ -75,8 +75,8 @@ TEST_F(CaughtPagesTest, LostPagesReadAsZerosAndCountOnEveryThread) {
 void touch_a_lost_page_of_another_mapping() {
   OpenFile watched("watched");
   OpenFile plain("plain");
-  std::shared_ptr<const store::Mapping> map;
-  if (store::map_file_pages(watched.fd, kMiB, map) != 0) _exit(3);
+  std::shared_ptr<const os::Mapping> map;
+  if (os::map_file_pages(watched.fd, kMiB, map) != 0) _exit(3);
   void* at = ::mmap(nullptr, kMiB, PROT_READ, MAP_SHARED, plain.fd, 0);
   if (at == MAP_FAILED || ::ftruncate(plain.fd, 0) != 0) _exit(4);
   const volatile char c = static_cast<const volatile char*>(at)[kMiB / 2];
@@ -110,11 +110,11 @@ void open_without_room_to_map() {
   rlimit room{static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + 512 * kMiB), RLIM_INFINITY};
   if (pages == 0 || setrlimit(RLIMIT_AS, &room) != 0) _exit(4);
   host::ScriptedHost host;
-  store::DataFile file(store::posix_file_layer(), host);
+  store::DataFile file(os::posix_file_layer(), host);
   try {
-    file.open_file("QA.QAF", store::OpenMode::ReadWrite);
-  } catch (const store::IoError& e) {
-    _exit(e.code() == store::io_code_from_errno(ENOMEM) ? 0 : 5);
+    file.open_file("QA.QAF", os::OpenMode::ReadWrite);
+  } catch (const os::IoError& e) {
+    _exit(e.code() == os::io_code_from_errno(ENOMEM) ? 0 : 5);
   }
   _exit(6);
 }
@@ -144,7 +144,7 @@ class ShrunkFile : public StoreTest {
 
   static constexpr int kCards = 3000;
   static constexpr std::int64_t kKept = 1000;
-  store::FaultFileLayer faults{store::posix_file_layer()};
+  os::FaultFileLayer faults{os::posix_file_layer()};
   store::DataFile data{faults, host};
 };
 
@@ -154,10 +154,10 @@ TEST_F(ShrunkFile, ARecordReadPastTheNewEndAsksToRetryWithCode100) {
   try {
     data.read_record(2500);
     FAIL() << "read past the end";
-  } catch (const store::IoError& e) {
-    EXPECT_EQ(e.code(), store::kReadPastEnd);
+  } catch (const os::IoError& e) {
+    EXPECT_EQ(e.code(), os::kReadPastEnd);
   }
-  EXPECT_EQ(host.retry_texts, std::vector<std::string>(2, store::err_msg_text(store::kReadPastEnd)));
+  EXPECT_EQ(host.retry_texts, std::vector<std::string>(2, os::err_msg_text(os::kReadPastEnd)));
   // A record the file still has reads as it is, from a mapping made anew.
   data.read_record(kKept - 1);
   EXPECT_EQ(data.record_buffer.kind, store::kCard);
@@ -166,12 +166,12 @@ TEST_F(ShrunkFile, ARecordReadPastTheNewEndAsksToRetryWithCode100) {
 
 TEST_F(ShrunkFile, TheSizeCheckCatchesACutMadeRightAfterTheBytesWereRead) {
   // The third read's bytes come from the file; the cut comes before its check.
-  faults.change_at(store::FileOp::Read, 3, shrink);
+  faults.change_at(os::FileOp::Read, 3, shrink);
   host.retries = {true};
   data.read_record(kKept - 2);
   data.read_record(kKept - 1);
-  EXPECT_THROW(data.read_record(kKept), store::IoError);
-  EXPECT_EQ(host.retry_texts, std::vector<std::string>(2, store::err_msg_text(store::kReadPastEnd)));
+  EXPECT_THROW(data.read_record(kKept), os::IoError);
+  EXPECT_EQ(host.retry_texts, std::vector<std::string>(2, os::err_msg_text(os::kReadPastEnd)));
   data.read_record(kKept - 1);
   EXPECT_EQ(data.record_buffer.next, kKept);
 }
@@ -192,8 +192,8 @@ TEST_F(ShrunkFile, NothingIsWrittenIntoAFileThatChangedSize) {
     try {
       data.write_record(5);
       ADD_FAILURE() << "written";
-    } catch (const store::IoError& e) {
-      EXPECT_EQ(e.code(), store::kFileReplaced);
+    } catch (const os::IoError& e) {
+      EXPECT_EQ(e.code(), os::kFileReplaced);
     }
     EXPECT_EQ(host.take_messages().size(), 0u);
     EXPECT_TRUE(host.retry_texts.empty());
@@ -223,15 +223,15 @@ TEST_F(ShrunkFile, EveryWalkEndsInCode100AndLeavesNoCopyBehind) {
     SCOPED_TRACE(c.name);
     SetUp();
     if (c.reopens) {
-      faults.change_at(store::FileOp::Map, 1, shrink);
+      faults.change_at(os::FileOp::Map, 1, shrink);
     } else {
       shrink();
     }
     try {
       c.run(data, index);
       ADD_FAILURE() << "no I/O error";
-    } catch (const store::IoError& e) {
-      EXPECT_EQ(e.code(), store::kReadPastEnd);
+    } catch (const os::IoError& e) {
+      EXPECT_EQ(e.code(), os::kReadPastEnd);
     }
     EXPECT_TRUE(host.take_messages().empty()) << "a message before the I/O error";
     EXPECT_EQ(qaf_size(), kKept * store::kRecordSize);

@@ -6,7 +6,7 @@ namespace testing_support {
 
 std::string sj(const char* utf8) { return text::sj(utf8); }
 
-void FormsTest::start(store::FileLayer& fs) {
+void FormsTest::start(os::FileLayer& fs) {
   forms.reset();
   program = std::make_unique<app::Program>(fs, host);
   if (keep_backups) program->keep_backups([this](const std::string& t) { backup_warnings.push_back(t); });
@@ -16,7 +16,7 @@ void FormsTest::start(store::FileLayer& fs) {
 
 void FormsTest::restart() {
   main().event([&] { main().FormClose(); });
-  store::FileLayer& fs = program->fs;
+  os::FileLayer& fs = program->fs;
   start(fs);
 }
 

@@ -6,7 +6,7 @@
 
 #include "app/program.h"
 #include "host/scripted_host.h"
-#include "store/file_layer.h"
+#include "os/file_layer.h"
 #include "support/work_dir.h"
 #include "ui/forms.h"
 
@@ -24,7 +24,7 @@ class FormsTest : public ::testing::Test {
   std::vector<std::string> backup_warnings;
 
   // Starts the program as the desktop does: the forms, then FormCreate.
-  void start(store::FileLayer& fs = store::posix_file_layer());
+  void start(os::FileLayer& fs = os::posix_file_layer());
   // Closes and starts again in the same folder.
   void restart();
   ui::TForm1& main() { return forms->Form1; }

@@ -1,8 +1,8 @@
 // The forms when a file operation fails part-way: what stays, what is skipped, what shows.
 #include <gtest/gtest.h>
 
-#include "store/fault_file_layer.h"
-#include "store/io_result.h"
+#include "support/fault_file_layer.h"
+#include "os/io_result.h"
 #include "store/record_files.h"
 #include "support/forms_fixture.h"
 
@@ -16,14 +16,14 @@ using testing_support::write_file;
 
 class FormFailures : public FormsTest {
  protected:
-  store::FaultFileLayer faults{store::posix_file_layer()};
+  os::FaultFileLayer faults{os::posix_file_layer()};
 };
 
 TEST_F(FormFailures, StartUpEndsAtADefinitionFileThatCannotBeWritten) {
   write_file(dir.file("QA.CTL"), "1.A\r\n");
   write_file(dir.file("QA_fld1.CTL"), "Class\r\nAttr\r\nNote\r\nTitle\r\nSubject\r\nBody\r\n");
   write_file(dir.file("QA.QAF"), store_test::file_bytes(store_test::new_file_records()));
-  faults.fail(store::FileOp::Rename, 1, store::kAccessDenied);  // creating QA_fld2.CTL
+  faults.fail(os::FileOp::Rename, 1, os::kAccessDenied);  // creating QA_fld2.CTL
   start(faults);
   EXPECT_EQ(host.io_errors, std::vector<std::string>{sj("ﾌｧｲﾙへのｱｸｾｽが拒否されました")});
   EXPECT_FALSE(file_exists(dir.file("QA_fld2.CTL")));
@@ -57,7 +57,7 @@ TEST_F(FormFailures, AListingThatFailsKeepsTheRowsReadBeforeIt) {
   start(faults);
   ASSERT_EQ(main().Label3.caption, "  3000");
   main().Label7.caption = "old";
-  faults.fail(store::FileOp::Read, 2, 1005, true);  // the first is the header's read
+  faults.fail(os::FileOp::Read, 2, 1005, true);  // the first is the header's read
   click_class(0);
   EXPECT_EQ(host.io_errors, std::vector<std::string>{"I/O " + sj("ｴﾗｰ") + " (1005)"});
   const int n = main().listing.row_count;
@@ -87,7 +87,7 @@ TEST_F(FormFailures, OkAfterAFailedReadNeverWritesAnotherCardsLinks) {
     forms->Form2.memo1.set_text("typed");
     main().event([&] { forms->Form2.BitBtn1Click(); });
   });
-  faults.fail(store::FileOp::Read, 1, 1005, true);
+  faults.fail(os::FileOp::Read, 1, 1005, true);
   click_grid(1500);
   EXPECT_EQ(host.modal_forms, std::vector<std::string>{"TForm2"});
   EXPECT_EQ(host.io_errors.size(), 2u);
@@ -102,7 +102,7 @@ TEST_F(FormFailures, AMemoPageThatCannotBeSavedLeavesItsList) {
   host.on_modal["TForm3"].push_back([&](host::ModalForm&) {
     ui::TForm3& dlg = forms->Form3;
     dlg.Memo1.lines = {"1.new"};
-    faults.fail(store::FileOp::Rename, 1, store::kAccessDenied);
+    faults.fail(os::FileOp::Rename, 1, os::kAccessDenied);
     main().event([&] { dlg.BitBtn1Click(); });
     EXPECT_FALSE(dlg.closed());  // the dialog stays open; the user closes it
   });
@@ -130,7 +130,7 @@ TEST_F(FormFailures, ADataFileCutShortUnderTheProgramIsAnIoErrorAndTheProgramRun
   ASSERT_EQ(main().Label3.caption, " 30000");
   write_file(dir.file("QA.QAF"), bytes.substr(0, 1000 * store::kRecordSize));
   click_class(0);
-  EXPECT_EQ(host.io_errors, std::vector<std::string>{store::standard_error_text(store::kReadPastEnd)});
+  EXPECT_EQ(host.io_errors, std::vector<std::string>{os::standard_error_text(os::kReadPastEnd)});
   EXPECT_TRUE(messages().empty()) << "a message besides the I/O error";
   // The whole file back: the next click lists it.
   write_file(dir.file("QA.QAF"), bytes);

@@ -5,7 +5,7 @@
 #include "store/chain_index.h"
 #include "store/data_file.h"
 #include "store/new_data_file.h"
-#include "store/path_rule.h"
+#include "os/path_rule.h"
 #include "store/record_files.h"
 #include "support/forms_fixture.h"
 #include "text/sjis.h"

@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "store/io_result.h"
+#include "os/io_result.h"
 #include "support/forms_fixture.h"
 
 namespace {
@@ -14,12 +14,12 @@ using testing_support::read_file;
 using testing_support::write_file;
 
 // The real file layer, whose writes run out of memory while `starved` is set.
-class StarvedLayer : public store::PosixFileLayer {
+class StarvedLayer : public os::PosixFileLayer {
  public:
   bool starved = false;
   int write_at(int handle, std::int64_t offset, const void* buf, std::size_t n) override {
     if (starved) throw std::bad_alloc();
-    return PosixFileLayer::write_at(handle, offset, buf, n);
+    return os::PosixFileLayer::write_at(handle, offset, buf, n);
   }
 };
 
@@ -41,7 +41,7 @@ TEST_F(OutOfMemory, ImportAndExportEndWithTheStandardErrorBox) {
   host.chosen_files.push_back(dir.file("QA.CSV"));
   main().event([&] { main().I1Click(); });
 
-  EXPECT_EQ(host.io_errors, std::vector<std::string>(2, store::standard_error_text(store::kOutOfMemory)));
+  EXPECT_EQ(host.io_errors, std::vector<std::string>(2, os::standard_error_text(os::kOutOfMemory)));
   EXPECT_EQ(read_file(dir.file("QA.CSV")), "2, 1,1,,,old,\r\n");
   EXPECT_EQ(read_file(dir.file("QA.QAF")), qaf);
   EXPECT_TRUE(testing_support::temporaries(dir.path()).empty());

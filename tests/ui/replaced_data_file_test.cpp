@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
-#include "store/io_result.h"
+#include "os/io_result.h"
 #include "store/record_files.h"
 #include "support/forms_fixture.h"
 
@@ -41,7 +41,7 @@ TEST_F(ReplacedDataFile, TheNextEditWritesNothingAndTheNewFileIsOpened) {
   main().K1Click();
   click_class(3);
   ASSERT_FALSE(host.io_errors.empty());
-  EXPECT_EQ(host.io_errors.back(), store::standard_error_text(store::kFileReplaced));
+  EXPECT_EQ(host.io_errors.back(), os::standard_error_text(os::kFileReplaced));
   EXPECT_EQ(read_file(dir.file("QA.QAF")), newcomer);
   EXPECT_EQ(read_file(dir.file("QA.CTL")), classes);
   // The window now shows the new file, whose three cards are counted.

@@ -13,7 +13,7 @@ int available_screen_width() {
   return screen ? screen->availableGeometry().width() : 0;
 }
 
-Desktop::Desktop(store::FileLayer& fs)
+Desktop::Desktop(os::FileLayer& fs)
     : host(text::sj("もぐら手帖")), program(fs, host), forms(program), window(forms, host) {
   host.attach(forms);
   program.keep_backups([this](const std::string& text) { host.message_box(text, host.title(), host::Buttons::Ok); });

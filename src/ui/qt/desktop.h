@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "app/program.h"
-#include "store/file_layer.h"
+#include "os/file_layer.h"
 #include "ui/forms.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_host.h"
@@ -15,7 +15,7 @@ namespace ui::qt {
 
 class Desktop {
  public:
-  explicit Desktop(store::FileLayer& fs);
+  explicit Desktop(os::FileLayer& fs);
 
   // Start-up: the splash stands while FormCreate runs with the screen's usable width and
   // goes when the form lets it go; then the main window opens.

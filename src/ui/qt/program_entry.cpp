@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "store/file_layer.h"
-#include "store/standard_descriptors.h"
+#include "os/file_layer.h"
+#include "os/standard_descriptors.h"
 #include "text/cp932.h"
 #include "ui/qt/desktop.h"
 #include "ui/qt/japanese.h"
@@ -39,7 +39,7 @@ constexpr const char* kUsage =
 
 int run_desktop(int argc, char** argv, const std::function<void(Desktop&)>& started) {
   // Before anything is opened, so that no file of the program gets number 0, 1 or 2.
-  store::open_standard_descriptors();
+  os::open_standard_descriptors();
   // Asked for before the application is made, which needs a display.
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
     std::fputs(kUsage, stdout);
@@ -68,7 +68,7 @@ int run_desktop(int argc, char** argv, const std::function<void(Desktop&)>& star
   }
   use_japanese();
 
-  Desktop desktop(store::posix_file_layer());
+  Desktop desktop(os::posix_file_layer());
   if (use_index) desktop.program.use_search_index();
   QObject::connect(&desktop.window, &MainWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);
   desktop.start();

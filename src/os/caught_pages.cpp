@@ -1,4 +1,4 @@
-#include "store/caught_pages.h"
+#include "os/caught_pages.h"
 
 #include <signal.h>
 #include <sys/mman.h>
@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <mutex>
 
-namespace store {
+namespace os {
 namespace {
 
 constexpr std::uintptr_t kHugePage = std::uintptr_t{2} << 20;
@@ -111,4 +111,4 @@ std::uint32_t CaughtPages::faults() const {
   return slot_ < 0 ? 0 : g_slots[slot_].faults.load(std::memory_order_acquire);
 }
 
-}  // namespace store
+}  // namespace os

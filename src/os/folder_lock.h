@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace store {
+namespace os {
 
 class FolderHold {
  public:
@@ -28,4 +28,4 @@ class FolderHold {
   int slot_ = -1;
 };
 
-}  // namespace store
+}  // namespace os

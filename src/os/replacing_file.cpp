@@ -1,4 +1,4 @@
-#include "store/text_io.h"
+#include "os/replacing_file.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -11,12 +11,12 @@
 #include <system_error>
 #include <thread>
 
-#include "store/io_result.h"
-#include "store/link_rule.h"
-#include "store/live_temporaries.h"
-#include "store/path_rule.h"
+#include "os/io_result.h"
+#include "os/link_rule.h"
+#include "os/live_temporaries.h"
+#include "os/path_rule.h"
 
-namespace store {
+namespace os {
 
 TextFileIn::TextFileIn(FileLayer& fs, const std::string& path)
     : fs_(fs), reader_([this](char* buf, std::size_t cap) -> std::size_t {
@@ -210,4 +210,4 @@ void write_whole_file(FileLayer& fs, const std::string& path, std::string_view c
   out.commit();
 }
 
-}  // namespace store
+}  // namespace os

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-#include "store/io_result.h"
-#include "store/mapping.h"
+#include "os/io_result.h"
+#include "os/mapping.h"
 
-namespace store {
+namespace os {
 
 // Which file a path or an open handle stands for: the same (device, inode) is the
 // same file under any name.
@@ -125,4 +125,4 @@ class PosixFileLayer : public FileLayer {
 // The layer every command uses unless a test gives another.
 FileLayer& posix_file_layer();
 
-}  // namespace store
+}  // namespace os

@@ -1,4 +1,4 @@
-#include "store/text_io.h"
+#include "os/replacing_file.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "store/fault_file_layer.h"
-#include "store/io_result.h"
+#include "support/fault_file_layer.h"
+#include "os/io_result.h"
 #include "support/work_dir.h"
 
 namespace {
 
-using store::FileOp;
+using os::FileOp;
 using testing_support::file_exists;
 using testing_support::read_file;
 using testing_support::write_file;
@@ -27,7 +27,7 @@ class TextIoTest : public testing_support::InWorkDir {
   static int code_of(F f) {
     try {
       f();
-    } catch (const store::IoError& e) {
+    } catch (const os::IoError& e) {
       return e.code();
     }
     return 0;
@@ -40,14 +40,14 @@ class TextIoTest : public testing_support::InWorkDir {
     return names;
   }
 
-  store::FileLayer& posix = store::posix_file_layer();
-  store::FaultFileLayer faults{posix};
+  os::FileLayer& posix = os::posix_file_layer();
+  os::FaultFileLayer faults{posix};
   const std::string target = dir.file("QA.CTL");
 };
 
 TEST_F(TextIoTest, TextFileInReadsLinesThroughTheLayer) {
   write_file(target, "1.\r\n2.\n3.\r\x1A" "4.\r\n");
-  store::TextFileIn in(posix, target);
+  os::TextFileIn in(posix, target);
   EXPECT_EQ(in.reader().read_line(20), "1.");
   EXPECT_EQ(in.reader().read_line(20), "2.\n3.");
   EXPECT_TRUE(in.reader().eof());
@@ -55,11 +55,11 @@ TEST_F(TextIoTest, TextFileInReadsLinesThroughTheLayer) {
 }
 
 TEST_F(TextIoTest, TextFileInFailures) {
-  EXPECT_EQ(code_of([&] { store::TextFileIn in(posix, dir.file("none.CTL")); }), store::kFileNotFound);
+  EXPECT_EQ(code_of([&] { os::TextFileIn in(posix, dir.file("none.CTL")); }), os::kFileNotFound);
   write_file(target, "abc\r\n");
-  faults.fail(FileOp::Read, 1, 1000 + EIO);
+  faults.fail(os::FileOp::Read, 1, 1000 + EIO);
   EXPECT_EQ(code_of([&] {
-              store::TextFileIn in(faults, target);
+              os::TextFileIn in(faults, target);
               in.reader().read_line(20);
             }),
             1000 + EIO);
@@ -68,7 +68,7 @@ TEST_F(TextIoTest, TextFileInFailures) {
 TEST_F(TextIoTest, ReplacingFileSwapsInTheNewContentsAndLeavesNoTemporary) {
   write_file(target, "old\r\n");
   {
-    store::ReplacingFile out(posix, target);
+    os::ReplacingFile out(posix, target);
     out.append("new");
     out.append("\r\n");
     EXPECT_EQ(read_file(target), "old\r\n");  // nothing changes before the commit
@@ -77,13 +77,13 @@ TEST_F(TextIoTest, ReplacingFileSwapsInTheNewContentsAndLeavesNoTemporary) {
   EXPECT_EQ(read_file(target), "new\r\n");
   EXPECT_EQ(files(), std::vector<std::string>{"QA.CTL"});
 
-  store::write_whole_file(posix, dir.file("QA_fld1.CTL"), "x\r\n");  // a missing target is created
+  os::write_whole_file(posix, dir.file("QA_fld1.CTL"), "x\r\n");  // a missing target is created
   EXPECT_EQ(read_file(dir.file("QA_fld1.CTL")), "x\r\n");
 }
 
 TEST_F(TextIoTest, WriteAtPlacesBytesInTheNewFile) {
   {
-    store::ReplacingFile out(posix, target);
+    os::ReplacingFile out(posix, target);
     out.append("aaaaaa");
     out.write_at(2, "XY");
     out.append("b");
@@ -93,23 +93,23 @@ TEST_F(TextIoTest, WriteAtPlacesBytesInTheNewFile) {
 }
 
 // A posix layer that notes where each write went.
-class WriteLog : public store::PosixFileLayer {
+class WriteLog : public os::PosixFileLayer {
  public:
   int write_at(int handle, std::int64_t offset, const void* buf, std::size_t n) override {
     writes.emplace_back(offset, n);
-    return PosixFileLayer::write_at(handle, offset, buf, n);
+    return os::PosixFileLayer::write_at(handle, offset, buf, n);
   }
   std::vector<std::pair<std::int64_t, std::size_t>> writes;
 };
 
 TEST_F(TextIoTest, ALargeFileIsWrittenInWholeAlignedStretches) {
-  constexpr std::size_t kStretch = store::kHugeStretch;
+  constexpr std::size_t kStretch = os::kHugeStretch;
   // Pieces small and large, none lined up with a stretch.
   const std::size_t sizes[] = {1, kStretch - 1, 5, 2 * kStretch + 3, 340, 3 * kStretch, 7, kStretch + 1};
   std::string all;
   WriteLog log;
   {
-    store::ReplacingFile out(log, target);
+    os::ReplacingFile out(log, target);
     char fill = 'a';
     for (const std::size_t n : sizes) {
       const std::string piece(n, fill++);
@@ -135,21 +135,21 @@ TEST_F(TextIoTest, ALargeFileIsWrittenInWholeAlignedStretches) {
 TEST_F(TextIoTest, AFailureBeforeTheRenameLeavesTheOldFileAndNoTemporary) {
   struct Case {
     const char* name;
-    FileOp op;
+    os::FileOp op;
     int nth;  // of the calls of op that the rewrite makes
     int code;
   };
   const Case cases[] = {
-      {"write", FileOp::Write, 1, store::kDiskFull},
-      {"flush", FileOp::Sync, 1, 1000 + EIO},
-      {"close", FileOp::Close, 1, 1000 + EIO},  // the old file stays open until the rename
-      {"rename", FileOp::Rename, 1, store::kAccessDenied},
+      {"write", os::FileOp::Write, 1, os::kDiskFull},
+      {"flush", os::FileOp::Sync, 1, 1000 + EIO},
+      {"close", os::FileOp::Close, 1, 1000 + EIO},  // the old file stays open until the rename
+      {"rename", os::FileOp::Rename, 1, os::kAccessDenied},
   };
   for (const Case& c : cases) {
     write_file(target, "old\r\n");
     faults.clear();
     faults.fail(c.op, c.nth, c.code);
-    EXPECT_EQ(code_of([&] { store::write_whole_file(faults, target, "new\r\n"); }), c.code) << c.name;
+    EXPECT_EQ(code_of([&] { os::write_whole_file(faults, target, "new\r\n"); }), c.code) << c.name;
     EXPECT_EQ(read_file(target), "old\r\n") << c.name;
     EXPECT_EQ(files(), std::vector<std::string>{"QA.CTL"}) << c.name;
   }
@@ -157,17 +157,17 @@ TEST_F(TextIoTest, AFailureBeforeTheRenameLeavesTheOldFileAndNoTemporary) {
 
 TEST_F(TextIoTest, TargetThatCannotBeOpenedForWritingIsRefused) {
   write_file(target, "old\r\n");
-  faults.fail(FileOp::Open, 1, store::kAccessDenied);
-  EXPECT_EQ(code_of([&] { store::write_whole_file(faults, target, "new\r\n"); }), store::kAccessDenied);
+  faults.fail(os::FileOp::Open, 1, os::kAccessDenied);
+  EXPECT_EQ(code_of([&] { os::write_whole_file(faults, target, "new\r\n"); }), os::kAccessDenied);
   EXPECT_EQ(read_file(target), "old\r\n");
   EXPECT_EQ(files(), std::vector<std::string>{"QA.CTL"});
-  EXPECT_NO_THROW(store::check_writable_or_missing(posix, dir.file("missing.CTL")));
+  EXPECT_NO_THROW(os::check_writable_or_missing(posix, dir.file("missing.CTL")));
 }
 
 TEST_F(TextIoTest, UnfinishedRewriteIsDroppedWithoutCommit) {
   write_file(target, "old\r\n");
   {
-    store::ReplacingFile out(posix, target);
+    os::ReplacingFile out(posix, target);
     out.append("half");
     EXPECT_TRUE(file_exists(out.temp_name()));
   }

@@ -1,11 +1,11 @@
-#include "store/path_rule.h"
+#include "os/path_rule.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 // The real file layer, standing in a chosen working directory.
-class FolderLayer : public store::PosixFileLayer {
+class FolderLayer : public os::PosixFileLayer {
  public:
   explicit FolderLayer(std::string dir) : dir_(std::move(dir)) {}
   std::string current_dir() override { return dir_; }
@@ -26,7 +26,7 @@ TEST(PathRule, ReadFilenameFindsTheTail) {
   };
   for (const Case& c : cases) {
     const std::string_view path = c.path;
-    EXPECT_EQ(path.substr(store::read_filename(path)), c.tail) << c.path;
+    EXPECT_EQ(path.substr(os::read_filename(path)), c.tail) << c.path;
   }
 }
 
@@ -48,14 +48,14 @@ TEST(PathRule, FullPathJoinsWithOneSlash) {
   };
   for (const Case& c : cases) {
     FolderLayer fs(c.dir);
-    EXPECT_EQ(store::full_path(fs, "QA.QAF"), c.full) << c.dir;
+    EXPECT_EQ(os::full_path(fs, "QA.QAF"), c.full) << c.dir;
   }
 }
 
 TEST(PathRule, FolderOf) {
-  EXPECT_EQ(store::folder_of("/a/b/QA.QAF"), "/a/b");
-  EXPECT_EQ(store::folder_of("/QA.QAF"), "/");
-  EXPECT_EQ(store::folder_of("QA.QAF"), ".");
+  EXPECT_EQ(os::folder_of("/a/b/QA.QAF"), "/a/b");
+  EXPECT_EQ(os::folder_of("/QA.QAF"), "/");
+  EXPECT_EQ(os::folder_of("QA.QAF"), ".");
 }
 
 }  // namespace

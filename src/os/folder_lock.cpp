@@ -1,4 +1,4 @@
-#include "store/folder_lock.h"
+#include "os/folder_lock.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "store/io_result.h"
+#include "os/io_result.h"
 
-namespace store {
+namespace os {
 namespace {
 
 // How long a held folder is waited for.
@@ -104,4 +104,4 @@ void FolderHold::release() {
   slot_ = -1;
 }
 
-}  // namespace store
+}  // namespace os

@@ -1,9 +1,9 @@
-#include "store/fault_file_layer.h"
+#include "support/fault_file_layer.h"
 
 #include <algorithm>
 #include <utility>
 
-namespace store {
+namespace os {
 
 void FaultFileLayer::fail(FileOp op, int nth, int code, bool persistent) {
   const int i = static_cast<int>(op);
@@ -101,4 +101,4 @@ int FaultFileLayer::map(int handle, std::int64_t bytes, std::shared_ptr<const Ma
   return inner_.map(handle, bytes, out);
 }
 
-}  // namespace store
+}  // namespace os

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "store/caught_pages.h"
+#include "os/caught_pages.h"
 
-namespace store {
+namespace os {
 
 class Mapping {
  public:
@@ -42,4 +42,4 @@ int map_file_pages(int fd, std::int64_t bytes, std::shared_ptr<const Mapping>& o
 // map_file_pages' answer where the file system does not map files.
 constexpr int kNoMapping = -1;
 
-}  // namespace store
+}  // namespace os

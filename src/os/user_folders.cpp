@@ -1,11 +1,11 @@
-#include "store/user_folders.h"
+#include "os/user_folders.h"
 
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdlib>
 
-namespace store {
+namespace os {
 namespace {
 
 std::optional<std::string> user_folder(const char* variable, const char* under_home) {
@@ -35,4 +35,4 @@ int make_folders(const std::string& path) {
   return ::mkdir(path.c_str(), 0700) == 0 || errno == EEXIST ? 0 : errno;
 }
 
-}  // namespace store
+}  // namespace os

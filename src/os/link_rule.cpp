@@ -1,4 +1,4 @@
-#include "store/link_rule.h"
+#include "os/link_rule.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <vector>
 
-#include "store/io_result.h"
-#include "store/path_rule.h"
+#include "os/io_result.h"
+#include "os/path_rule.h"
 
-namespace store {
+namespace os {
 
 std::string written_path(const std::string& path) {
   std::string at = path;
@@ -39,4 +39,4 @@ std::string written_path(const std::string& path) {
   throw IoError(io_code_from_errno(ELOOP));
 }
 
-}  // namespace store
+}  // namespace os

@@ -1,4 +1,4 @@
-#include "store/live_temporaries.h"
+#include "os/live_temporaries.h"
 
 #include <unistd.h>
 
@@ -6,7 +6,7 @@
 #include <atomic>
 #include <cstring>
 
-namespace store {
+namespace os {
 namespace {
 
 enum : int { kFree, kFilling, kLive };
@@ -42,4 +42,4 @@ void remove_live_temporaries() noexcept {
   }
 }
 
-}  // namespace store
+}  // namespace os

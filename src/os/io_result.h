@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace store {
+namespace os {
 
 constexpr int kFileNotFound = 2;
 constexpr int kBadFileName = 3;
@@ -41,4 +41,4 @@ std::string err_msg_text(int code);
 // The text of the standard error box for a checked I/O failure (Shift-JIS).
 std::string standard_error_text(int code);
 
-}  // namespace store
+}  // namespace os

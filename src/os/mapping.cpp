@@ -1,4 +1,4 @@
-#include "store/mapping.h"
+#include "os/mapping.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -8,10 +8,10 @@
 #include <cstddef>
 #include <string>
 
-#include "store/file_layer.h"
-#include "store/io_result.h"
+#include "os/file_layer.h"
+#include "os/io_result.h"
 
-namespace store {
+namespace os {
 namespace {
 
 class FilePages final : public Mapping {
@@ -65,4 +65,4 @@ int map_file_pages(int fd, std::int64_t bytes, std::shared_ptr<const Mapping>& o
   return 0;
 }
 
-}  // namespace store
+}  // namespace os

@@ -6,11 +6,11 @@
 
 #include <string>
 
-namespace store {
+namespace os {
 
 // The file a rewrite of `path` replaces: `path` itself when it is no link (or does not
 // exist), else the file at the end of its links. Throws IoError for a dangling link
 // or one that loops.
 std::string written_path(const std::string& path);
 
-}  // namespace store
+}  // namespace os

@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace store {
+namespace os {
 
 // Registers a temporary file; the answer is its slot, or -1 when every slot is taken
 // (the file is then removed on every road but a signal).
@@ -15,4 +15,4 @@ void unregister_temporary(int slot);
 // Removes every registered file; async-signal-safe.
 void remove_live_temporaries() noexcept;
 
-}  // namespace store
+}  // namespace os

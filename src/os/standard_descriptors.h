@@ -3,9 +3,9 @@
 // what it prints would go into the file.
 #pragma once
 
-namespace store {
+namespace os {
 
 // Opens /dev/null on each of descriptors 0, 1 and 2 that is closed.
 void open_standard_descriptors();
 
-}  // namespace store
+}  // namespace os

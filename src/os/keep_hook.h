@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace store {
+namespace os {
 
 enum class Replacement {
   Renamed,  // a new file is renamed over the data file, which is then left without a name
@@ -40,4 +40,4 @@ inline void keep_state(KeepHook* hook, const std::string& data_path, Replacement
   if (hook) hook->keep(data_path, how, reason, Keeping::Wanted);
 }
 
-}  // namespace store
+}  // namespace os

@@ -24,7 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace store {
+namespace os {
 
 class CaughtPages {
  public:
@@ -42,4 +42,4 @@ class CaughtPages {
   int slot_ = -1;
 };
 
-}  // namespace store
+}  // namespace os

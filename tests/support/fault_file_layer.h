@@ -12,9 +12,9 @@
 #include <functional>
 #include <optional>
 
-#include "store/file_layer.h"
+#include "os/file_layer.h"
 
-namespace store {
+namespace os {
 
 enum class FileOp { Open, Read, Write, Close, Size, Sync, Rename, Remove, Lock, Map, Reserve, Count };
 
@@ -82,4 +82,4 @@ class FaultFileLayer : public FileLayer {
   int failures_ = 0;
 };
 
-}  // namespace store
+}  // namespace os

@@ -10,12 +10,12 @@
 #include <string_view>
 #include <vector>
 
-#include "store/file_layer.h"
-#include "store/folder_lock.h"
-#include "store/keep_hook.h"
+#include "os/file_layer.h"
+#include "os/folder_lock.h"
+#include "os/keep_hook.h"
 #include "text/text_file.h"
 
-namespace store {
+namespace os {
 
 // A text file open for reading line by line.
 class TextFileIn {
@@ -112,4 +112,4 @@ void write_whole_file(FileLayer& fs, const std::string& path, std::string_view c
 // program holds locked (throws its code). A lock on `own` is this program's own.
 void check_writable_or_missing(FileLayer& fs, const std::string& path, std::optional<FileId> own = std::nullopt);
 
-}  // namespace store
+}  // namespace os

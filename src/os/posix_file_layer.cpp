@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "store/file_layer.h"
-#include "store/io_result.h"
+#include "os/file_layer.h"
+#include "os/io_result.h"
 
-namespace store {
+namespace os {
 namespace {
 int last_error() { return io_code_from_errno(errno); }
 }  // namespace
@@ -248,4 +248,4 @@ FileLayer& posix_file_layer() {
   return layer;
 }
 
-}  // namespace store
+}  // namespace os

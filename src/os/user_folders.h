@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace store {
+namespace os {
 
 // $XDG_DATA_HOME, else ~/.local/share; none where neither gives an absolute path.
 std::optional<std::string> user_data_folder();
@@ -16,4 +16,4 @@ std::optional<std::string> user_cache_folder();
 // errno of the step that failed (ENOTDIR where something else stands under a name).
 int make_folders(const std::string& path);
 
-}  // namespace store
+}  // namespace os

@@ -7,9 +7,9 @@
 #include <string>
 #include <string_view>
 
-#include "store/file_layer.h"
+#include "os/file_layer.h"
 
-namespace store {
+namespace os {
 
 // Position of the file-name tail of `path`: its last '/' (or '\\'), else its last ':',
 // else 0. The tail includes that separator.
@@ -21,4 +21,4 @@ std::string full_path(FileLayer& fs, std::string_view name);
 // The folder part of a full name (without the trailing separator, "/" for the root).
 std::string folder_of(std::string_view full_name);
 
-}  // namespace store
+}  // namespace os

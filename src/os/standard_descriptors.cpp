@@ -1,4 +1,4 @@
-#include "store/standard_descriptors.h"
+#include "os/standard_descriptors.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace store {
+namespace os {
 
 void open_standard_descriptors() {
   for (int fd = 0; fd <= 2; ++fd) {
@@ -21,4 +21,4 @@ void open_standard_descriptors() {
   }
 }
 
-}  // namespace store
+}  // namespace os

@@ -1,6 +1,6 @@
-#include "store/path_rule.h"
+#include "os/path_rule.h"
 
-namespace store {
+namespace os {
 
 std::size_t read_filename(std::string_view path) {
   const std::size_t slash = path.find_last_of("/\\");
@@ -29,4 +29,4 @@ std::string folder_of(std::string_view full_name) {
   return std::string(full_name.substr(0, slash));
 }
 
-}  // namespace store
+}  // namespace os

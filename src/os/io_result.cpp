@@ -1,10 +1,10 @@
-#include "store/io_result.h"
+#include "os/io_result.h"
 
 #include <cerrno>
 
 #include "text/cp932.h"
 
-namespace store {
+namespace os {
 
 int io_code_from_errno(int err) {
   switch (err) {
@@ -57,4 +57,4 @@ std::string standard_error_text(int code) {
   }
 }
 
-}  // namespace store
+}  // namespace os
