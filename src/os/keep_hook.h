@@ -2,8 +2,12 @@
 // state being replaced can be kept. The front ends set one; the store only tells it.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace os {
 
@@ -22,6 +26,16 @@ enum class Keeping {
 // replaced, and the hook has told why.
 struct StateNotKept {};
 
+// What a change written in place is about to overwrite: enough to put the folder back as
+// it was before the change.
+struct BeforeImages {
+  std::int64_t old_size = 0;  // of the data file
+  std::vector<std::pair<std::int64_t, std::string>> records;  // offset, the bytes there now
+  // A definition file the change replaces: its name in the folder, and its contents now
+  // (none when it does not exist yet).
+  std::vector<std::pair<std::string, std::optional<std::string>>> files;
+};
+
 class KeepHook {
  public:
   virtual ~KeepHook() = default;
@@ -33,6 +47,12 @@ class KeepHook {
   // The rename announced by the last keep(Renamed) did not happen: the data file stays
   // in use as it is, so what was kept must not share it.
   virtual void not_replaced() = 0;
+  // Keeps what a change written in place is about to overwrite, once that is safe in the
+  // change's own journal and before the data file is touched. Same answer as keep().
+  virtual bool keep_before_images(const std::string& /*data_path*/, const BeforeImages& /*images*/,
+                                  std::string_view /*reason*/, Keeping /*keeping*/) {
+    return true;
+  }
 };
 
 // Tells `hook`, when there is one, of a change that goes on whatever becomes of the state.
