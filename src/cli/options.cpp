@@ -57,7 +57,7 @@ std::string field_text(const std::string& utf8, const std::string& field, std::s
   }
   const std::optional<std::string> sjis = text::from_utf8(given);
   if (!sjis) {
-    throw Refusal{field + ": " + text::unstorable_character(given) + " cannot be stored in Shift-JIS"};
+    throw Refusal{field + ": " + text::why_unstorable(given)};
   }
   if (sjis->size() > limit) {
     throw Refusal{field + ": " + std::to_string(sjis->size()) + " bytes in Shift-JIS, more than its " +

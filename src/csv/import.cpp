@@ -74,7 +74,7 @@ std::optional<int> import_utf8_file(store::FileLayer& fs, const std::string& csv
       if (++line_no == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
       const std::optional<std::string> converted = text::from_utf8(line);
       if (!converted) {
-        refused = Unstorable{line_no, text::unstorable_character(line)};
+        refused = Unstorable{line_no, text::why_unstorable(line)};
         return std::nullopt;
       }
       text::append_line(sjis, *converted);

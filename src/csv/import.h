@@ -25,11 +25,11 @@ bool import_command(store::DataFile& file, store::ChainIndex& index);
 int import_file(store::FileLayer& fs, const std::string& csv_full_name, const std::string& target_full_name,
                 store::KeepHook* keep = nullptr);
 
-// Where a UTF-8 text holds a character that Shift-JIS cannot store: the line (from 1) and
-// the character with its code point.
+// Where a UTF-8 text cannot be taken: the line (from 1) and why (the character Shift-JIS
+// cannot store, the bytes that are no UTF-8).
 struct Unstorable {
   int line = 0;
-  std::string character;
+  std::string why;
 };
 
 // The same import from the same layout written in UTF-8: each line is converted to

@@ -19,9 +19,10 @@ std::optional<std::string> from_utf8(std::string_view utf8);
 // Like from_utf8, but an unstorable character is dropped; `lost` tells whether any was.
 std::string from_utf8_lossy(std::string_view utf8, bool* lost = nullptr);
 
-// The first character of `utf8` that CP932 cannot store, shown with its code point
-// (for example "☃ (U+2603)"); "" when every character can be stored.
-std::string unstorable_character(std::string_view utf8);
+// Why `utf8` cannot be stored in CP932, naming the first character that CP932 cannot
+// store with its code point ("☃ (U+2603) cannot be stored in Shift-JIS"), or the first
+// bytes that are no UTF-8 character ("bytes C0 AF are not UTF-8"); "" when it can be.
+std::string why_unstorable(std::string_view utf8);
 
 }  // namespace text
 
