@@ -18,14 +18,14 @@
 
 namespace store {
 
-TextFileIn::TextFileIn(FileLayer& fs, const std::string& path)
+TextFileIn::TextFileIn(FileLayer& fs, const std::string& path, text::LineEnds ends)
     : fs_(fs), reader_([this](char* buf, std::size_t cap) -> std::size_t {
         if (handle_ < 0) return 0;
         std::size_t got = 0;
         if (int rc = fs_.read_at(handle_, offset_, buf, cap, got)) throw IoError(rc);
         offset_ += static_cast<std::int64_t>(got);
         return got;
-      }) {
+      }, ends) {
   if (int rc = fs_.open(path, OpenMode::ReadOnly, handle_)) {
     handle_ = -1;
     throw IoError(rc);

@@ -20,7 +20,7 @@ namespace store {
 // A text file open for reading line by line.
 class TextFileIn {
  public:
-  TextFileIn(FileLayer& fs, const std::string& path);
+  TextFileIn(FileLayer& fs, const std::string& path, text::LineEnds ends = text::LineEnds::Cr);
   ~TextFileIn();
   TextFileIn(const TextFileIn&) = delete;
   TextFileIn& operator=(const TextFileIn&) = delete;
