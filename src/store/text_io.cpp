@@ -64,6 +64,17 @@ int hold_target(FileLayer& fs, const std::string& path, const std::optional<File
   return h;
 }
 
+// The new file of a rewrite gets the mode of the file it replaces, and its owner and group
+// where this program may give them (the superuser may; an owner may give a group it is
+// in), before anything is written into it. A file made where none was keeps the default
+// that the umask gives.
+void take_mode_of(const std::string& target, int handle) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) return;
+  if (::fchown(handle, st.st_uid, st.st_gid) != 0) (void)::fchown(handle, static_cast<uid_t>(-1), st.st_gid);
+  (void)::fchmod(handle, st.st_mode & 07777);
+}
+
 }  // namespace
 
 void check_writable_or_missing(FileLayer& fs, const std::string& path, std::optional<FileId> own) {
@@ -105,6 +116,7 @@ void ReplacingFile::make_temporary() {
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (rc == 0) {
       temp_ = std::move(name);
+      take_mode_of(target_, handle_);
       return;
     }
     handle_ = -1;
