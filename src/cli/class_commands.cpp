@@ -4,6 +4,7 @@
 #include "cli/tool.h"
 #include "defs/definition_files.h"
 #include "edit/class_maintenance.h"
+#include "text/text_file.h"
 
 namespace cli {
 namespace {
@@ -11,11 +12,15 @@ namespace {
 std::string number_prefix(int k) { return std::to_string(k) + "."; }
 
 // The NAME of class k in Shift-JIS, refused when its line "k.NAME" would not fit the
-// class list's 20 bytes.
+// class list's 20 bytes, or would not read back as one line of it.
 std::string class_name_text(int k, const std::string& utf8_name) {
   const std::string prefix = number_prefix(k);
-  return field_text(utf8_name, "class name after \"" + prefix + "\"",
-                    static_cast<std::size_t>(defs::kClassBytes) - prefix.size(), false);
+  const std::string field = "class name after \"" + prefix + "\"";
+  std::string name = field_text(utf8_name, field, static_cast<std::size_t>(defs::kClassBytes) - prefix.size(), false);
+  if (const std::size_t at = text::first_line_break(name); at != std::string::npos) {
+    throw Refusal{field + ": " + text::line_break_name(name[at]) + " cannot be stored in a line of QA.CTL"};
+  }
+  return name;
 }
 
 }  // namespace

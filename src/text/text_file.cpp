@@ -33,6 +33,8 @@ const char* line_end(const char* p, const char* stop, bool lf) {
 
 }  // namespace
 
+std::size_t first_line_break(std::string_view line) { return line.find_first_of(std::string_view("\r\x1A", 2)); }
+
 TextReader::TextReader(Source source, LineEnds ends)
     : source_(std::move(source)), lf_ends_line_(ends == LineEnds::CrOrLf), buf_(64 * 1024) {}
 

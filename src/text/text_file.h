@@ -48,6 +48,14 @@ class TextReader {
   std::string line_;  // a line that did not lie whole in the buffer
 };
 
+// Where a text written as one line would not read back as that line: the first CR (a
+// line end) or byte 1A (the end of the file) in it; npos when there is none. A lone LF
+// reads back as text.
+std::size_t first_line_break(std::string_view line);
+
+// The name of such a byte in a message: "CR" or "1A".
+inline const char* line_break_name(char c) { return c == '\r' ? "CR" : "1A"; }
+
 // Appends `line` and CR LF.
 inline void append_line(std::string& out, std::string_view line) {
   out.append(line);

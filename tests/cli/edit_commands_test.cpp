@@ -90,6 +90,29 @@ TEST_F(EditCommands, RefusalsNameTheirReasonAndWriteNothing) {
   }
 }
 
+// QA.CTL is read a line at a time: a CR would end the line and a byte 1A the file, so that
+// the names after it would shift or go, and the next class command would lose them.
+TEST_F(EditCommands, ClassNamesThatTheClassListWouldSplitAreRefused) {
+  const std::string before = folder();
+  struct Case {
+    std::string args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"class insert 2 \"$(printf 'a\\032b')\"", "class name after \"2.\": 1A cannot be stored in a line of QA.CTL"},
+      {"class add \"$(printf 'a\\rb')\"", "class name after \"11.\": CR cannot be stored in a line of QA.CTL"},
+  };
+  for (const Case& c : cases) {
+    const testing_support::ToolRun r = mogura(c.args);
+    EXPECT_EQ(r.code, 1) << c.args;
+    EXPECT_EQ(r.err, "mogura: " + std::string(c.message) + "\n") << c.args;
+    EXPECT_EQ(folder(), before) << c.args;
+  }
+  // A lone LF reads back as text: the name keeps it, and the listing shows it escaped.
+  ASSERT_EQ(mogura("class add \"$(printf 'a\\nb')\"").code, 0);
+  EXPECT_NE(mogura("classes").out.find("\n11.a\\nb\n"), std::string::npos);
+}
+
 TEST_F(EditCommands, BadUsageIsToldBeforeTheFolderIsRead) {
   const std::string before = folder();
   for (const char* args : {"add", "add --class 1 --attr 0", "add --class 1 --attr 10", "add --class 1 --set-attr 2",
