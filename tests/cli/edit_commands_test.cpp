@@ -113,6 +113,22 @@ TEST_F(EditCommands, ClassNamesThatTheClassListWouldSplitAreRefused) {
   EXPECT_NE(mogura("classes").out.find("\n11.a\\nb\n"), std::string::npos);
 }
 
+// The chain stays class after class: a search listing takes no inserted card, as the
+// window's Insert mode does not; an attribute filter on a class listing does.
+TEST_F(EditCommands, InsertKeepsTheChainInClassOrder) {
+  const std::string before = folder();
+  for (const char* args : {"insert 5 --k1 ｽﾀｰﾄ --subject new", "insert 1 --class 1 --k2 one",
+                           "insert 1 --class 1 --find-note x --range"}) {
+    const testing_support::ToolRun r = mogura(args);
+    EXPECT_EQ(r.code, 1) << args;
+    EXPECT_NE(r.err.find("insert goes into a class listing"), std::string::npos) << args << ": " << r.err;
+    EXPECT_EQ(folder(), before) << args;
+  }
+  ASSERT_EQ(mogura("add --class 2 --attr 2 --subject two").code, 0);
+  ASSERT_EQ(mogura("insert 1 --class 2 --attrs 2 --subject first").code, 0);
+  EXPECT_NE(mogura("check").out.find("読みとり順位エラー件数:     0"), std::string::npos);
+}
+
 TEST_F(EditCommands, BadUsageIsToldBeforeTheFolderIsRead) {
   const std::string before = folder();
   for (const char* args : {"add", "add --class 1 --attr 0", "add --class 1 --attr 10", "add --class 1 --set-attr 2",
