@@ -1,6 +1,8 @@
 // Class maintenance: a class added after the last, inserted at K, or classes K to TO
 // deleted, on the same steps as the class list's clicks in the edit modes. A NAME is
 // then given to the new class as the Class page of the definition dialog gives it.
+#include <algorithm>
+
 #include "cli/tool.h"
 #include "defs/definition_files.h"
 #include "edit/class_maintenance.h"
@@ -50,13 +52,15 @@ void Tool::require_class(int k) const {
 int Tool::cmd_class_add(Options& o) {
   if (!require_open()) return kReported;
   host_.confirms = true;
-  const int k = program_.defs.class_count + 1;
+  // The line named is the new class's own: after the last one, or that of a class emptied
+  // of its cards, which the new start record fills.
+  const int k = std::max(edit::added_class_number(program_.file, program_.index), 1);
   const std::optional<std::string> name =
       o.positional.empty() ? std::nullopt : std::optional(class_name_text(k, o.positional[0]));
   if (edit::add_class(program_.file, program_.index, program_.defs) != edit::ClassChange::Done) return kReported;
   reload_classes();
   // With no class listed the class list stays empty: there is no line to name.
-  if (name && program_.defs.class_count == k) name_class(k, *name);
+  if (name && program_.defs.class_count >= k) name_class(k, *name);
   return result(kDone);
 }
 

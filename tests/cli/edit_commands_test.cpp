@@ -129,6 +129,22 @@ TEST_F(EditCommands, InsertKeepsTheChainInClassOrder) {
   EXPECT_NE(mogura("check").out.find("読みとり順位エラー件数:     0"), std::string::npos);
 }
 
+// A class added after one was emptied of its cards fills that class, whose line keeps or
+// takes its name: no name goes to a class without a card.
+TEST_F(EditCommands, AClassAddedAfterAnEmptiedClassKeepsItsNameWithItsCard) {
+  ASSERT_EQ(mogura("modify 1 --class 3 --set-class 4").code, 0);
+  ASSERT_EQ(mogura("class add 歴史").code, 0);
+  const testing_support::ToolRun classes = mogura("classes");
+  EXPECT_NE(classes.out.find("\n3.歴史\n"), std::string::npos) << classes.out;
+  EXPECT_EQ(classes.out.find("11."), std::string::npos) << classes.out;
+  EXPECT_NE(mogura("list --class 3").out.find("start"), std::string::npos);
+  EXPECT_NE(mogura("check").out.find("読みとり順位エラー件数:     0"), std::string::npos);
+  // With every class there, the next one goes after the last, named on its own line.
+  ASSERT_EQ(mogura("class add 地理").code, 0);
+  EXPECT_NE(mogura("classes").out.find("\n11.地理\n"), std::string::npos);
+  EXPECT_NE(mogura("list --class 11").out.find("start"), std::string::npos);
+}
+
 TEST_F(EditCommands, BadUsageIsToldBeforeTheFolderIsRead) {
   const std::string before = folder();
   for (const char* args : {"add", "add --class 1 --attr 0", "add --class 1 --attr 10", "add --class 1 --set-attr 2",
