@@ -10,7 +10,6 @@
 #include "store/io_result.h"
 #include "store/live_temporaries.h"
 #include "store/standard_descriptors.h"
-#include "text/cp932.h"
 
 namespace cli {
 namespace {
@@ -37,7 +36,7 @@ void guard_process() {
 }
 
 int report_io_failure(int code) {
-  std::cerr << text::to_utf8(store::standard_error_text(code)) << '\n';
+  std::cerr << store::standard_error_words(code) << '\n';
   return kIoFailure;
 }
 

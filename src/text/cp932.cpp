@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "text/sjis.h"
@@ -19,7 +20,8 @@ namespace {
 class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv cannot convert CP932");
+    // Too few descriptors, say: the system's reason goes up with its number.
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::system_error(errno, std::generic_category(), "iconv CP932");
   }
   ~Converter() { iconv_close(cd_); }
   Converter(const Converter&) = delete;
@@ -137,6 +139,16 @@ std::string why_unstorable(std::string_view utf8) {
     return std::string(ch) + " (" + code + ") cannot be stored in Shift-JIS";
   }
   return std::string();
+}
+
+int prepare_conversions() {
+  try {
+    to_utf8_converter();
+    from_utf8_converter();
+    return 0;
+  } catch (const std::system_error& e) {
+    return e.code().value();
+  }
 }
 
 }  // namespace text

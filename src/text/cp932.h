@@ -24,6 +24,12 @@ std::string from_utf8_lossy(std::string_view utf8, bool* lost = nullptr);
 // bytes that are no UTF-8 character ("bytes C0 AF are not UTF-8"); "" when it can be.
 std::string why_unstorable(std::string_view utf8);
 
+// Opens the calling thread's converters now: the system loads them from files on their
+// first use, which needs descriptors that may be short later, when an error is to be
+// told. 0, or the errno of the failure (a converter that cannot be opened later throws
+// std::system_error).
+int prepare_conversions();
+
 }  // namespace text
 
 namespace text {
