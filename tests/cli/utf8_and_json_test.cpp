@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "support/run_tool.h"
 #include "support/work_dir.h"
@@ -82,6 +83,24 @@ TEST_F(ForTools, Utf8RoundTripsMakeTheShiftJisRoundTripsDataFile) {
     }
   }
   every_code += ",b\r\n";
+  // The demo's real cards, their note and subject shifted by one to three bytes and their
+  // body tripled, so that the cuts of the note (10 bytes) and of the line (255) fall inside
+  // characters of real text.
+  std::string real;
+  {
+    const std::string sample = read_file(MOGURA_SOURCE_DIR "/assets/demo/sample.csv");
+    for (std::size_t from = 0, end; (end = sample.find("\r\n", from)) != std::string::npos; from = end + 2) {
+      std::vector<std::string> f;  // the seven fields
+      for (std::size_t at = from, comma; f.size() < 7; at = comma + 1) {
+        comma = f.size() == 6 ? end : sample.find(',', at);
+        f.push_back(sample.substr(at, comma - at));
+      }
+      for (const char* shift : {"", "x", "xy", "xyz"}) {
+        real += f[0] + "," + f[1] + "," + f[2] + "," + shift + f[3] + "," + f[4] + "," + shift + f[5] + "," + f[6] +
+                f[6] + f[6] + "\r\n";
+      }
+    }
+  }
   std::string long_body;  // 255-byte line cut inside a double-byte character
   for (int i = 0; i < 100; ++i) long_body += "\x8A\xBF";
   struct Case {
@@ -90,6 +109,7 @@ TEST_F(ForTools, Utf8RoundTripsMakeTheShiftJisRoundTripsDataFile) {
   };
   const Case cases[] = {
       {"every code", every_code},
+      {"real cards cut anywhere", real},
       {"a line cut inside a character", "2, 1,1,n,a1,\x93\x8C\x8B\x9E," + long_body + "\r\n"},
       {"cut notes and lone lead bytes", "2, 1,2,n\x82,a\x81,s\x82 x,\x82\r\n2, 2,1,0123456789\x82,,\x82,\r\n"},
       {"NEC row 13 and NEC-selected IBM beside JIS and IBM",
