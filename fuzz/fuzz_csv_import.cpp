@@ -1,7 +1,8 @@
 // Arbitrary text through the CSV import: whatever the text, the result is a compact
 // data file of header, one card per record line and the end marker, which the chain
 // walk, the check and the export then read without harm. Read as UTF-8, the same text is
-// refused without any file made, or makes a data file of the same shape.
+// refused without any file made, or makes a data file of the same shape. And the UTF-8
+// round trip of that data file (export, import) makes the Shift-JIS round trip's file.
 #include <cstdint>
 #include <cstdlib>
 
@@ -41,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (n8) {
     require(made8 && made8->size() == static_cast<std::size_t>(*n8 + 2) * store::kRecordSize);
   } else {
-    require(!made8 && refused.line >= 1 && !refused.character.empty());
+    require(!made8 && refused.line >= 1 && !refused.why.empty());
   }
 
   host::ScriptedHost host;
@@ -53,9 +54,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const store::CheckCounts c = store::check_data_file(file);
     require(c.physical == n + 2 && c.chain_length == n + 2);
     file.f_close();
-    csv::export_file(file, "/mem/QA.QAF", "/mem/QA.CSV");
+    require(csv::export_file(file, "/mem/QA.QAF", "/mem/S.CSV"));
     if (file.data_file_open) file.f_close();
-    csv::export_file(file, "/mem/QA.QAF", "/mem/QA.CSV", true);
+    require(csv::export_file(file, "/mem/QA.QAF", "/mem/U.CSV", true));
+    if (file.data_file_open) file.f_close();
+    csv::import_file(fs, "/mem/S.CSV", "/mem/S.QAF");
+    const std::optional<int> back = csv::import_utf8_file(fs, "/mem/U.CSV", "/mem/R.QAF", refused);
+    require(back.has_value() && fs.get("R.QAF") == fs.get("S.QAF"));
   } catch (const os::IoError&) {
     std::abort();  // nothing here reads outside the file
   }

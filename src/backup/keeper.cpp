@@ -3,11 +3,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "backup/backup_files.h"
 #include "backup/backup_place.h"
 #include "backup/rotation.h"
+#include "os/path_rule.h"
+#include "os/io_result.h"
 #include "os/path_rule.h"
 #include "text/cp932.h"
 
@@ -25,7 +26,7 @@ void Keeper::tell(const Failure& f, os::Keeping keeping) {
   const std::string where = text::from_utf8(f.path).value_or(f.path);
   warn_(text::sj(required ? "バックアップを保存できませんでした。作業を取りやめます。"
                           : "バックアップを保存できませんでした。作業はそのまま続けます。") +
-        "\n" + where + ": " + std::strerror(f.err));
+        "\n" + where + ": " + os::standard_error_text(os::io_code_from_errno(f.err)));
 }
 
 bool Keeper::make(const std::string& data_path, bool link_data, std::string_view reason, os::Keeping keeping) {

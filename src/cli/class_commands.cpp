@@ -1,9 +1,12 @@
 // Class maintenance: a class added after the last, inserted at K, or classes K to TO
 // deleted, on the same steps as the class list's clicks in the edit modes. A NAME is
 // then given to the new class as the Class page of the definition dialog gives it.
+#include <algorithm>
+
 #include "cli/tool.h"
 #include "defs/definition_files.h"
 #include "edit/class_maintenance.h"
+#include "text/text_file.h"
 
 namespace cli {
 namespace {
@@ -11,11 +14,15 @@ namespace {
 std::string number_prefix(int k) { return std::to_string(k) + "."; }
 
 // The NAME of class k in Shift-JIS, refused when its line "k.NAME" would not fit the
-// class list's 20 bytes.
+// class list's 20 bytes, or would not read back as one line of it.
 std::string class_name_text(int k, const std::string& utf8_name) {
   const std::string prefix = number_prefix(k);
-  return field_text(utf8_name, "class name after \"" + prefix + "\"",
-                    static_cast<std::size_t>(defs::kClassBytes) - prefix.size(), false);
+  const std::string field = "class name after \"" + prefix + "\"";
+  std::string name = field_text(utf8_name, field, static_cast<std::size_t>(defs::kClassBytes) - prefix.size(), false);
+  if (const std::size_t at = text::first_line_break(name); at != std::string::npos) {
+    throw Refusal{field + ": " + text::line_break_name(name[at]) + " cannot be stored in a line of QA.CTL"};
+  }
+  return name;
 }
 
 }  // namespace
@@ -45,13 +52,15 @@ void Tool::require_class(int k) const {
 int Tool::cmd_class_add(Options& o) {
   if (!require_open()) return kReported;
   host_.confirms = true;
-  const int k = program_.defs.class_count + 1;
+  // The line named is the new class's own: after the last one, or that of a class emptied
+  // of its cards, which the new start record fills.
+  const int k = std::max(edit::added_class_number(program_.file, program_.index), 1);
   const std::optional<std::string> name =
       o.positional.empty() ? std::nullopt : std::optional(class_name_text(k, o.positional[0]));
   if (edit::add_class(program_.file, program_.index, program_.defs) != edit::ClassChange::Done) return kReported;
   reload_classes();
   // With no class listed the class list stays empty: there is no line to name.
-  if (name && program_.defs.class_count == k) name_class(k, *name);
+  if (name && program_.defs.class_count >= k) name_class(k, *name);
   return result(kDone);
 }
 

@@ -1,9 +1,11 @@
 // mogura: the command-line front end on the same operations as the desktop program.
 #include <unistd.h>
 
+#include <cerrno>
 #include <iostream>
 #include <new>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -16,6 +18,9 @@
 int main(int argc, char** argv) {
   using namespace cli;
   guard_process();
+  // The converters are loaded while descriptors are still free, so that a command that
+  // later runs short of them can still tell so.
+  if (const int err = text::prepare_conversions()) return report_io_failure(os::io_code_from_errno(err));
   std::vector<std::string> args(argv + 1, argv + argc);
   try {
     // -C DIR and --no-index may stand before the command; --no-index is the command's.
@@ -57,5 +62,12 @@ int main(int argc, char** argv) {
     // The command's temporary file went as the command was unwound; the old file stands.
     finish_output(kIoFailure);
     return report_io_failure(os::kOutOfMemory);
+  } catch (const std::system_error& e) {
+    // A call of the system failed outside the file layer (a converter, a thread): its
+    // reason as the I/O error of its errno.
+    finish_output(kIoFailure);
+    return report_io_failure(e.code().category() == std::generic_category() || e.code().category() == std::system_category()
+                                 ? os::io_code_from_errno(e.code().value())
+                                 : os::io_code_from_errno(EIO));
   }
 }

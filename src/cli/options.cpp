@@ -1,6 +1,6 @@
 #include "cli/options.h"
 
-#include <cstdlib>
+#include <limits>
 
 #include "text/cp932.h"
 #include "text/sjis.h"
@@ -43,10 +43,15 @@ std::string to_sjis(const std::string& utf8) {
 }
 
 int to_int(const std::string& s) {
-  if (s.empty() || s.size() > 9 || s.find_first_not_of("0123456789") != std::string::npos) {
-    throw UsageError{"not a number: " + s};
+  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) throw UsageError{"not a number: " + s};
+  // A number past what an int holds is still a number, too large for any row, class or
+  // backup: it is told as one that is not there.
+  long long v = 0;
+  for (const char c : s) {
+    v = v * 10 + (c - '0');
+    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
   }
-  return std::atoi(s.c_str());
+  return static_cast<int>(v);
 }
 
 std::string field_text(const std::string& utf8, const std::string& field, std::size_t limit, bool lines) {
@@ -57,7 +62,7 @@ std::string field_text(const std::string& utf8, const std::string& field, std::s
   }
   const std::optional<std::string> sjis = text::from_utf8(given);
   if (!sjis) {
-    throw Refusal{field + ": " + text::unstorable_character(given) + " cannot be stored in Shift-JIS"};
+    throw Refusal{field + ": " + text::why_unstorable(given)};
   }
   if (sjis->size() > limit) {
     throw Refusal{field + ": " + std::to_string(sjis->size()) + " bytes in Shift-JIS, more than its " +

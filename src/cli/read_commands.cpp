@@ -125,13 +125,7 @@ int Tool::cmd_show(Options& o) {
     return result(kDone);
   }
   // CR LF inside the card is one line end on the terminal.
-  const std::string utf8 = text::to_utf8(shown->text);
-  std::string body;
-  for (std::size_t i = 0; i < utf8.size(); ++i) {
-    if (utf8[i] == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') continue;
-    body += utf8[i];
-  }
-  std::cout << text::to_utf8(shown->caption) << '\n' << body << '\n';
+  std::cout << escaped(text::to_utf8(shown->caption)) << '\n' << escaped_lines(text::to_utf8(shown->text)) << '\n';
   return result(kDone);
 }
 

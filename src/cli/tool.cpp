@@ -77,6 +77,13 @@ int Tool::run(std::string name, std::vector<std::string> args) {
   }
   if (name == "add" && !o.cls) throw UsageError{"add needs --class N"};
   if (name == "insert" || name == "modify") at_least(o, 0, 1, "a row");
+  // A search listing runs across classes: a card inserted before one of its rows would
+  // stand among the cards of another class. The window enters Insert mode only while its
+  // search boxes are empty; an attribute filter on a class listing is no search.
+  if (name == "insert" && (!o.texts.k1.empty() || !o.texts.k2.empty() || !o.texts.note.empty())) {
+    throw Refusal{"insert goes into a class listing: --k1, --k2 and --find-note are refused, as Insert mode is "
+                  "while a search box holds text"};
+  }
   // Row 1 cannot begin a range of rows to delete: in a class listing it is the class's
   // start record.
   if (name == "delete") at_least(o, 0, 2, "a deleted row");

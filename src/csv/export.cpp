@@ -9,6 +9,7 @@
 #include "store/work_split.h"
 #include "store/write_behind.h"
 #include "text/cp932.h"
+#include "text/exact_utf8.h"
 #include "text/sjis.h"
 
 namespace csv {
@@ -90,7 +91,7 @@ class LineWriter {
     written_.swap(texts_);
     // Converted here, on the walk's thread: the threads of the split only make lines.
     if (utf8_) {
-      for (std::string& lines : written_) lines = text::to_utf8(lines);
+      for (std::string& lines : written_) lines = text::to_utf8_exact(lines);
     }
     behind_.start([this] {
       for (const std::string& lines : written_) out_.append(lines);

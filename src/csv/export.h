@@ -21,9 +21,10 @@ void export_command(store::DataFile& file, store::ChainIndex& index);
 // on a record of a wrong kind or on a damaged chain: the message has been shown, the source
 // is closed and not opened again, and QA.CSV is left as it was (the lines written before the
 // stop go with the temporary file).
-// With `utf8` the same lines are written in UTF-8 (no byte order mark): each line is cut
-// at 255 Shift-JIS bytes first, and bytes that are no Shift-JIS character, such as a
-// double-byte character cut there, are written as U+FFFD.
+// With `utf8` the same lines are written in UTF-8 (no byte order mark), in the exact form
+// of text/exact_utf8.h that the UTF-8 import reads back to the same bytes: each line is cut
+// at 255 Shift-JIS bytes first; a byte that is no Shift-JIS character, such as the half of
+// a double-byte character cut there, is written as U+EF00 plus the byte.
 bool export_file(store::DataFile& file, const std::string& source_full_name, const std::string& csv_full_name,
                  bool utf8 = false);
 

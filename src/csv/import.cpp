@@ -1,9 +1,13 @@
 #include "csv/import.h"
 
+#include <vector>
+
 #include "csv/csv_layout.h"
 #include "os/path_rule.h"
 #include "os/replacing_file.h"
 #include "text/cp932.h"
+#include "text/exact_utf8.h"
+#include "text/sjis.h"
 #include "text/text_file.h"
 
 namespace csv {
@@ -24,14 +28,17 @@ void append_record(os::ReplacingFile& out, const store::QuizRecord& rec) {
 }
 
 // The cards of the text's lines, written after the header; the end marker closes them.
-int import_lines(text::TextReader& reader, os::ReplacingFile& out) {
+// `next_line` gives each line in turn, cut to kLineLimit bytes, at least one; false after
+// the last.
+template <typename NextLine>
+int import_lines(NextLine next_line, os::ReplacingFile& out) {
   // The last record made stays in hand until the next record line, since continuation
   // lines still add to its body; the header is that record until the first card.
   store::QuizRecord last = blank_record(store::kHeader, 1);
   const store::QuizRecord blank_card = blank_record(store::kCard, 0);
   int n = 0;
-  do {
-    const std::string_view line = reader.read_line_view(kLineLimit);
+  std::string_view line;
+  while (next_line(line)) {
     if (is_record_line(line)) {
       append_record(out, last);
       ++n;
@@ -41,7 +48,7 @@ int import_lines(text::TextReader& reader, os::ReplacingFile& out) {
     } else if (!is_ignored_line(line)) {
       last.body.append(line);
     }
-  } while (!reader.eof());
+  }
   append_record(out, last);
   append_record(out, blank_record(store::kEndMarker, n + 2));
   return n;
@@ -54,7 +61,16 @@ int import_file(os::FileLayer& fs, const std::string& csv_full_name, const std::
   os::TextFileIn in(fs, csv_full_name);
   os::ReplacingFile out(fs, target_full_name);
   out.keep_before_rename(keep, target_full_name, "import");
-  const int n = import_lines(in.reader(), out);
+  text::TextReader& reader = in.reader();
+  bool first = true;
+  const int n = import_lines(
+      [&](std::string_view& line) {
+        if (!first && reader.eof()) return false;
+        first = false;
+        line = reader.read_line_view(kLineLimit);
+        return true;
+      },
+      out);
   in.close();
   out.commit();
   return n;
@@ -63,28 +79,41 @@ int import_file(os::FileLayer& fs, const std::string& csv_full_name, const std::
 std::optional<int> import_utf8_file(os::FileLayer& fs, const std::string& csv_full_name,
                                     const std::string& target_full_name, Unstorable& refused,
                                     os::KeepHook* keep) {
-  // The lines as the Shift-JIS reader would split them, each ended by CR LF again.
+  // The lines in Shift-JIS, each where the line ends of the UTF-8 file put it, one after
+  // the other in `sjis`: a byte of the exact form's (a lone LF, a byte 1A) stays inside
+  // its field.
   std::string sjis;
+  std::vector<std::size_t> ends;
   {
-    os::TextFileIn in(fs, csv_full_name);
+    os::TextFileIn in(fs, csv_full_name, text::LineEnds::CrOrLf);
     text::TextReader& reader = in.reader();
     int line_no = 0;
     do {
       std::string_view line = reader.read_line_view(std::string_view::npos);
       if (++line_no == 1 && line.starts_with("\xEF\xBB\xBF")) line.remove_prefix(3);
-      const std::optional<std::string> converted = text::from_utf8(line);
+      std::string why;
+      const std::optional<std::string> converted = text::from_utf8_exact(line, &why);
       if (!converted) {
-        refused = Unstorable{line_no, text::unstorable_character(line)};
+        refused = Unstorable{line_no, why};
         return std::nullopt;
       }
-      text::append_line(sjis, *converted);
+      sjis += text::cut_bytes(*converted, kLineLimit);
+      ends.push_back(sjis.size());
     } while (!reader.eof());
     in.close();
   }
-  text::TextReader reader{std::string_view(sjis)};
   os::ReplacingFile out(fs, target_full_name);
   out.keep_before_rename(keep, target_full_name, "import");
-  const int n = import_lines(reader, out);
+  std::size_t k = 0;
+  const int n = import_lines(
+      [&](std::string_view& line) {
+        if (k == ends.size()) return false;
+        const std::size_t from = k == 0 ? 0 : ends[k - 1];
+        line = std::string_view(sjis).substr(from, ends[k] - from);
+        ++k;
+        return true;
+      },
+      out);
   out.commit();
   return n;
 }

@@ -25,17 +25,18 @@ bool import_command(store::DataFile& file, store::ChainIndex& index);
 int import_file(os::FileLayer& fs, const std::string& csv_full_name, const std::string& target_full_name,
                 os::KeepHook* keep = nullptr);
 
-// Where a UTF-8 text holds a character that Shift-JIS cannot store: the line (from 1) and
-// the character with its code point.
+// Where a UTF-8 text cannot be taken: the line (from 1, counted at every line end) and
+// why (the character Shift-JIS cannot store, the bytes that are no UTF-8).
 struct Unstorable {
   int line = 0;
-  std::string character;
+  std::string why;
 };
 
-// The same import from the same layout written in UTF-8: each line is converted to
-// Shift-JIS first (a byte order mark at the start of the file is dropped), so that the
-// 255-byte cut and the fields' limits count Shift-JIS bytes. A character Shift-JIS cannot
-// store refuses the whole file: nothing is written, `refused` tells where, and the
+// The same import from the same layout written in UTF-8, in the exact form of
+// text/exact_utf8.h: lines end at CR LF, CR or LF (a byte order mark at the start of the
+// file is dropped), and each line is converted to Shift-JIS before the 255-byte cut, so
+// that the cut and the fields' limits count Shift-JIS bytes. A line that cannot be
+// converted refuses the whole file: nothing is written, `refused` tells where, and the
 // answer is nothing.
 std::optional<int> import_utf8_file(os::FileLayer& fs, const std::string& csv_full_name,
                                     const std::string& target_full_name, Unstorable& refused,

@@ -83,7 +83,7 @@ bool ChainPlan::ready_for_a_new_card(const store::ChainIndex& index) {
   const std::int32_t before_end = index.record_count + 1;
   slot_ = end_ == before_end + 1 && !reached(before_end) ? before_end : end_;
   if (damage_ < 0 && end_ >= 0) return true;
-  report_damage(file_, damage_ >= 0 ? damage_ : order_.back());
+  report_damage(file_, damage_ >= 0 ? damage_ : order_.back(), damage_ < 0 && end_missing_);
   return false;
 }
 
@@ -205,7 +205,9 @@ bool ChainPlan::keeps_every_card(bool compaction_follows) {
     }
   }
   if (wrong == -1 && !unplaced_) return true;
-  report_damage(file_, wrong);
+  // The chain of the file itself ends without its end marker, and the plan changes no
+  // more than that: compaction puts the end marker back.
+  report_damage(file_, wrong, damage_ < 0 && end_missing_ && after.damage < 0 && after.end < 0 && !unplaced_);
   return false;
 }
 

@@ -100,15 +100,19 @@ ClassChange insert_class(store::DataFile& file, store::ChainIndex& index, const 
   return ClassChange::Done;
 }
 
+int added_class_number(store::DataFile& file, const store::ChainIndex& index) {
+  if (!room_for_a_class(index)) return 0;
+  file.read_record(index.class_first[static_cast<std::size_t>(last_leading_class(index))]);
+  return file.record_buffer.card_code().tens() + 1;
+}
+
 ClassChange add_class(store::DataFile& file, store::ChainIndex& index, const defs::Definitions& defs) {
   if (!ask(file, "クラスの最後に新しいクラスを追加します", "クラスの追加")) return ClassChange::Cancelled;
   if (!room_for_a_class(index)) {
     tell(file, "クラスが一杯かクラスが見つかりません", "クラスの追加");
     return ClassChange::Refused;
   }
-  const std::int32_t first = index.class_first[static_cast<std::size_t>(last_leading_class(index))];
-  file.read_record(first);
-  const int c = file.record_buffer.card_code().tens();
+  const int c = added_class_number(file, index) - 1;
   ChainPlan plan(file);
   if (!plan.ready_for_a_new_card(index)) return ClassChange::Refused;
   // The start record goes where its class belongs: behind the last card of the chain when
@@ -129,7 +133,7 @@ ClassChange add_class(store::DataFile& file, store::ChainIndex& index, const def
   std::vector<std::string> lines;
   if (defs.class_count > 0) {
     for (int n = 1; n <= listed_lines(defs); ++n) lines.push_back(class_line(defs, n));
-    lines.push_back(std::to_string(defs.class_count + 1) + ".");
+    for (int n = listed_lines(defs) + 1; n <= c + 1; ++n) lines.push_back(std::to_string(n) + ".");
   }
   defs::write_definition_file(file, defs::kClassFile, lines);
   return ClassChange::Done;

@@ -28,7 +28,16 @@ ClassChange insert_class(store::DataFile& file, store::ChainIndex& index, const 
 // Class addition after the last class, with a start record "start"; walks the chain
 // itself. The caller then reloads the class list, enters Show mode and shows
 // "クラスが追加されました".
+// The new class is the one after the last leading class (added_class_number). Its line of
+// QA.CTL is the line of that number, so that a name given to it names its start record:
+// after the last listed line as a rule, with bare "k." lines for classes the list does
+// not reach; where a listed class was emptied of its cards, that class gets the start
+// record and its line stays as it is. An empty class list stays empty.
 ClassChange add_class(store::DataFile& file, store::ChainIndex& index, const defs::Definitions& defs);
+
+// The number of the class add_class would add: one above the class of the last leading
+// class's first card; 0 when there is no room for a class.
+int added_class_number(store::DataFile& file, const store::ChainIndex& index);
 
 // Deletion of classes first..last with all their cards: the file is compacted without
 // them and with the classes after them renumbered, walked, and QA.CTL rewritten.

@@ -42,19 +42,21 @@ std::string err_msg_text(int code) {
   }
 }
 
-std::string standard_error_text(int code) {
+std::string standard_error_words(int code) {
   switch (code) {
-    case kFileNotFound: return text::sj("ﾌｧｲﾙが見つかりません");
-    case kBadFileName: return text::sj("不正なﾌｧｲﾙ名です");
-    case kTooManyFiles: return text::sj("ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます");
-    case kAccessDenied: return text::sj("ﾌｧｲﾙへのｱｸｾｽが拒否されました");
-    case kOutOfMemory: return text::sj("ﾒﾓﾘが足りません");
-    case kReadPastEnd: return text::sj("ﾌｧｲﾙの末尾以降を読み込みました");
-    case kDiskFull: return text::sj("ﾃﾞｨｽｸがいっぱいです");
-    case kNotNumeric: return text::sj("入力値が数値ではありません");
-    case kFileReplaced: return text::sj("ﾃﾞｰﾀﾌｧｲﾙが他のﾌﾟﾛｸﾞﾗﾑによって置き換えられました");
-    default: return text::sj("I/O ｴﾗｰ (") + std::to_string(code) + ")";
+    case kFileNotFound: return "ﾌｧｲﾙが見つかりません";
+    case kBadFileName: return "不正なﾌｧｲﾙ名です";
+    case kTooManyFiles: return "ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます";
+    case kAccessDenied: return "ﾌｧｲﾙへのｱｸｾｽが拒否されました";
+    case kOutOfMemory: return "ﾒﾓﾘが足りません";
+    case kReadPastEnd: return "ﾌｧｲﾙの末尾以降を読み込みました";
+    case kDiskFull: return "ﾃﾞｨｽｸがいっぱいです";
+    case kNotNumeric: return "入力値が数値ではありません";
+    case kFileReplaced: return "ﾃﾞｰﾀﾌｧｲﾙが他のﾌﾟﾛｸﾞﾗﾑによって置き換えられました";
+    default: return "I/O ｴﾗｰ (" + std::to_string(code) + ")";
   }
 }
+
+std::string standard_error_text(int code) { return text::sj(standard_error_words(code)); }
 
 }  // namespace os

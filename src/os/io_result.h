@@ -40,5 +40,8 @@ std::string err_msg_text(int code);
 
 // The text of the standard error box for a checked I/O failure (Shift-JIS).
 std::string standard_error_text(int code);
+// The same text in UTF-8, as written in the source: it needs no converter, so that it can
+// still be told when the converter is what failed (too few descriptors to load it).
+std::string standard_error_words(int code);
 
 }  // namespace os

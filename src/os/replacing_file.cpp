@@ -18,14 +18,14 @@
 
 namespace os {
 
-TextFileIn::TextFileIn(FileLayer& fs, const std::string& path)
+TextFileIn::TextFileIn(FileLayer& fs, const std::string& path, text::LineEnds ends)
     : fs_(fs), reader_([this](char* buf, std::size_t cap) -> std::size_t {
         if (handle_ < 0) return 0;
         std::size_t got = 0;
         if (int rc = fs_.read_at(handle_, offset_, buf, cap, got)) throw IoError(rc);
         offset_ += static_cast<std::int64_t>(got);
         return got;
-      }) {
+      }, ends) {
   if (int rc = fs_.open(path, OpenMode::ReadOnly, handle_)) {
     handle_ = -1;
     throw IoError(rc);
@@ -62,6 +62,17 @@ int hold_target(FileLayer& fs, const std::string& path, const std::optional<File
     return -1;
   }
   return h;
+}
+
+// The new file of a rewrite gets the mode of the file it replaces, and its owner and group
+// where this program may give them (the superuser may; an owner may give a group it is
+// in), before anything is written into it. A file made where none was keeps the default
+// that the umask gives.
+void take_mode_of(const std::string& target, int handle) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) return;
+  if (::fchown(handle, st.st_uid, st.st_gid) != 0) (void)::fchown(handle, static_cast<uid_t>(-1), st.st_gid);
+  (void)::fchmod(handle, st.st_mode & 07777);
 }
 
 }  // namespace
@@ -105,6 +116,7 @@ void ReplacingFile::make_temporary() {
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (rc == 0) {
       temp_ = std::move(name);
+      take_mode_of(target_, handle_);
       return;
     }
     handle_ = -1;

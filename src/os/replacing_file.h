@@ -20,7 +20,7 @@ namespace os {
 // A text file open for reading line by line.
 class TextFileIn {
  public:
-  TextFileIn(FileLayer& fs, const std::string& path);
+  TextFileIn(FileLayer& fs, const std::string& path, text::LineEnds ends = text::LineEnds::Cr);
   ~TextFileIn();
   TextFileIn(const TextFileIn&) = delete;
   TextFileIn& operator=(const TextFileIn&) = delete;
@@ -44,7 +44,8 @@ class TextFileIn {
 // start until it has been replaced. A target that exists but cannot be written is
 // refused with its code, as before, and so is one locked by another program (a data
 // file open there); `own` names the file this program itself holds open, which is no
-// obstacle.
+// obstacle. The new file has the mode of the file it replaces, and its owner and group
+// where the program may give them; where no file was, the default of the umask.
 class ReplacingFile {
  public:
   ReplacingFile(FileLayer& fs, std::string target, std::optional<FileId> own = std::nullopt);

@@ -33,8 +33,10 @@ struct FileLinks {
 // not the file's bytes (DataFile::confirm_reads).
 void settle_walk(DataFile& file, std::int32_t record);
 
-// The damage message of every walk and editing step, with `record` as its caption.
-void report_damage(DataFile& file, std::int32_t record);
+// The damage message of every walk and editing step, with `record` as its caption. With
+// `compaction_mends` (a chain that ends without its end marker, which compaction puts
+// back), it says so.
+void report_damage(DataFile& file, std::int32_t record, bool compaction_mends = false);
 
 // A walk of `total` records whose links come from `Links` (a call with the record number
 // giving its RecordLink): the file's own, or the links an edit plans laid over them.

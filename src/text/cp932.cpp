@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "text/sjis.h"
+#include "text/utf8.h"
 
 namespace text {
 namespace {
@@ -18,7 +20,8 @@ namespace {
 class Converter {
  public:
   Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv cannot convert CP932");
+    // Too few descriptors, say: the system's reason goes up with its number.
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) throw std::system_error(errno, std::generic_category(), "iconv CP932");
   }
   ~Converter() { iconv_close(cd_); }
   Converter(const Converter&) = delete;
@@ -56,13 +59,6 @@ Converter& from_utf8_converter() {
 // Second bytes of a double-byte character: 0x40..0x7E and 0x80..0xFC.
 bool is_trail_byte(unsigned char b) { return (b >= 0x40 && b <= 0x7E) || (b >= 0x80 && b <= 0xFC); }
 
-// Decodes one UTF-8 character at s[i]; returns its length (at least 1).
-std::size_t utf8_len(std::string_view s, std::size_t i) {
-  const auto b = static_cast<unsigned char>(s[i]);
-  std::size_t n = b < 0x80 ? 1 : (b >> 5) == 0x6 ? 2 : (b >> 4) == 0xE ? 3 : (b >> 3) == 0x1E ? 4 : 1;
-  return i + n <= s.size() ? n : 1;
-}
-
 // JIS forms typed by Linux input methods, and the CP932 characters that stand for them.
 std::string_view jis_twin(std::string_view ch) {
   if (ch == "\u301C") return "\uFF5E";  // 〜 -> ～ (0x8160)
@@ -78,10 +74,10 @@ std::string convert_from_utf8(std::string_view utf8, bool drop, bool* lost) {
   std::string out, piece;
   if (lost) *lost = false;
   for (std::size_t i = 0; i < utf8.size();) {
-    const std::size_t n = utf8_len(utf8, i);
-    const std::string_view ch = jis_twin(utf8.substr(i, n));
-    i += n;
-    if (from_utf8_converter().convert(ch, piece)) {
+    const Utf8Char u = utf8_char_at(utf8, i);
+    const std::string_view ch = jis_twin(utf8.substr(i, u.length));
+    i += u.length;
+    if (u.valid && from_utf8_converter().convert(ch, piece)) {
       out += piece;
     } else {
       if (lost) *lost = true;
@@ -123,26 +119,36 @@ std::optional<std::string> from_utf8(std::string_view utf8) {
 
 std::string from_utf8_lossy(std::string_view utf8, bool* lost) { return convert_from_utf8(utf8, true, lost); }
 
-std::string unstorable_character(std::string_view utf8) {
+std::string why_unstorable(std::string_view utf8) {
   std::string piece;
+  char code[16];
   for (std::size_t i = 0; i < utf8.size();) {
-    const std::size_t n = utf8_len(utf8, i);
-    const std::string_view ch = utf8.substr(i, n);
-    i += n;
-    if (from_utf8_converter().convert(jis_twin(ch), piece)) continue;
-    // A byte that begins no UTF-8 character is shown as its value.
-    const auto b0 = static_cast<unsigned char>(ch[0]);
-    char code[16];
-    if (n == 1 && b0 >= 0x80) {
-      std::snprintf(code, sizeof code, "byte %02X", b0);
-      return code;
+    const Utf8Char u = utf8_char_at(utf8, i);
+    const std::string_view ch = utf8.substr(i, u.length);
+    i += u.length;
+    if (!u.valid) {
+      std::string bytes;
+      for (const char c : ch) {
+        std::snprintf(code, sizeof code, "%s%02X", bytes.empty() ? "" : " ", static_cast<unsigned char>(c));
+        bytes += code;
+      }
+      return (ch.size() == 1 ? "byte " + bytes + " is" : "bytes " + bytes + " are") + " not UTF-8";
     }
-    std::uint32_t cp = n == 1 ? b0 : n == 2 ? b0 & 0x1F : n == 3 ? b0 & 0x0F : b0 & 0x07;
-    for (std::size_t k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(ch[k]) & 0x3F);
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(cp));
-    return std::string(ch) + " (" + code + ")";
+    if (from_utf8_converter().convert(jis_twin(ch), piece)) continue;
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(u.code_point));
+    return std::string(ch) + " (" + code + ") cannot be stored in Shift-JIS";
   }
   return std::string();
+}
+
+int prepare_conversions() {
+  try {
+    to_utf8_converter();
+    from_utf8_converter();
+    return 0;
+  } catch (const std::system_error& e) {
+    return e.code().value();
+  }
 }
 
 }  // namespace text

@@ -19,9 +19,16 @@ std::optional<std::string> from_utf8(std::string_view utf8);
 // Like from_utf8, but an unstorable character is dropped; `lost` tells whether any was.
 std::string from_utf8_lossy(std::string_view utf8, bool* lost = nullptr);
 
-// The first character of `utf8` that CP932 cannot store, shown with its code point
-// (for example "☃ (U+2603)"); "" when every character can be stored.
-std::string unstorable_character(std::string_view utf8);
+// Why `utf8` cannot be stored in CP932, naming the first character that CP932 cannot
+// store with its code point ("☃ (U+2603) cannot be stored in Shift-JIS"), or the first
+// bytes that are no UTF-8 character ("bytes C0 AF are not UTF-8"); "" when it can be.
+std::string why_unstorable(std::string_view utf8);
+
+// Opens the calling thread's converters now: the system loads them from files on their
+// first use, which needs descriptors that may be short later, when an error is to be
+// told. 0, or the errno of the failure (a converter that cannot be opened later throws
+// std::system_error).
+int prepare_conversions();
 
 }  // namespace text
 

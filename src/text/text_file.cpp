@@ -9,28 +9,37 @@
 namespace text {
 namespace {
 
-// The first CR or byte 1A in [p, stop), or stop: where a line's ordinary bytes end.
-const char* line_end(const char* p, const char* stop) {
+// The first CR, byte 1A or (with `lf`) LF in [p, stop), or stop: where a line's ordinary
+// bytes end.
+const char* line_end(const char* p, const char* stop, bool lf) {
+  // Without lf, an LF is looked for as a second CR: it matches nothing new.
+  const char second = lf ? '\n' : '\r';
 #ifdef __SSE2__
   const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i other = _mm_set1_epi8(second);
   const __m128i sub = _mm_set1_epi8(0x1A);
   for (; p + 16 <= stop; p += 16) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, sub)));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, sub)), _mm_cmpeq_epi8(v, other));
+    const int mask = _mm_movemask_epi8(hit);
     if (mask) return p + __builtin_ctz(static_cast<unsigned>(mask));
   }
 #endif
   for (; p < stop; ++p) {
-    if (*p == '\r' || *p == 0x1A) return p;
+    if (*p == '\r' || *p == 0x1A || *p == second) return p;
   }
   return stop;
 }
 
 }  // namespace
 
-TextReader::TextReader(Source source) : source_(std::move(source)), buf_(64 * 1024) {}
+std::size_t first_line_break(std::string_view line) { return line.find_first_of(std::string_view("\r\x1A", 2)); }
 
-TextReader::TextReader(std::string_view whole) : buf_(whole.begin(), whole.end()), end_(whole.size()) {
+TextReader::TextReader(Source source, LineEnds ends)
+    : source_(std::move(source)), lf_ends_line_(ends == LineEnds::CrOrLf), buf_(64 * 1024) {}
+
+TextReader::TextReader(std::string_view whole, LineEnds ends)
+    : lf_ends_line_(ends == LineEnds::CrOrLf), buf_(whole.begin(), whole.end()), end_(whole.size()) {
   exhausted_ = true;
 }
 
@@ -61,13 +70,15 @@ std::string_view TextReader::read_line_view(std::size_t limit) {
   if (pos_ < end_) {
     const char* start = buf_.data() + pos_;
     const char* stop = buf_.data() + end_;
-    const char* e = line_end(start, stop);
+    const char* e = line_end(start, stop, lf_ends_line_);
     if (e < stop && (*e == 0x1A || e + 1 < stop)) {
       const auto run = static_cast<std::size_t>(e - start);
       pos_ += run;
       if (*e == '\r') {
         ++pos_;
         if (buf_[pos_] == '\n') ++pos_;
+      } else if (*e == '\n') {
+        ++pos_;
       }
       return {start, std::min(run, limit)};
     }
@@ -76,14 +87,14 @@ std::string_view TextReader::read_line_view(std::size_t limit) {
   for (;;) {
     const int b = peek();
     if (b < 0 || b == 0x1A) return line_;
-    if (b == '\r') {
+    if (ends_line(static_cast<char>(b))) {
       ++pos_;
-      if (peek() == '\n') ++pos_;
+      if (b == '\r' && peek() == '\n') ++pos_;
       return line_;
     }
     // Take the run of ordinary bytes in the buffer at once.
     const char* start = buf_.data() + pos_;
-    const auto run = static_cast<std::size_t>(line_end(start, buf_.data() + end_) - start);
+    const auto run = static_cast<std::size_t>(line_end(start, buf_.data() + end_, lf_ends_line_) - start);
     if (line_.size() < limit) line_.append(start, std::min(run, limit - line_.size()));
     pos_ += run;
   }

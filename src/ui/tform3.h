@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "host/host.h"
 #include "ui/controls.h"
@@ -36,6 +37,10 @@ class TForm3 : public host::ModalForm {
 
  private:
   void refill_presets();
+  // False, with a message naming the page and the line, when a line of `lines`, cut to
+  // `limit` bytes as it is saved, would not read back as one line of its file (a CR, a
+  // byte 1A in it): nothing is then saved.
+  bool lines_storable(const std::vector<std::string>& lines, int page, std::size_t limit);
   TForm1& main_;
   TForm8& editor_;
 };

@@ -233,7 +233,7 @@ TEST_F(Backups, RestoreIsRefusedWhenThePresentStateCannotBeKept) {
   chmod(kept.c_str(), 0700);
   EXPECT_EQ(refused.code, 1);
   EXPECT_EQ(refused.err.find("バックアップを保存できませんでした。作業を取りやめます。\n"), 0u) << refused.err;
-  EXPECT_NE(refused.err.find("Permission denied\n"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find(": ﾌｧｲﾙへのｱｸｾｽが拒否されました\n"), std::string::npos) << refused.err;
   EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 2) << refused.err;
   EXPECT_EQ(folder_files("w"), now);
   EXPECT_EQ(testing_support::temporaries("w"), std::vector<std::string>{});
@@ -259,7 +259,7 @@ TEST_F(Backups, AFullDiskLeavesTheCommandWorking) {
   std::system(("unshare --user --map-root-user --mount sh -c '" + script + "' 2>stderr.txt").c_str());
   EXPECT_EQ(read_file("code.txt"), "0\n");
   EXPECT_EQ(read_file("w/QA.QAF").size(), before.size() - 340);
-  EXPECT_NE(read_file("stderr.txt").find("No space left on device"), std::string::npos) << read_file("stderr.txt");
+  EXPECT_NE(read_file("stderr.txt").find(": ﾃﾞｨｽｸがいっぱいです\n"), std::string::npos) << read_file("stderr.txt");
   // Nothing half made is left behind: only the note of which folder it serves.
   EXPECT_EQ(read_file("left.txt"), "folder\n");
 }

@@ -90,6 +90,61 @@ TEST_F(EditCommands, RefusalsNameTheirReasonAndWriteNothing) {
   }
 }
 
+// QA.CTL is read a line at a time: a CR would end the line and a byte 1A the file, so that
+// the names after it would shift or go, and the next class command would lose them.
+TEST_F(EditCommands, ClassNamesThatTheClassListWouldSplitAreRefused) {
+  const std::string before = folder();
+  struct Case {
+    std::string args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"class insert 2 \"$(printf 'a\\032b')\"", "class name after \"2.\": 1A cannot be stored in a line of QA.CTL"},
+      {"class add \"$(printf 'a\\rb')\"", "class name after \"11.\": CR cannot be stored in a line of QA.CTL"},
+  };
+  for (const Case& c : cases) {
+    const testing_support::ToolRun r = mogura(c.args);
+    EXPECT_EQ(r.code, 1) << c.args;
+    EXPECT_EQ(r.err, "mogura: " + std::string(c.message) + "\n") << c.args;
+    EXPECT_EQ(folder(), before) << c.args;
+  }
+  // A lone LF reads back as text: the name keeps it, and the listing shows it escaped.
+  ASSERT_EQ(mogura("class add \"$(printf 'a\\nb')\"").code, 0);
+  EXPECT_NE(mogura("classes").out.find("\n11.a\\nb\n"), std::string::npos);
+}
+
+// The chain stays class after class: a search listing takes no inserted card, as the
+// window's Insert mode does not; an attribute filter on a class listing does.
+TEST_F(EditCommands, InsertKeepsTheChainInClassOrder) {
+  const std::string before = folder();
+  for (const char* args : {"insert 5 --k1 ｽﾀｰﾄ --subject new", "insert 1 --class 1 --k2 one",
+                           "insert 1 --class 1 --find-note x --range"}) {
+    const testing_support::ToolRun r = mogura(args);
+    EXPECT_EQ(r.code, 1) << args;
+    EXPECT_NE(r.err.find("insert goes into a class listing"), std::string::npos) << args << ": " << r.err;
+    EXPECT_EQ(folder(), before) << args;
+  }
+  ASSERT_EQ(mogura("add --class 2 --attr 2 --subject two").code, 0);
+  ASSERT_EQ(mogura("insert 1 --class 2 --attrs 2 --subject first").code, 0);
+  EXPECT_NE(mogura("check").out.find("読みとり順位エラー件数:     0"), std::string::npos);
+}
+
+// A class added after one was emptied of its cards fills that class, whose line keeps or
+// takes its name: no name goes to a class without a card.
+TEST_F(EditCommands, AClassAddedAfterAnEmptiedClassKeepsItsNameWithItsCard) {
+  ASSERT_EQ(mogura("modify 1 --class 3 --set-class 4").code, 0);
+  ASSERT_EQ(mogura("class add 歴史").code, 0);
+  const testing_support::ToolRun classes = mogura("classes");
+  EXPECT_NE(classes.out.find("\n3.歴史\n"), std::string::npos) << classes.out;
+  EXPECT_EQ(classes.out.find("11."), std::string::npos) << classes.out;
+  EXPECT_NE(mogura("list --class 3").out.find("start"), std::string::npos);
+  EXPECT_NE(mogura("check").out.find("読みとり順位エラー件数:     0"), std::string::npos);
+  // With every class there, the next one goes after the last, named on its own line.
+  ASSERT_EQ(mogura("class add 地理").code, 0);
+  EXPECT_NE(mogura("classes").out.find("\n11.地理\n"), std::string::npos);
+  EXPECT_NE(mogura("list --class 11").out.find("start"), std::string::npos);
+}
+
 TEST_F(EditCommands, BadUsageIsToldBeforeTheFolderIsRead) {
   const std::string before = folder();
   for (const char* args : {"add", "add --class 1 --attr 0", "add --class 1 --attr 10", "add --class 1 --set-attr 2",

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "support/run_tool.h"
 #include "support/work_dir.h"
@@ -62,19 +63,108 @@ TEST_F(ForTools, AnUnstorableCharacterRefusesTheWholeUtf8File) {
   EXPECT_EQ(read_file("QA.QAF"), before);
 }
 
-TEST_F(ForTools, Utf8ExportIsTheShiftJisExportInUtf8) {
-  // A subject with a line break, and a line cut inside a double-byte character.
-  std::string long_body;
+// Every file the Shift-JIS round trip (export, then import) takes comes back from the UTF-8
+// round trip as the same data file, bytes that are no character and codes that share a
+// character with another included.
+TEST_F(ForTools, Utf8RoundTripsMakeTheShiftJisRoundTripsDataFile) {
+  std::string every_code;  // each two-byte code of CP932, sixty to a card
+  int in_card = 0;
+  for (unsigned lead = 0x81; lead <= 0xFC; ++lead) {
+    if (lead == 0xA0) lead = 0xE0;
+    for (unsigned second = 0x40; second <= 0xFC; ++second) {
+      if (second == 0x7F) continue;
+      if (in_card == 0) every_code += "2, 1,1,n,a1,";
+      every_code += static_cast<char>(lead);
+      every_code += static_cast<char>(second);
+      if (++in_card == 60) {
+        every_code += ",b\r\n";
+        in_card = 0;
+      }
+    }
+  }
+  every_code += ",b\r\n";
+  // The demo's real cards, their note and subject shifted by one to three bytes and their
+  // body tripled, so that the cuts of the note (10 bytes) and of the line (255) fall inside
+  // characters of real text.
+  std::string real;
+  {
+    const std::string sample = read_file(MOGURA_SOURCE_DIR "/assets/demo/sample.csv");
+    for (std::size_t from = 0, end; (end = sample.find("\r\n", from)) != std::string::npos; from = end + 2) {
+      std::vector<std::string> f;  // the seven fields
+      for (std::size_t at = from, comma; f.size() < 7; at = comma + 1) {
+        comma = f.size() == 6 ? end : sample.find(',', at);
+        f.push_back(sample.substr(at, comma - at));
+      }
+      for (const char* shift : {"", "x", "xy", "xyz"}) {
+        real += f[0] + "," + f[1] + "," + f[2] + "," + shift + f[3] + "," + f[4] + "," + shift + f[5] + "," + f[6] +
+                f[6] + f[6] + "\r\n";
+      }
+    }
+  }
+  std::string long_body;  // 255-byte line cut inside a double-byte character
   for (int i = 0; i < 100; ++i) long_body += "\x8A\xBF";
-  write_file("in.csv", "2, 1,1,n,a1,\x93\x8C\x8B\x9E,b\r\n2, 2,2,n,b,s," + long_body + "\r\n");
+  struct Case {
+    const char* what;
+    std::string csv;
+  };
+  const Case cases[] = {
+      {"every code", every_code},
+      {"real cards cut anywhere", real},
+      {"a line cut inside a character", "2, 1,1,n,a1,\x93\x8C\x8B\x9E," + long_body + "\r\n"},
+      {"cut notes and lone lead bytes", "2, 1,2,n\x82,a\x81,s\x82 x,\x82\r\n2, 2,1,0123456789\x82,,\x82,\r\n"},
+      {"NEC row 13 and NEC-selected IBM beside JIS and IBM",
+       "2, 1,1,\x87\x90\x81\xE0,\x87\x9A,\x81\xE6\x87\x9A\xFA\x5B\xED\x40\xFA\x5C\xEE\xF9\xFA\x54\x81\xCA,"
+       "\x87\x54\xFA\x4A\xEE\xEF\xFA\x40\r\n"},
+      {"bytes that are never characters", "2, 1,1,\x80\xA0\xFD,\xFE\xFF,\x85\x40\xEB\x40,\xF0\x40\r\n"},
+      {"a lone LF in a note and a subject", "2, 1,1,a\nb,t,s\n\ns,body\r\n2, 1,3,,,x,\r\n"},
+      {"continuation lines and ignored lines", "1,head\r\n2, 1,1,n,t,s,b\r\nmore\r\n3,x\r\n2, 2,1,,,,\r\n"},
+  };
+  for (const Case& c : cases) {
+    write_file("in.csv", c.csv);
+    ASSERT_EQ(mogura("import in.csv --yes").code, 0) << c.what;
+    ASSERT_EQ(mogura("export --yes").code, 0) << c.what;
+    ASSERT_EQ(mogura("import QA.CSV --yes").code, 0) << c.what;
+    const std::string shift_jis_round = read_file("QA.QAF");
+    ASSERT_EQ(mogura("export --utf8 --yes").code, 0) << c.what;
+    const testing_support::ToolRun in = mogura("import --utf8 QA.CSV --yes");
+    ASSERT_EQ(in.code, 0) << c.what << ": " << in.err;
+    EXPECT_EQ(read_file("QA.QAF"), shift_jis_round) << c.what;
+  }
+}
+
+TEST_F(ForTools, Utf8ExportWritesBytesThatAreNoCharacterInTheirOwnForm) {
+  write_file("in.csv", "2, 1,1,n\x82,a1,\x87\x9A\x81\xE6,b\nc\r\n");
   ASSERT_EQ(mogura("import in.csv").code, 0);
-  ASSERT_EQ(mogura("export").code, 0);
-  const std::string sjis = read_file("QA.CSV");
-  ASSERT_EQ(mogura("export --utf8 --yes").code, 0);
-  const std::string utf8 = read_file("QA.CSV");
-  EXPECT_EQ(utf8, text::to_utf8(sjis));
-  EXPECT_TRUE(utf8.starts_with("2, 1,1,n,a1,東京,b\r\n"));
-  EXPECT_NE(utf8.find("\uFFFD\r\n"), std::string::npos);
+  ASSERT_EQ(mogura("export --utf8").code, 0);
+  EXPECT_EQ(read_file("QA.CSV"), "2, 1,1,n\uEF82,a1,∵\uFE00∵,b\uEF0Ac\r\n");
+}
+
+// A UTF-8 file with LF line ends, the usual kind on Linux, with CR LF, CR or all three.
+TEST_F(ForTools, Utf8ImportTakesEveryLineEnd) {
+  struct Case {
+    const char* what;
+    std::string csv;
+    const char* count;
+  };
+  const Case cases[] = {
+      {"LF", "2, 1,1,a,,東,b\n2, 1,1,b,,京,c\n2, 2,1,c,,都,d\n", "3\n"},
+      {"CR LF", "2, 1,1,a,,東,b\r\n2, 1,1,b,,京,c\r\n2, 2,1,c,,都,d\r\n", "3\n"},
+      {"CR", "2, 1,1,a,,東,b\r2, 1,1,b,,京,c\r2, 2,1,c,,都,d\r", "3\n"},
+      {"mixed, no end at the end", "2, 1,1,a,,東,b\n2, 1,1,b,,京,c\r\n2, 2,1,c,,都,d\r2, 2,1,d,,府,e", "4\n"},
+  };
+  for (const Case& c : cases) {
+    write_file("in.csv", c.csv);
+    const testing_support::ToolRun in = mogura("import --utf8 in.csv --yes");
+    EXPECT_EQ(in.code, 0) << c.what << ": " << in.err;
+    EXPECT_EQ(in.out, c.count) << c.what;
+    EXPECT_EQ(mogura("list --class 1").out, "   1\t1.\t        \t\ta\t東\t1\n   2\t1.\t        \t\tb\t京\t2\n")
+        << c.what;
+  }
+  // A refusal names the line where it stands, counted at every line end.
+  write_file("in.csv", "2, 1,1,a,,b,c\n2, 1,1,a,,b,c\r\n2, 1,1,a,,b,c\r2, 1,1,a,,\xC0\xAF,c\n");
+  const testing_support::ToolRun r = mogura("import --utf8 in.csv --yes");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err, "mogura: in.csv line 4: bytes C0 AF are not UTF-8; nothing imported\n");
 }
 
 // The demo folder's cards exported in UTF-8 read in Python's csv module as the same cells

@@ -118,6 +118,40 @@ TEST_F(ClassMaintenanceTest, AddingAClassToANewFileGivesClassEleven) {
   expect_sound();
 }
 
+// The line of QA.CTL that a class added gets is the line of its number, so that a name
+// given to it names its start record, never a class without a card.
+TEST_F(ClassMaintenanceTest, AnAddedClassesLineIsTheLineOfItsNumber) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> class_lines;
+    int emptied;  // a class whose start record moves into the class after it; 0 for none
+    int added;
+    std::vector<std::string> lines_after;
+  };
+  const std::vector<std::string> ten = named_lines(10);
+  std::vector<std::string> ten_plus = ten;
+  ten_plus.push_back("11.");
+  const Case cases[] = {
+      {"after the last", ten, 0, 11, ten_plus},
+      {"into an emptied class", ten, 3, 3, ten},
+      {"after lines the list does not reach", named_lines(8), 0, 11,
+       {"1.Name1", "2.Name2", "3.Name3", "4.Name4", "5.Name5", "6.Name6", "7.Name7", "8.Name8", "9.", "10.", "11."}},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    write_class_file(c.class_lines);
+    if (c.emptied > 0) {
+      change_record(c.emptied, [&](QuizRecord& r) { r.set_code(store::CardCode::of(c.emptied + 1, 1)); });
+      ASSERT_EQ(store::file_read_all(file, index), store::WalkResult::Loaded);
+    }
+    EXPECT_EQ(edit::added_class_number(file, index), c.added) << c.what;
+    ASSERT_EQ(edit::add_class(file, index, defs), ClassChange::Done) << c.what;
+    EXPECT_NE(index.class_first[static_cast<std::size_t>(c.added)], 0) << c.what;
+    EXPECT_EQ(class_file_lines(), c.lines_after) << c.what;
+    expect_sound();
+  }
+}
+
 TEST_F(ClassMaintenanceTest, AddingWithNoListedClassWritesAnEmptyClassList) {
   write_class_file({});
   ASSERT_EQ(defs.class_count, 0);

@@ -334,6 +334,9 @@ TEST_F(Dialogs, ALineCutInsideACharacterIsSavedWithItsOwnBytes) {
     EXPECT_TRUE(memo->toPlainText().startsWith(u("abcdefghijklmnopqrs\uFFFD\n")));
     QTest::keyClick(memo, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(memo, QStringLiteral("y"));
+    // A byte 1A would end QA.CTL where it stands: refused as a character Shift-JIS cannot store.
+    commit(memo, QString(QChar(0x1A)));
+    EXPECT_EQ(memo->last_hint(), u("この文字は保存できません"));
     click(d, "BitBtn1");
   });
   const std::vector<std::string> saved = file_lines(read_file(dir.file("QA.CTL")));

@@ -72,4 +72,27 @@ TEST(Cp932, UnstorableCharactersAreRefused) {
   EXPECT_THROW(text::sj("😀"), std::logic_error);
 }
 
+// Bytes that only look like a character (an overlong "/", a surrogate) are told as bytes
+// that are no UTF-8, never as the character they resemble.
+TEST(Cp932, WhyATextCannotBeStored) {
+  struct Case {
+    std::string utf8;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"東京", ""},
+      {"a☃b", "☃ (U+2603) cannot be stored in Shift-JIS"},
+      {"\xC0\xAF", "bytes C0 AF are not UTF-8"},
+      {"\xE0\x80\xAF", "bytes E0 80 AF are not UTF-8"},
+      {"\xED\xB0\x80", "bytes ED B0 80 are not UTF-8"},
+      {"\xF4\x90\x80\x80", "bytes F4 90 80 80 are not UTF-8"},
+      {"ab\xFF", "byte FF is not UTF-8"},
+      {"\xE3\x81", "bytes E3 81 are not UTF-8"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(text::why_unstorable(c.utf8), c.why) << c.utf8;
+    EXPECT_EQ(text::from_utf8(c.utf8).has_value(), *c.why == 0) << c.utf8;
+  }
+}
+
 }  // namespace

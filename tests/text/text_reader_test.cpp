@@ -67,6 +67,26 @@ TEST(TextReader, SmallChunksFromASourceReadTheSame) {
   }
 }
 
+// A UTF-8 CSV file ends its lines at LF too, alone or after CR, in any mix.
+TEST(TextReader, LfEndsLinesWhereAskedFor) {
+  const Case cases[] = {
+      {"lf", "ab\ncd\n", 20, {"ab", "cd"}},
+      {"mixed", "a\r\nb\nc\rd", 20, {"a", "b", "c", "d"}},
+      {"empty lines", "\n\n\r\nx", 20, {"", "", "", "x"}},
+      {"cr lf is one end", "a\r\n\nb", 20, {"a", "", "b"}},
+      {"1A still ends the file", "a\nb\x1A" "c\n", 20, {"a", "b"}},
+      {"cut, rest skipped", "abcdef\nxy\n", 3, {"abc", "xy"}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t chunk : {1u, 2u, 64u}) {
+      text::TextReader in(chunked(c.input, chunk), text::LineEnds::CrOrLf);
+      EXPECT_EQ(all_lines(in, c.limit), c.lines) << c.name << " in chunks of " << chunk;
+    }
+    text::TextReader whole(c.input, text::LineEnds::CrOrLf);
+    EXPECT_EQ(all_lines(whole, c.limit), c.lines) << c.name;
+  }
+}
+
 TEST(TextReader, EmptyInputIsAtItsEndAtOnce) {
   text::TextReader whole{std::string_view()};
   EXPECT_TRUE(whole.eof());

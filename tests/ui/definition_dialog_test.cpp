@@ -47,6 +47,54 @@ TEST_F(DefinitionDialog, ClassPageSavesAHundredLinesCutToTwentyBytes) {
   EXPECT_EQ(program->defs.class_count, 3);
 }
 
+// A line that would not read back as one line of its file is refused with its page and
+// line named, and nothing is written; past the byte limit it is cut off and harmless.
+TEST_F(DefinitionDialog, EveryPageRefusesALineThatTheReaderWouldSplit) {
+  struct Case {
+    const char* file;
+    std::function<void(ui::TForm3&)> type;
+    const char* message;
+  };
+  auto with = [](ui::Memo ui::TForm3::*memo, std::vector<std::string> lines, void (ui::TForm3::*ok)()) {
+    return [=](ui::TForm3& dlg) {
+      (dlg.*memo).lines = lines;
+      (dlg.*ok)();
+    };
+  };
+  const Case cases[] = {
+      {"QA.CTL", with(&ui::TForm3::Memo1, {"1.a", "2.a\x1A" "b"}, &ui::TForm3::BitBtn1Click), "Class 2"},
+      {"QA_fld1.CTL", with(&ui::TForm3::Memo2, {"a\rb"}, &ui::TForm3::BitBtn3Click), "Field 1"},
+      {"QA_fld2.CTL", with(&ui::TForm3::Memo3, {"", "", "t\r"}, &ui::TForm3::BitBtn4Click), "Title 3"},
+      {"QA_fld3.CTL", with(&ui::TForm3::Memo4, {"x", "\x1A"}, &ui::TForm3::BitBtn5Click), "Attribute 2"},
+      {"QA_fld4.CTL",
+       [&](ui::TForm3& dlg) {
+         program->defs.preset_lines[7] = "k\r1,,";
+         dlg.BitBtn6Click();
+       },
+       "Class2 7"},
+  };
+  for (const Case& c : cases) {
+    const std::string before = read_file(dir.file(c.file));
+    messages();
+    define([&](ui::TForm3& dlg) {
+      c.type(dlg);
+      EXPECT_FALSE(dlg.closed()) << c.file;
+      dlg.BitBtn2Click();
+    });
+    EXPECT_EQ(read_file(dir.file(c.file)), before) << c.file;
+    const std::vector<std::string> shown = messages();
+    ASSERT_EQ(shown.size(), 1u) << c.file;
+    EXPECT_TRUE(shown[0].starts_with(c.message + sj("行目: この文字は保存できません ("))) << c.file;
+  }
+  EXPECT_EQ(program->defs.class_names[2], "2.");
+  // Cut off at the page's 8 bytes, a CR goes with the rest of the line.
+  define([&](ui::TForm3& dlg) {
+    dlg.Memo2.lines = {"12345678\r"};
+    dlg.BitBtn3Click();
+  });
+  EXPECT_EQ(program->defs.field_names[1], "12345678");
+}
+
 TEST_F(DefinitionDialog, TitlePageSavesTwentySixTitles) {
   define([&](ui::TForm3& dlg) {
     EXPECT_EQ(dlg.Memo3.lines.size(), 26u);

@@ -117,12 +117,14 @@ TEST_F(OutOfOrderChain, AnEditOnAChainThatDoesNotEndAtItsEndMarkerIsRefusedBefor
   struct Case {
     const char* what;
     void (*damage)(std::vector<store::QuizRecord>&);
+    const char* mend;  // what the message adds
   };
   const Case cases[] = {
-      {"a loop", [](std::vector<store::QuizRecord>& rs) { rs[6].next = 3; }},
+      {"a loop", [](std::vector<store::QuizRecord>& rs) { rs[6].next = 3; }, ""},
       // As a class addition given up on a full disk left it: the start record over the
-      // end marker, the new end marker never written.
-      {"no end marker", [](std::vector<store::QuizRecord>& rs) { rs.back() = store_test::card(111, 12); }},
+      // end marker, the new end marker never written. Compaction puts one back.
+      {"no end marker", [](std::vector<store::QuizRecord>& rs) { rs.back() = store_test::card(111, 12); },
+       "\n終わりの印がありません。詰め直し (mogura compact、または削除) で直ります"},
   };
   for (const Case& c : cases) {
     start_on(c.damage);
@@ -133,7 +135,7 @@ TEST_F(OutOfOrderChain, AnEditOnAChainThatDoesNotEndAtItsEndMarkerIsRefusedBefor
     main().K1Click();
     click_grid(1);
     insert_class_at(1);
-    const std::string damage = sj("ﾃﾞｰﾀ保管が異常です。終了します");
+    const std::string damage = sj("ﾃﾞｰﾀ保管が異常です。終了します") + sj(c.mend);
     EXPECT_EQ(messages(), (std::vector<std::string>{damage, sj("選択したクラスの位置に新しいクラスを追加します"), damage}))
         << c.what;
     EXPECT_EQ(read_file(dir.file("QA.QAF")), before) << c.what;

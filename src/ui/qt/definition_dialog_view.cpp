@@ -56,6 +56,7 @@ DefinitionDialogView::DefinitionDialogView(TForm3& form, TForm1& main, QWidget* 
     auto* sheet = new QWidget(pages_);
     sheet->setObjectName(QString::fromLatin1(p.sheet));
     auto* memo = placed(new MemoBox(0, sheet), p.memo, scale_, kEditor);
+    memo->text_file_lines = true;
     Memo* model = models[i];
     memo->on_edited = [memo, model] { model->lines = memo->sjis_lines(); };
     memos_[static_cast<std::size_t>(i)] = memo;

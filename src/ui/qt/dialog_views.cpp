@@ -16,6 +16,7 @@
 
 #include "text/cp932.h"
 #include "text/sjis.h"
+#include "text/text_file.h"
 #include "ui/forms.h"
 #include "ui/qt/definition_dialog_view.h"
 #include "ui/qt/entry_dialog_view.h"
@@ -173,7 +174,8 @@ void MemoBox::check_edit() {
   for (std::size_t i = 0; i < paras.size(); ++i) {
     if (i < shown_.size() && paras[i] == qs(shown_[i])) {
       lines.push_back(shown_[i]);
-    } else if (std::optional<std::string> bytes = typed_bytes(paras[i])) {
+    } else if (std::optional<std::string> bytes = typed_bytes(paras[i]);
+               bytes && !(text_file_lines && text::first_line_break(*bytes) != std::string::npos)) {
       lines.push_back(std::move(*bytes));
     } else {
       storable = false;

@@ -47,6 +47,9 @@ class MemoBox : public QPlainTextEdit {
 
   // Called after each edit by the user that passed.
   std::function<void()> on_edited;
+  // Set for a memo whose lines are lines of a text file (the definition dialog's): a
+  // character that would end the line there (CR, byte 1A) is refused as an unstorable one.
+  bool text_file_lines = false;
 
  protected:
   // Shift+Enter breaks the line like Enter: a line separator within a line has no place in

@@ -13,6 +13,9 @@
 
 #include "os/file_layer.h"
 #include "os/standard_descriptors.h"
+#include "os/file_layer.h"
+#include "os/io_result.h"
+#include "os/standard_descriptors.h"
 #include "text/cp932.h"
 #include "ui/qt/desktop.h"
 #include "ui/qt/japanese.h"
@@ -40,6 +43,11 @@ constexpr const char* kUsage =
 int run_desktop(int argc, char** argv, const std::function<void(Desktop&)>& started) {
   // Before anything is opened, so that no file of the program gets number 0, 1 or 2.
   os::open_standard_descriptors();
+  // The converters are loaded while descriptors are still free (text::prepare_conversions).
+  if (const int err = text::prepare_conversions()) {
+    std::fprintf(stderr, "mogura-techo: %s\n", os::standard_error_words(os::io_code_from_errno(err)).c_str());
+    return 2;
+  }
   // Asked for before the application is made, which needs a display.
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
     std::fputs(kUsage, stdout);
