@@ -97,5 +97,34 @@ TEST_F(Oracle, AnIndexMadeTooSoonAfterAWriteIsNeitherMadeNorBelieved) {
   EXPECT_FALSE(testing_support::file_exists(cache));
 }
 
+// A file system whose change time is not its own (FAT, FUSE) can hide an edit behind a
+// modification time set back: there no index is made, and none made elsewhere believed.
+class NoChangeTime : public os::PosixFileLayer {
+ public:
+  int status(const std::string& path, os::FileStatus& out) override {
+    const int rc = PosixFileLayer::status(path, out);
+    out.change_time_kept = false;
+    return rc;
+  }
+  int status(int handle, os::FileStatus& out) override {
+    const int rc = PosixFileLayer::status(handle, out);
+    out.change_time_kept = false;
+    return rc;
+  }
+};
+
+TEST_F(Oracle, OnAFileSystemWithoutItsOwnChangeTimeNoIndexIsMadeOrBelieved) {
+  std::mt19937 rng(10);
+  write_random_file(rng, 200);
+  NoChangeTime fat;
+  std::unique_ptr<app::Program> there = start(10'000'000'000, fat);
+  EXPECT_FALSE(there->search_index->build_now(there->file, there->index));
+  there.reset();
+  start_and_make();
+  std::unique_ptr<app::Program> p = start(10'000'000'000, fat);
+  EXPECT_TRUE(p->file.chain_order());  // walked
+  for (int i = 0; i < 30; ++i) EXPECT_FALSE(same_as_walk(*p, random_search(rng)));
+}
+
 }  // namespace
 }  // namespace index_test
