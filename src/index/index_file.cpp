@@ -136,7 +136,7 @@ struct IndexView::Mapping {
   }
 };
 
-std::optional<IndexView> IndexView::open(os::FileLayer& fs, const std::string& path) {
+std::optional<IndexView> IndexView::of_file(os::FileLayer& fs, const std::string& path) {
   auto map = std::make_shared<Mapping>(fs);
   std::int64_t bytes = 0;
   if (fs.open(path, os::OpenMode::ReadOnly, map->handle) != 0) {

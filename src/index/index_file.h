@@ -92,7 +92,7 @@ std::string serialize(const Contents& c);
 class IndexView {
  public:
   // Nothing when the file is missing, unreadable, or fails a check of its head.
-  static std::optional<IndexView> open(os::FileLayer& fs, const std::string& path);
+  static std::optional<IndexView> of_file(os::FileLayer& fs, const std::string& path);
   // The same on bytes in memory (they must outlive the view).
   static std::optional<IndexView> over(const std::uint8_t* bytes, std::size_t n);
 

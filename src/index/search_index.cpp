@@ -11,6 +11,7 @@
 #include "os/mapping.h"
 #include "os/path_rule.h"
 #include "os/program_behind.h"
+#include "os/replacing_file.h"
 #include "os/user_folders.h"
 #include "store/chain_index.h"
 
@@ -57,7 +58,7 @@ std::string SearchIndex::path_for(std::uint64_t dev, std::uint64_t ino) const {
   return dir_ + name;
 }
 
-std::optional<FileStamp> SearchIndex::open_file_stamp(store::DataFile& file) {
+std::optional<FileStamp> SearchIndex::stamp_of_open_file(store::DataFile& file) {
   if (!file.data_file_open) return std::nullopt;
   const std::optional<os::FileId> id = file.open_identity();
   const std::optional<FileStamp> now = stamp_of(file.fs(), file.data_file_name);
@@ -66,7 +67,7 @@ std::optional<FileStamp> SearchIndex::open_file_stamp(store::DataFile& file) {
 }
 
 const IndexView* SearchIndex::holding(store::DataFile& file) {
-  const std::optional<FileStamp> now = open_file_stamp(file);
+  const std::optional<FileStamp> now = stamp_of_open_file(file);
   if (!now) return nullptr;
   const auto holds = [&](const IndexView& v) {
     const Head& h = v.head();
@@ -82,7 +83,7 @@ const IndexView* SearchIndex::holding(store::DataFile& file) {
   view_.reset();
   view_path_ = path_for(now->dev, now->ino);
   view_fs_ = &file.fs();
-  std::optional<IndexView> v = IndexView::open(file.fs(), view_path_);
+  std::optional<IndexView> v = IndexView::of_file(file.fs(), view_path_);
   if (!v || !holds(*v)) return nullptr;
   view_ = std::move(v);
   return &*view_;
@@ -105,7 +106,7 @@ bool SearchIndex::restore(store::DataFile& file, store::ChainIndex& chain) {
 void SearchIndex::before_walk(store::DataFile& file) {
   before_made_ = clock_();
   before_path_ = os::full_path(file.fs(), file.data_file_name);
-  before_ = open_file_stamp(file);
+  before_ = stamp_of_open_file(file);
 }
 
 void SearchIndex::walked(store::DataFile& file, const store::ChainIndex&, store::WalkResult result) {
@@ -121,7 +122,7 @@ bool SearchIndex::still_due(store::DataFile& file) {
   if (!due_) return false;
   due_ = false;
   // A command that changed the file since the walk leaves nothing to make.
-  return before_ && file.chain_order() && file.mapped() && open_file_stamp(file) == before_;
+  return before_ && file.chain_order() && file.mapped() && stamp_of_open_file(file) == before_;
 }
 
 bool SearchIndex::build_now(store::DataFile& file, const store::ChainIndex& chain) {
@@ -197,34 +198,14 @@ bool SearchIndex::make(os::FileLayer& fs, const std::uint8_t* records, std::int3
     step(1);
     const std::string own = path_for(before_->dev, before_->ino);
     const std::string bytes = serialize(build(found));
-    if (!read_soundly() || !write_index(fs, own, bytes)) return false;
+    // Whole or absent under its name, and a link planted there replaced, not written through.
+    if (!read_soundly() || !os::replace_name(fs, own, bytes, [this](int n) { step(1 + n); })) return false;
     step(4);
     sweep(fs, own);
     return true;
   } catch (const std::exception&) {
     return false;
   }
-}
-
-bool SearchIndex::write_index(os::FileLayer& fs, const std::string& own, const std::string& bytes) {
-  // Made anew under a name of its own (O_EXCL, no link followed), whole or not at all
-  // under the index's name: a killed maker leaves only a temporary, which the next sweeps.
-  const std::string temp = own + "." + std::to_string(static_cast<long long>(clock_())) + ".tmp";
-  int h = -1;
-  if (fs.open(temp, os::OpenMode::CreateNew, h) != 0) return false;
-  const std::size_t half = bytes.size() / 2;
-  int rc = fs.write_at(h, 0, bytes.data(), half);
-  if (rc == 0) step(2);
-  if (rc == 0) rc = fs.write_at(h, static_cast<std::int64_t>(half), bytes.data() + half, bytes.size() - half);
-  if (rc == 0) rc = fs.sync(h);
-  const int closed = fs.close(h);
-  if (rc == 0 && closed == 0) {
-    step(3);
-    rc = fs.rename(temp, own);
-    if (rc == 0) return true;
-  }
-  fs.remove(temp);
-  return false;
 }
 
 void SearchIndex::sweep(os::FileLayer& fs, const std::string& own) const {
@@ -243,7 +224,7 @@ void SearchIndex::sweep(os::FileLayer& fs, const std::string& own) const {
       continue;
     }
     if (!ends_with(name, ".idx")) continue;
-    const std::optional<IndexView> v = IndexView::open(fs, p);
+    const std::optional<IndexView> v = IndexView::of_file(fs, p);
     bool gone = !v;  // damaged, cut, or of another version of the program
     if (v) {
       const Head& h = v->head();

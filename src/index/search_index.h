@@ -65,7 +65,7 @@ class SearchIndex : public search::CandidateSource {
 
  private:
   // The open data file as it is now, when that is the file at its name.
-  std::optional<FileStamp> open_file_stamp(store::DataFile& file);
+  std::optional<FileStamp> stamp_of_open_file(store::DataFile& file);
   // The index view of the open data file, when it holds for the file as it is now.
   const IndexView* holding(store::DataFile& file);
   std::optional<std::vector<std::uint32_t>> term_positions(const search::KeywordTerm& term, bool folded);
@@ -79,9 +79,6 @@ class SearchIndex : public search::CandidateSource {
   // read_soundly() says afterwards that they were not the file's; true when written.
   bool make(os::FileLayer& fs, const std::uint8_t* records, std::int32_t file_records, const store::ChainOrder& path,
             const store::ChainIndex& chain, const std::function<bool()>& read_soundly);
-  // Writes `bytes` as the index `own`: a new temporary beside it, renamed over the name,
-  // so that a link or file planted under the name is replaced, never written through.
-  bool write_index(os::FileLayer& fs, const std::string& own, const std::string& bytes);
   void step(int n) const {
     if (step_) step_(n);
   }
