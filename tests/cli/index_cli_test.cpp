@@ -204,4 +204,24 @@ TEST_F(IndexedTool, AMakerKilledAtAnyStepLeavesTheWalkOrAWholeIndex) {
   }
 }
 
+// On FAT, mounted through FUSE as a user may mount a stick, the change time is the
+// modification time: an edit with the time put back would hide, so no index is made there.
+TEST_F(IndexedTool, NoIndexIsMadeOfAFileOnFat) {
+  ASSERT_EQ(mkdir("stick", 0755), 0);
+  const auto run = [](const std::string& c) { return std::system((c + " >/dev/null 2>&1").c_str()) == 0; };
+  if (!run("truncate -s 8M fat.img && mkfs.vfat fat.img")) GTEST_SKIP() << "no mkfs.vfat (dosfstools)";
+  if (!run("fusefat -o rw+ fat.img stick")) GTEST_SKIP() << "cannot mount FAT through fusefat";
+  struct Unmount {
+    ~Unmount() { std::system("fusermount -u stick >/dev/null 2>&1 || umount -l stick >/dev/null 2>&1"); }
+  } unmount;
+  write_cards(30);
+  write_file("stick/QA.QAF", read_file("QA.QAF"));
+  // An hour old: past any granularity of the stick's clock, so only its kind decides.
+  ASSERT_TRUE(run("touch -d '1 hour ago' stick/QA.QAF"));
+  const testing_support::ToolRun made = mogura("--make-index " + dir.file("stick/QA.QAF"));
+  EXPECT_EQ(made.code, 1);
+  for (const std::string& f : cache_files()) EXPECT_FALSE(f.ends_with(".idx")) << f;
+  EXPECT_EQ(mogura("-C stick list --k1 apple").out, mogura("-C stick list --k1 apple --no-index").out);
+}
+
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ class UnwritableFolder : public testing_support::InWorkDir {
   void TearDown() override {
     if (mounted_) ::umount2(dir.file("there").c_str(), MNT_DETACH);
   }
+  static bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
 
   // A folder of cards, some definition files missing, in `folder`.
   static void fill(const std::string& folder) {
@@ -81,6 +83,16 @@ TEST_F(UnwritableFolder, ReadersWorkOnAReadOnlyMount) {
     EXPECT_EQ(w.code, 2) << c;
     EXPECT_EQ(w.err, "I/O ｴﾗｰ (150)\n") << c;
   }
+}
+
+TEST_F(UnwritableFolder, ReadersWorkOnASquashfsImage) {
+  ASSERT_EQ(mkdir("source", 0755), 0);
+  ASSERT_EQ(mkdir("there", 0755), 0);
+  fill("source");
+  if (!run("mksquashfs source image.sqfs -noappend")) GTEST_SKIP() << "no mksquashfs (squashfs-tools)";
+  if (!run("mount -o loop,ro image.sqfs there")) GTEST_SKIP() << "cannot mount a squashfs image here";
+  mounted_ = true;
+  readers_answer_as_on("source");
 }
 
 TEST_F(UnwritableFolder, ReadersWorkOnAFullDisk) {
