@@ -1,6 +1,7 @@
 #include "index/search_index.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <exception>
 
@@ -148,7 +149,9 @@ bool SearchIndex::make_here(store::DataFile& file, store::ChainIndex& chain) {
   if (fs.open(file.data_file_name, os::OpenMode::ReadOnly, h) != 0) return false;
   const int synced = fs.sync(h);
   fs.close(h);
-  if (synced != 0) return false;
+  // A file system that syncs nothing (squashfs answers EINVAL) has no pages to write out
+  // and takes no writer.
+  if (synced != 0 && synced != os::io_code_from_errno(EINVAL)) return false;
   before_walk(file);
   before_made_ = made;
   walked(file, chain, store::file_read_all(file, chain));

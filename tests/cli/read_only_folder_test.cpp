@@ -89,10 +89,17 @@ TEST_F(UnwritableFolder, ReadersWorkOnASquashfsImage) {
   ASSERT_EQ(mkdir("source", 0755), 0);
   ASSERT_EQ(mkdir("there", 0755), 0);
   fill("source");
+  // An hour old, so that an index may be made of it at once.
+  ASSERT_TRUE(run("touch -d '1 hour ago' source/QA.QAF"));
   if (!run("mksquashfs source image.sqfs -noappend")) GTEST_SKIP() << "no mksquashfs (squashfs-tools)";
   if (!run("mount -o loop,ro image.sqfs there")) GTEST_SKIP() << "cannot mount a squashfs image here";
   mounted_ = true;
   readers_answer_as_on("source");
+  // The index of a file on the image is made (in the user's cache) and read.
+  const std::string cached = "env XDG_CACHE_HOME=" + dir.file("cache") + " " MOGURA_EXE;
+  EXPECT_EQ(testing_support::run_tool(cached, "--make-index " + dir.file("there/QA.QAF")).code, 0);
+  EXPECT_EQ(testing_support::run_tool(cached, "-C there list --k1 apple").out,
+            mogura("-C source list --k1 apple --no-index").out);
 }
 
 TEST_F(UnwritableFolder, ReadersWorkOnAFullDisk) {
