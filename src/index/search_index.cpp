@@ -306,7 +306,8 @@ std::optional<search::Candidates> SearchIndex::candidates(store::DataFile& file,
       in_clause = in_clause ? common(*in_clause, *of_term) : std::move(*of_term);
     }
     if (!in_clause) return std::nullopt;  // a clause the pieces cannot narrow: the walk lists
-    positions = merged(positions, *in_clause);
+    // The first clause's cards as they are: a common word's list is long to copy.
+    positions = positions.empty() ? std::move(*in_clause) : merged(positions, *in_clause);
   }
   search::Candidates out;
   out.walk_end = view_->head().walk_end;
