@@ -325,7 +325,7 @@ real_rows() {
     row "count${noidx:+ $noidx} (real)" "$n" "$(measure "" "${m[@]}" count $noidx)" "cat QA.QAF" "$t_cat" \
       "$(peak_kb "" "${m[@]}" count $noidx)" "$qaf_bytes"
   done
-  local w fold like fts t_rg t_like t_fts t kb op
+  local w fold like fts fts_rows t_rg t_like t_fts t_fts_rows t kb op
   for w in aardvark the information ox 日本語 学校; do
     t_rg=n/a t_like=n/a t_fts=n/a
     if printf '%s' "$w" | grep -q '^[a-z]*$'; then
@@ -335,9 +335,13 @@ real_rows() {
     fi
     like="SELECT count(*) FROM cards WHERE subject LIKE '%$w%' OR body LIKE '%$w%'"
     fts="SELECT count(*) FROM fts WHERE fts MATCH '\"$w\"'"
+    # The same rows as the listing prints: the first grid's worth, with their texts.
+    fts_rows="SELECT rowid, subject, body FROM fts WHERE fts MATCH '\"$w\"' LIMIT 5000"
+    t_fts_rows=n/a
     if have sqlite3; then
       t_like=$(measure "" sqlite3 "$dir/cards.db" "$like")
       t_fts=$(measure "" sqlite3 "$dir/cards.db" "$fts")
+      t_fts_rows=$(measure "" sqlite3 "$dir/cards.db" "$fts_rows")
     fi
     say "  cards holding $w: mogura $("${m[@]}" list --k1 "$w" 2>/dev/null | wc -l)," \
       "sqlite $(sqlite3 "$dir/cards.db" "$like" 2>/dev/null), fts5 $(sqlite3 "$dir/cards.db" "$fts" 2>/dev/null)"
@@ -348,6 +352,7 @@ real_rows() {
       kb=$(peak_kb "" "${m[@]}" list --k1 "$w" $fold)
       row "$op" "$n" "$t" "rg -c" "$t_rg" "$kb" "$csv_bytes"
       row "$op" "$n" "$t" "sqlite FTS5 trigram" "$t_fts" "$kb" "$csv_bytes"
+      row "$op" "$n" "$t" "sqlite FTS5 trigram, printing the rows" "$t_fts_rows" "$kb" "$csv_bytes"
       row "$op" "$n" "$t" "sqlite LIKE" "$t_like" "$kb" "$csv_bytes"
     done
   done

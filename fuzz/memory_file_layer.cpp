@@ -75,6 +75,7 @@ int MemoryFileLayer::open(const std::string& path, os::OpenMode mode, int& handl
   auto it = files_.find(k);
   std::shared_ptr<Node> node;
   if (mode == os::OpenMode::CreateNew && it != files_.end()) return 1000 + EEXIST;
+  if (mode == os::OpenMode::OwnFile && it == files_.end()) mode = os::OpenMode::CreateNew;
   if (mode == os::OpenMode::Create || mode == os::OpenMode::CreateNew) {
     if (it == files_.end()) {
       node = std::make_shared<Node>();
@@ -180,6 +181,45 @@ int MemoryFileLayer::identity(int handle, os::FileId& id) {
   auto it = open_.find(handle);
   if (it == open_.end()) return os::kFileNotOpen;
   id = os::FileId{1, reinterpret_cast<std::uintptr_t>(it->second.node.get())};
+  return 0;
+}
+
+namespace {
+
+int status_of(int fd, os::FileId id, os::FileStatus& out) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) return os::io_code_from_errno(errno);
+  out.id = id;
+  out.size = st.st_size;
+  out.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+  out.ctime_ns = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
+  out.change_time_kept = true;
+  return 0;
+}
+
+}  // namespace
+
+int MemoryFileLayer::status(const std::string& path, os::FileStatus& out) {
+  auto it = files_.find(key(path));
+  if (it == files_.end()) return os::kFileNotFound;
+  return status_of(it->second->fd, os::FileId{1, reinterpret_cast<std::uintptr_t>(it->second.get())}, out);
+}
+
+int MemoryFileLayer::status(int handle, os::FileStatus& out) {
+  auto it = open_.find(handle);
+  if (it == open_.end()) return os::kFileNotOpen;
+  return status_of(it->second.node->fd, os::FileId{1, reinterpret_cast<std::uintptr_t>(it->second.node.get())}, out);
+}
+
+int MemoryFileLayer::list(const std::string& dir, std::vector<std::string>& names) {
+  names.clear();
+  std::string prefix = key(dir);
+  if (prefix.back() != '/') prefix += '/';
+  for (const auto& [name, node] : files_) {
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+        name.find('/', prefix.size()) == std::string::npos)
+      names.push_back(name.substr(prefix.size()));
+  }
   return 0;
 }
 

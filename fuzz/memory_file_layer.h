@@ -37,6 +37,9 @@ class MemoryFileLayer : public os::FileLayer {
   int lock(int handle) override;
   int identity(const std::string& path, os::FileId& id) override;
   int identity(int handle, os::FileId& id) override;
+  int status(const std::string& path, os::FileStatus& out) override;
+  int status(int handle, os::FileStatus& out) override;
+  int list(const std::string& dir, std::vector<std::string>& names) override;
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
   int sync_dir(const std::string& dir) override;

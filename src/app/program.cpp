@@ -7,6 +7,7 @@
 #include "os/io_result.h"
 #include "store/new_data_file.h"
 #include "os/path_rule.h"
+#include "os/program_behind.h"
 #include "text/cp932.h"
 
 namespace app {
@@ -48,6 +49,9 @@ void Program::load_presets() {
 void Program::use_search_index() {
   if (const std::optional<std::string> dir = cardindex::default_cache_dir()) {
     search_index = std::make_unique<cardindex::SearchIndex>(*dir);
+    // Made behind the work by the `mogura` installed beside this program; without one,
+    // no index is made (one already there is still read).
+    if (const std::optional<std::string> maker = os::program_beside("mogura")) search_index->make_behind_with(*maker);
   }
 }
 

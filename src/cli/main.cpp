@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/index_maker.h"
 #include "cli/options.h"
 #include "cli/process_guard.h"
 #include "cli/tool.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv) {
   // later runs short of them can still tell so.
   if (const int err = text::prepare_conversions()) return report_io_failure(os::io_code_from_errno(err));
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == kMakeIndex) return run_index_maker({args.begin() + 1, args.end()});
   try {
     // -C DIR and --no-index may stand before the command; --no-index is the command's.
     bool no_index = false;

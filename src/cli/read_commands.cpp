@@ -75,6 +75,7 @@ std::vector<search::ListedRow> Tool::listing(Options& o, int current_class) {
 }
 
 int Tool::print_rows(const std::vector<search::ListedRow>& rows, bool json) {
+  std::string line;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const search::ListedRow& row = rows[i];
     if (json) {
@@ -83,8 +84,15 @@ int Tool::print_rows(const std::vector<search::ListedRow>& rows, bool json) {
       print_line(line);
       continue;
     }
-    for (const std::string& cell : row.cells) std::cout << escaped(text::to_utf8(cell)) << '\t';
-    std::cout << row.record << '\n';
+    // A row is one write: the stream's every insertion is a call of the C library's own.
+    line.clear();
+    for (const std::string& cell : row.cells) {
+      line += escaped(text::to_utf8(cell));
+      line += '\t';
+    }
+    line += std::to_string(row.record);
+    line += '\n';
+    std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
   }
   return result(rows.empty() ? kReported : kDone);
 }

@@ -15,6 +15,7 @@ namespace {
 struct Command {
   const char* name;
   unsigned takes;
+  bool reads_only;  // writes nothing in the folder: works on a read-only one, or a full disk
   std::size_t min_args, max_args;
   std::size_t numbers;  // how many of the leading arguments are numbers
   int (Tool::*handler)(Options&);
@@ -35,25 +36,25 @@ Tool::Tool() : program_(os::posix_file_layer(), host_) {
 
 int Tool::run(std::string name, std::vector<std::string> args) {
   static const Command commands[] = {
-      {"new", kYes, 0, 0, 0, &Tool::cmd_new},
-      {"check", kJson, 0, 0, 0, &Tool::cmd_check},
-      {"count", kJson, 0, 0, 0, &Tool::cmd_count},
-      {"classes", kJson, 0, 0, 0, &Tool::cmd_classes},
-      {"list", kFilter | kJson, 0, 0, 0, &Tool::cmd_list},
-      {"show", kFilter | kJson, 1, 1, 1, &Tool::cmd_show},
-      {"preset", kJson, 1, 1, 1, &Tool::cmd_preset},
-      {"export", kYes | kUtf8, 0, 1, 0, &Tool::cmd_export},
-      {"import", kYes | kUtf8, 1, 1, 0, &Tool::cmd_import},
-      {"compact", 0, 0, 0, 0, &Tool::cmd_compact},
-      {"add", kClass | kAttr | kCardTexts, 0, 0, 0, &Tool::cmd_add},
-      {"insert", kFilter | kAttr | kCardTexts, 1, 1, 1, &Tool::cmd_insert},
-      {"modify", kFilter | kSetCode | kCardTexts, 1, 1, 1, &Tool::cmd_modify},
-      {"delete", kFilter, 1, 2, 2, &Tool::cmd_delete},
-      {"class add", 0, 0, 1, 0, &Tool::cmd_class_add},
-      {"class insert", 0, 1, 2, 1, &Tool::cmd_class_insert},
-      {"class delete", 0, 1, 2, 2, &Tool::cmd_class_delete},
-      {"backups", kJson, 0, 0, 0, &Tool::cmd_backups},
-      {"restore", 0, 1, 1, 1, &Tool::cmd_restore},
+      {"new", kYes, false, 0, 0, 0, &Tool::cmd_new},
+      {"check", kJson, true, 0, 0, 0, &Tool::cmd_check},
+      {"count", kJson, true, 0, 0, 0, &Tool::cmd_count},
+      {"classes", kJson, true, 0, 0, 0, &Tool::cmd_classes},
+      {"list", kFilter | kJson, true, 0, 0, 0, &Tool::cmd_list},
+      {"show", kFilter | kJson, true, 1, 1, 1, &Tool::cmd_show},
+      {"preset", kJson, true, 1, 1, 1, &Tool::cmd_preset},
+      {"export", kYes | kUtf8, false, 0, 1, 0, &Tool::cmd_export},
+      {"import", kYes | kUtf8, false, 1, 1, 0, &Tool::cmd_import},
+      {"compact", 0, false, 0, 0, 0, &Tool::cmd_compact},
+      {"add", kClass | kAttr | kCardTexts, false, 0, 0, 0, &Tool::cmd_add},
+      {"insert", kFilter | kAttr | kCardTexts, false, 1, 1, 1, &Tool::cmd_insert},
+      {"modify", kFilter | kSetCode | kCardTexts, false, 1, 1, 1, &Tool::cmd_modify},
+      {"delete", kFilter, false, 1, 2, 2, &Tool::cmd_delete},
+      {"class add", 0, false, 0, 1, 0, &Tool::cmd_class_add},
+      {"class insert", 0, false, 1, 2, 1, &Tool::cmd_class_insert},
+      {"class delete", 0, false, 1, 2, 2, &Tool::cmd_class_delete},
+      {"backups", kJson, true, 0, 0, 0, &Tool::cmd_backups},
+      {"restore", 0, false, 1, 1, 1, &Tool::cmd_restore},
   };
   if (name == "class" && !args.empty()) {
     name += " " + args.front();
@@ -92,6 +93,7 @@ int Tool::run(std::string name, std::vector<std::string> args) {
   // One writer at a time in the folder, from the first definition file created to the
   // last byte of the command; a folder another program holds is refused.
   folder_ = os::FolderHold(program_.fs.current_dir());
+  if (cmd->reads_only) program_.file.use = store::DataFile::Use::Read;
   // Every command starts as the desktop program does: the definition files, then the
   // data file of the working directory.
   search::fill_fold_tables();

@@ -12,7 +12,14 @@ namespace {
 // is there all the same must not lose its lines to the defaults after a passing fault:
 // it is tried once more, loaded when it opens now, and what keeps it shut is reported
 // (a write-protected file still ends with access denied, unchanged).
+//
+// A program that only reads the folder (DataFile::Use other than Write) takes a file it
+// can see for one that is there; what keeps it from being read is then reported.
 bool missing(store::DataFile& file, const char* name, const std::string& path) {
+  if (file.use != store::DataFile::Use::Write) {
+    os::FileId id;
+    return file.fs().identity(path, id) == os::kFileNotFound;
+  }
   if (file.exist(name)) return false;
   os::FileId id;
   if (file.fs().identity(path, id) != 0) return true;
@@ -21,7 +28,9 @@ bool missing(store::DataFile& file, const char* name, const std::string& path) {
 }
 
 // The shared shape of the loaders: every entry to its start value; a missing file is
-// created with `defaults` (which then become the entries when `defaults_are_entries`);
+// created with `defaults` (which then become the entries when `defaults_are_entries`),
+// or, in a program that only reads, filled in memory alone, so that reading works on a
+// read-only folder or a full disk and the file is written by the next command that writes;
 // otherwise lines are read into entries 1..count, each cut to `limit` bytes, at least
 // one line, until the end of the file.
 template <std::size_t N>
@@ -31,7 +40,7 @@ void load_list(store::DataFile& file, const char* name, std::array<std::string, 
   for (auto& e : list) e = start_value;
   const std::string path = os::full_path(file.fs(), name);
   if (missing(file, name, path)) {
-    write_definition_file(file, name, defaults);
+    if (file.use == store::DataFile::Use::Write) write_definition_file(file, name, defaults);
     if (defaults_are_entries) {
       for (std::size_t i = 0; i < defaults.size(); ++i) list[i + 1] = defaults[i];
     }

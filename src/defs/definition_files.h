@@ -1,5 +1,6 @@
 // Loading and writing the definition files of the working directory. Missing files are
-// created with their defaults; other failures throw store::IoError (checked I/O).
+// created with their defaults, or only filled in memory with them where the data file is
+// used for reading alone (DataFile::use); other failures throw IoError (checked I/O).
 #pragma once
 
 #include <array>

@@ -1,20 +1,26 @@
 #include "index/file_stamp.h"
 
-#include <sys/stat.h>
 #include <time.h>
 
 namespace cardindex {
+namespace {
 
-std::optional<FileStamp> stamp_of(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
-  FileStamp s;
-  s.dev = static_cast<std::uint64_t>(st.st_dev);
-  s.ino = static_cast<std::uint64_t>(st.st_ino);
-  s.size = static_cast<std::int64_t>(st.st_size);
-  s.mtime_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-  s.ctime_ns = static_cast<std::int64_t>(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec;
-  return s;
+FileStamp stamp_from(const os::FileStatus& st) {
+  return FileStamp{st.id.dev, st.id.ino, st.size, st.mtime_ns, st.ctime_ns, st.change_time_kept};
+}
+
+}  // namespace
+
+std::optional<FileStamp> stamp_of(os::FileLayer& fs, const std::string& path) {
+  os::FileStatus st;
+  if (fs.status(path, st) != 0) return std::nullopt;
+  return stamp_from(st);
+}
+
+std::optional<FileStamp> stamp_of(os::FileLayer& fs, int handle) {
+  os::FileStatus st;
+  if (fs.status(handle, st) != 0) return std::nullopt;
+  return stamp_from(st);
 }
 
 std::int64_t now_ns() {
@@ -30,7 +36,7 @@ std::int64_t granularity_ns(const FileStamp& stamp) {
 }
 
 bool still_holds(const FileStamp& at_making, std::int64_t made_ns, const FileStamp& now) {
-  if (!(at_making == now)) return false;
+  if (!(at_making == now) || !now.change_time_kept) return false;
   const std::int64_t g = granularity_ns(now);
   return now.mtime_ns + g <= made_ns && now.ctime_ns + g <= made_ns;
 }

@@ -1,10 +1,5 @@
 #include "index/index_file.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -128,31 +123,37 @@ std::string serialize(const Contents& c) {
   return out;
 }
 
+// The index file open and mapped through the file layer, its faults caught: a file cut
+// or changed under the view reads as zeros, which the checks refuse, and intact() tells.
 struct IndexView::Mapping {
-  void* at = nullptr;
-  std::size_t bytes = 0;
+  os::FileLayer& fs;
+  int handle = -1;
+  std::shared_ptr<const os::Mapping> pages;
+  explicit Mapping(os::FileLayer& layer) : fs(layer) {}
   ~Mapping() {
-    if (at) munmap(at, bytes);
+    pages.reset();
+    if (handle >= 0) fs.close(handle);
   }
 };
 
-std::optional<IndexView> IndexView::open(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat st;
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < static_cast<off_t>(sizeof(Head))) {
-    ::close(fd);
+std::optional<IndexView> IndexView::of_file(os::FileLayer& fs, const std::string& path) {
+  auto map = std::make_shared<Mapping>(fs);
+  std::int64_t bytes = 0;
+  if (fs.open(path, os::OpenMode::ReadOnly, map->handle) != 0) {
+    map->handle = -1;
     return std::nullopt;
   }
-  auto map = std::make_shared<Mapping>();
-  map->bytes = static_cast<std::size_t>(st.st_size);
-  void* at = mmap(nullptr, map->bytes, PROT_READ, MAP_SHARED, fd, 0);
-  ::close(fd);
-  if (at == MAP_FAILED) return std::nullopt;
-  map->at = at;
-  std::optional<IndexView> view = over(static_cast<const std::uint8_t*>(at), map->bytes);
+  if (fs.size(map->handle, bytes) != 0 || bytes < static_cast<std::int64_t>(sizeof(Head)) ||
+      fs.map(map->handle, bytes, map->pages) != 0)
+    return std::nullopt;
+  std::optional<IndexView> view = over(map->pages->data(), static_cast<std::size_t>(bytes));
   if (view) view->map_ = std::move(map);
   return view;
+}
+
+bool IndexView::intact() const {
+  if (!map_) return true;
+  return map_->fs.check_read(map_->handle, *map_->pages, static_cast<std::int64_t>(size_)) == 0;
 }
 
 std::optional<IndexView> IndexView::over(const std::uint8_t* bytes, std::size_t n) {

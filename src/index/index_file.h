@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "index/file_stamp.h"
+#include "os/file_layer.h"
 #include "store/chain_index.h"
 
 namespace cardindex {
@@ -85,15 +86,20 @@ struct Contents {
 // The whole index file.
 std::string serialize(const Contents& c);
 
-// An index file mapped for reading, its head and the first keys checked.
+// An index file mapped for reading, its head and the first keys checked. The mapping's
+// faults are caught (os/caught_pages.h): what is read of a file cut or changed under the
+// view is zeros, which fail the checks, and intact() confirms what was read.
 class IndexView {
  public:
   // Nothing when the file is missing, unreadable, or fails a check of its head.
-  static std::optional<IndexView> open(const std::string& path);
+  static std::optional<IndexView> of_file(os::FileLayer& fs, const std::string& path);
   // The same on bytes in memory (they must outlive the view).
   static std::optional<IndexView> over(const std::uint8_t* bytes, std::size_t n);
 
   const Head& head() const { return head_; }
+  // Everything read from the file so far was its bytes: no page faulted and the file
+  // still holds them all. One size call.
+  bool intact() const;
   store::ChainIndex chain() const;
 
   // The record at path position `pos`; nothing where its block fails its check.

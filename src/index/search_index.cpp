@@ -1,19 +1,9 @@
 #include "index/search_index.h"
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/file.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
-#include <filesystem>
 
 #include "index/build.h"
 #include "index/trigrams.h"
@@ -21,15 +11,13 @@
 #include "os/io_result.h"
 #include "os/mapping.h"
 #include "os/path_rule.h"
+#include "os/program_behind.h"
 #include "os/replacing_file.h"
 #include "os/user_folders.h"
+#include "store/chain_index.h"
 
 namespace cardindex {
 namespace {
-
-struct OwnMapping {
-  const std::uint8_t* records;
-};
 
 // Candidates worth no further narrowing: reading them costs less than another list.
 constexpr std::size_t kFewEnough = 16;
@@ -52,42 +40,16 @@ std::vector<std::uint32_t> common(const std::vector<std::uint32_t>& a, const std
   return out;
 }
 
-// The data file mapped anew on a descriptor of its own, every other mapping of it let go.
-std::optional<OwnMapping> map_again(const std::string& path, const FileStamp& stamp) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-  if (fd < 0) return std::nullopt;
-  struct stat st;
-  void* at = MAP_FAILED;
-  if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == stamp.dev &&
-      static_cast<std::uint64_t>(st.st_ino) == stamp.ino && st.st_size == stamp.size && st.st_size > 0) {
-    at = ::mmap(nullptr, static_cast<std::size_t>(st.st_size), PROT_READ, MAP_SHARED, fd, 0);
-  }
-  ::close(fd);
-  if (at == MAP_FAILED) return std::nullopt;
-  const auto own = reinterpret_cast<std::uintptr_t>(at);
-  std::FILE* maps = std::fopen("/proc/self/maps", "re");
-  if (!maps) return std::nullopt;
-  std::vector<std::pair<std::uintptr_t, std::uintptr_t>> others;
-  char line[4096];
-  while (std::fgets(line, sizeof line, maps)) {
-    unsigned long long from = 0, to = 0, offset = 0, inode = 0;
-    unsigned major_no = 0, minor_no = 0;
-    char perms[8];
-    if (std::sscanf(line, "%llx-%llx %7s %llx %x:%x %llu", &from, &to, perms, &offset, &major_no, &minor_no, &inode) != 7)
-      continue;
-    if (inode == stamp.ino && makedev(major_no, minor_no) == stamp.dev && from != own) others.emplace_back(from, to);
-  }
-  std::fclose(maps);
-  for (const auto& [from, to] : others) ::munmap(reinterpret_cast<void*>(from), to - from);
-  return OwnMapping{static_cast<const std::uint8_t*>(at)};
-}
-
 }  // namespace
 
 std::optional<std::string> default_cache_dir() {
   const std::optional<std::string> cache = os::user_cache_folder();
   if (!cache) return std::nullopt;
   return *cache + "/mogura";
+}
+
+SearchIndex::~SearchIndex() {
+  if (maker_pid_ > 0) os::ended(maker_pid_);
 }
 
 std::string SearchIndex::path_for(std::uint64_t dev, std::uint64_t ino) const {
@@ -97,26 +59,32 @@ std::string SearchIndex::path_for(std::uint64_t dev, std::uint64_t ino) const {
   return dir_ + name;
 }
 
-std::optional<FileStamp> SearchIndex::open_file_stamp(store::DataFile& file) {
+std::optional<FileStamp> SearchIndex::stamp_of_open_file(store::DataFile& file) {
   if (!file.data_file_open) return std::nullopt;
   const std::optional<os::FileId> id = file.open_identity();
-  const std::optional<FileStamp> now = stamp_of(file.data_file_name);
+  const std::optional<FileStamp> now = stamp_of(file.fs(), file.data_file_name);
   if (!id || !now || now->dev != id->dev || now->ino != id->ino) return std::nullopt;
   return now;
 }
 
 const IndexView* SearchIndex::holding(store::DataFile& file) {
-  const std::optional<FileStamp> now = open_file_stamp(file);
+  const std::optional<FileStamp> now = stamp_of_open_file(file);
   if (!now) return nullptr;
   const auto holds = [&](const IndexView& v) {
     const Head& h = v.head();
     const FileStamp made{h.dev, h.ino, h.size, h.mtime_ns, h.ctime_ns};
     return still_holds(made, h.made_ns, *now) && h.file_records == file.file_records();
   };
-  if (view_ && holds(*view_)) return &*view_;
+  if (view_ && view_fs_ == &file.fs() && holds(*view_)) {
+    // An index cut or changed since it was opened is damage: the walk answers.
+    if (view_->intact()) return &*view_;
+    drop_damaged();
+    return nullptr;
+  }
   view_.reset();
   view_path_ = path_for(now->dev, now->ino);
-  std::optional<IndexView> v = IndexView::open(view_path_);
+  view_fs_ = &file.fs();
+  std::optional<IndexView> v = IndexView::of_file(file.fs(), view_path_);
   if (!v || !holds(*v)) return nullptr;
   view_ = std::move(v);
   return &*view_;
@@ -124,7 +92,7 @@ const IndexView* SearchIndex::holding(store::DataFile& file) {
 
 void SearchIndex::drop_damaged() {
   view_.reset();
-  ::unlink(view_path_.c_str());
+  if (view_fs_) view_fs_->remove(view_path_);
 }
 
 bool SearchIndex::restore(store::DataFile& file, store::ChainIndex& chain) {
@@ -139,7 +107,7 @@ bool SearchIndex::restore(store::DataFile& file, store::ChainIndex& chain) {
 void SearchIndex::before_walk(store::DataFile& file) {
   before_made_ = clock_();
   before_path_ = os::full_path(file.fs(), file.data_file_name);
-  before_ = open_file_stamp(file);
+  before_ = stamp_of_open_file(file);
 }
 
 void SearchIndex::walked(store::DataFile& file, const store::ChainIndex&, store::WalkResult result) {
@@ -155,7 +123,7 @@ bool SearchIndex::still_due(store::DataFile& file) {
   if (!due_) return false;
   due_ = false;
   // A command that changed the file since the walk leaves nothing to make.
-  return before_ && file.chain_order() && file.mapped() && open_file_stamp(file) == before_;
+  return before_ && file.chain_order() && file.mapped() && stamp_of_open_file(file) == before_;
 }
 
 bool SearchIndex::build_now(store::DataFile& file, const store::ChainIndex& chain) {
@@ -163,89 +131,118 @@ bool SearchIndex::build_now(store::DataFile& file, const store::ChainIndex& chai
   try {
     const std::shared_ptr<const os::Mapping> map = file.mapped_file();
     // Nothing is written from bytes that were not the file's (a page that could not be read).
-    return make(map->data(), file, chain, [&map] { return map->faults() == 0; });
+    return make(file.fs(), map->data(), file.file_records(), file.chain_order(), chain,
+                [&map] { return map->faults() == 0; });
   } catch (const os::IoError&) {
     return false;
   }
 }
 
-bool SearchIndex::make(const std::uint8_t* records, store::DataFile& file, const store::ChainIndex& chain,
+bool SearchIndex::make_here(store::DataFile& file, store::ChainIndex& chain) {
+  if (!file.data_file_open || restore(file, chain)) return false;
+  os::FileLayer& fs = file.fs();
+  // A program that writes the file through a shared mapping changes its times only when
+  // it dirties a page that was written out: with every page written out first, any such
+  // write from now on moves the change time past the stamp taken next.
+  const std::int64_t made = clock_();
+  int h = -1;
+  if (fs.open(file.data_file_name, os::OpenMode::ReadOnly, h) != 0) return false;
+  const int synced = fs.sync(h);
+  fs.close(h);
+  // A file system that syncs nothing (squashfs answers EINVAL) has no pages to write out
+  // and takes no writer.
+  if (synced != 0 && synced != os::io_code_from_errno(EINVAL)) return false;
+  before_walk(file);
+  before_made_ = made;
+  walked(file, chain, store::file_read_all(file, chain));
+  if (!still_due(file)) return false;
+  try {
+    const std::shared_ptr<const os::Mapping> map = file.mapped_file();
+    const std::int32_t records = file.file_records();
+    const store::ChainOrder path = file.chain_order();
+    const std::string name = file.data_file_name;
+    file.close_checked();
+    file.data_file_open = false;
+    // Believed only when no page faulted and the file is still the one the walk read.
+    return make(fs, map->data(), records, path, chain, [&] {
+      return map->faults() == 0 && stamp_of(fs, name) == before_;
+    });
+  } catch (const os::IoError&) {
+    return false;
+  }
+}
+
+bool SearchIndex::make(os::FileLayer& fs, const std::uint8_t* records, std::int32_t file_records,
+                       const store::ChainOrder& path, const store::ChainIndex& chain,
                        const std::function<bool()>& read_soundly) {
-  const store::ChainOrder path = file.chain_order();  // held while the index is made
   WalkFound found;
   found.records = records;
-  found.file_records = file.file_records();
+  found.file_records = file_records;
   found.path = path.get();
   found.chain = chain;
   found.stamp = *before_;
   found.made_ns = before_made_;
   found.origin = before_path_;
+  int guard = -1;
   try {
-    os::make_folders(dir_);
+    if (os::make_folders(dir_) != 0) return false;
     // One maker at a time: another at work in the folder makes this index too, or the
     // next walk asks again. The guard is a file of its own, apart from the folder's hold.
-    const int guard = ::open((dir_ + "/making.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (guard < 0) return false;
-    if (::flock(guard, LOCK_EX | LOCK_NB) != 0) {
-      ::close(guard);
+    if (fs.open(dir_ + "/making.lock", os::OpenMode::OwnFile, guard) != 0) return false;
+    if (fs.lock(guard) != 0) {
+      fs.close(guard);
       return false;
     }
     struct Release {
-      int fd;
-      ~Release() { ::close(fd); }
-    } release{guard};
-    // Written as a whole file is: the file whole or absent.
+      os::FileLayer& fs;
+      int h;
+      ~Release() { fs.close(h); }
+    } release{fs, guard};
+    step(1);
     const std::string own = path_for(before_->dev, before_->ino);
     const std::string bytes = serialize(build(found));
-    if (!read_soundly()) return false;
-    os::write_whole_file(os::posix_file_layer(), own, bytes);
-    sweep(own);
+    // Whole or absent under its name, and a link planted there replaced, not written through.
+    if (!read_soundly() || !os::replace_name(fs, own, bytes, [this](int n) { step(1 + n); })) return false;
+    step(4);
+    sweep(fs, own);
     return true;
   } catch (const std::exception&) {
     return false;
   }
 }
 
-void SearchIndex::sweep(const std::string& own) const {
-  std::error_code failed;
-  for (const auto& entry : std::filesystem::directory_iterator(dir_, failed)) {
-    const std::string p = entry.path().string();
-    if (entry.path().extension() != ".idx" || p == own) continue;
-    const std::optional<IndexView> v = IndexView::open(p);
+void SearchIndex::sweep(os::FileLayer& fs, const std::string& own) const {
+  std::vector<std::string> names;
+  if (fs.list(dir_, names) != 0) return;
+  const auto ends_with = [](const std::string& s, const char* end) {
+    const std::string e = end;
+    return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
+  };
+  for (const std::string& name : names) {
+    const std::string p = dir_ + "/" + name;
+    if (p == own) continue;
+    // A temporary is a killed maker's: this one holds the makers' lock.
+    if (ends_with(name, ".tmp") && name.find(".idx.") != std::string::npos) {
+      fs.remove(p);
+      continue;
+    }
+    if (!ends_with(name, ".idx")) continue;
+    const std::optional<IndexView> v = IndexView::of_file(fs, p);
     bool gone = !v;  // damaged, cut, or of another version of the program
     if (v) {
       const Head& h = v->head();
-      const std::optional<FileStamp> now = h.origin[0] ? stamp_of(h.origin) : std::nullopt;
+      const std::optional<FileStamp> now = h.origin[0] ? stamp_of(fs, h.origin) : std::nullopt;
       gone = h.origin[0] && (!now || now->dev != h.dev || now->ino != h.ino);
     }
-    if (gone) ::unlink(p.c_str());
+    if (gone) fs.remove(p);
   }
 }
 
-void SearchIndex::build_behind(store::DataFile& file, const store::ChainIndex& chain) {
-  if (!still_due(file)) return;
-  const std::string path = file.data_file_name;
-  const pid_t child = ::fork();
-  if (child < 0) return;
-  if (child == 0) {
-    // The maker runs in a grandchild, which nobody waits for, at low priority, holding
-    // nothing of the program's: no descriptor but its own, nothing on the terminal, and
-    // not the program's mapping of the data file, which would keep the file's lock as
-    // long as it lasts. All that is let go before the caller goes on, so that the file
-    // is free for the next command.
-    const int null = ::open("/dev/null", O_RDWR);
-    for (int fd = 0; fd <= 2; ++fd) ::dup2(null, fd);
-    ::closefrom(3);
-    const std::optional<OwnMapping> own = map_again(path, *before_);
-    if (!own || ::fork() != 0) ::_exit(0);
-    ::setsid();
-    ::setpriority(PRIO_PROCESS, 0, 10);
-    // A page of its own mapping that cannot be read ends this process, and nothing is written.
-    make(own->records, file, chain, [] { return true; });
-    ::_exit(0);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
+void SearchIndex::build_behind(store::DataFile& file, const store::ChainIndex&) {
+  if (maker_.empty() || !still_due(file)) return;
+  // One maker at a time from this program; the one before is reaped once it has ended.
+  if (maker_pid_ > 0 && !os::ended(maker_pid_)) return;
+  maker_pid_ = os::start_behind(maker_, {"--make-index", os::full_path(file.fs(), file.data_file_name)});
 }
 
 std::optional<std::vector<std::uint32_t>> SearchIndex::term_positions(const search::KeywordTerm& term, bool folded) {
@@ -309,7 +306,8 @@ std::optional<search::Candidates> SearchIndex::candidates(store::DataFile& file,
       in_clause = in_clause ? common(*in_clause, *of_term) : std::move(*of_term);
     }
     if (!in_clause) return std::nullopt;  // a clause the pieces cannot narrow: the walk lists
-    positions = merged(positions, *in_clause);
+    // The first clause's cards as they are: a common word's list is long to copy.
+    positions = positions.empty() ? std::move(*in_clause) : merged(positions, *in_clause);
   }
   search::Candidates out;
   out.walk_end = view_->head().walk_end;

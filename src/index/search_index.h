@@ -2,7 +2,10 @@
 // sound walk of a data file, that start-up reads instead of walking the chain again
 // and that a keyword search asks for the cards that may hold its keywords. It is only
 // believed while it provably belongs to the data file as it is now (file_stamp.h);
-// otherwise it is made again, behind the work, from the next walk.
+// otherwise it is made again, behind the work, from the next walk, by the index maker:
+// this program's `mogura --make-index`, started as a program of its own, which walks the
+// file once more beside whoever holds it and writes the index only when the file stayed
+// as it was. Every file of the index goes through the data file's file layer.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +30,16 @@ class SearchIndex : public search::CandidateSource {
   // judged, by it.
   explicit SearchIndex(std::string cache_dir, std::function<std::int64_t()> clock = now_ns)
       : dir_(std::move(cache_dir)), clock_(std::move(clock)) {}
+  ~SearchIndex();
+  SearchIndex(const SearchIndex&) = delete;
+  SearchIndex& operator=(const SearchIndex&) = delete;
+
+  // The `mogura` executable that makes indexes behind the work; none: nothing is made behind.
+  void make_behind_with(std::string maker) { maker_ = std::move(maker); }
+  // Called at each step of the making (1: the maker's lock taken; 2: half the index
+  // written; 3: all of it written, not yet under its name; 4: under its name, the old
+  // ones not yet swept), so that a test can end the maker there.
+  void at_each_step(std::function<void(int)> step) { step_ = std::move(step); }
 
   // Start-up from the index: when one of the open data file holds, `chain` is what the
   // walk would find and the record buffer holds the record the walk would end on.
@@ -35,11 +48,15 @@ class SearchIndex : public search::CandidateSource {
   // found; a sound walk of a file without an index that holds makes a new one due.
   void before_walk(store::DataFile& file);
   void walked(store::DataFile& file, const store::ChainIndex& chain, store::WalkResult result);
-  // Makes the index that is due in a process of its own, which the caller does not wait
-  // for. Output to be kept must be flushed before.
+  // Starts the maker on the open data file when an index is due, and does not wait for it.
   void build_behind(store::DataFile& file, const store::ChainIndex& chain);
   // Makes the index that is due now; true when it was written.
   bool build_now(store::DataFile& file, const store::ChainIndex& chain);
+  // The maker's work on `file`, opened beside its holder (DataFile::Use::Beside): when no
+  // index holds, its pages are written out, it is walked, and the index of that walk is
+  // written unless the file changed meanwhile. The data file is closed before the index
+  // is made, so that nothing of it is held while the maker works. True when written.
+  bool make_here(store::DataFile& file, store::ChainIndex& chain);
 
   std::optional<search::Candidates> candidates(store::DataFile& file, const search::KeywordNeeds& needs) override;
 
@@ -48,23 +65,30 @@ class SearchIndex : public search::CandidateSource {
 
  private:
   // The open data file as it is now, when that is the file at its name.
-  std::optional<FileStamp> open_file_stamp(store::DataFile& file);
+  std::optional<FileStamp> stamp_of_open_file(store::DataFile& file);
   // The index view of the open data file, when it holds for the file as it is now.
   const IndexView* holding(store::DataFile& file);
   std::optional<std::vector<std::uint32_t>> term_positions(const search::KeywordTerm& term, bool folded);
   void drop_damaged();
   // Removes the indexes beside `own` that can serve no file any more: unreadable ones,
   // and those whose data file's path names another file now, or none.
-  void sweep(const std::string& own) const;
+  void sweep(os::FileLayer& fs, const std::string& own) const;
   // True, once, when an index is due and the file is still as the walk found it.
   bool still_due(store::DataFile& file);
   // Writes the index of what the walk found, the records read at `records`, unless
   // read_soundly() says afterwards that they were not the file's; true when written.
-  bool make(const std::uint8_t* records, store::DataFile& file, const store::ChainIndex& chain,
-            const std::function<bool()>& read_soundly);
+  bool make(os::FileLayer& fs, const std::uint8_t* records, std::int32_t file_records, const store::ChainOrder& path,
+            const store::ChainIndex& chain, const std::function<bool()>& read_soundly);
+  void step(int n) const {
+    if (step_) step_(n);
+  }
 
   std::string dir_;
   std::function<std::int64_t()> clock_;
+  std::string maker_;
+  int maker_pid_ = -1;
+  std::function<void(int)> step_;
+  os::FileLayer* view_fs_ = nullptr;
   std::optional<IndexView> view_;
   std::string view_path_;
   std::optional<FileStamp> before_;

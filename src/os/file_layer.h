@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "os/io_result.h"
 #include "os/mapping.h"
@@ -21,6 +22,20 @@ struct FileId {
   friend bool operator==(const FileId&, const FileId&) = default;
 };
 
+// A regular file as the system describes it: which file, how long, and its times, by
+// which a copy made of it (the search index) tells whether it is still the file it was.
+struct FileStatus {
+  FileId id;
+  std::int64_t size = 0;
+  std::int64_t mtime_ns = 0, ctime_ns = 0;
+  // The file system keeps a change time of its own, which no program can set back and
+  // which every write moves, also one through a shared mapping once its page has been
+  // written out. False on the FAT family (its change time is its modification time, which
+  // anyone may set) and behind FUSE, whose times are whatever the process behind it says.
+  bool change_time_kept = true;
+  friend bool operator==(const FileStatus&, const FileStatus&) = default;
+};
+
 // Files are written in whole stretches of this size, each starting where the one before
 // ended, wherever the writer can: the system can then keep their pages in huge pages,
 // which a mapping of the file uses.
@@ -32,6 +47,8 @@ enum class OpenMode {
   ReadOnly,   // an existing file, for reading
   CreateNew,  // a file made here and now, for reading and writing: a name that exists
               // already, also as a link, is refused (a temporary file of a rewrite)
+  OwnFile,    // a file of the program's own (a lock file in its cache), for reading and
+              // writing: made when missing, kept as it is when there, never through a link
 };
 
 class FileLayer {
@@ -66,6 +83,12 @@ class FileLayer {
   virtual int lock(int handle) = 0;
   virtual int identity(const std::string& path, FileId& id) = 0;
   virtual int identity(int handle, FileId& id) = 0;
+  // The regular file at `path` (links followed) or open as `handle`; kBadFileName for
+  // anything else.
+  virtual int status(const std::string& path, FileStatus& out) = 0;
+  virtual int status(int handle, FileStatus& out) = 0;
+  // The names in folder `dir`, but "." and "..", in no order.
+  virtual int list(const std::string& dir, std::vector<std::string>& names) = 0;
   virtual int rename(const std::string& from, const std::string& to) = 0;
   virtual int remove(const std::string& path) = 0;
   // Makes a rename inside `dir` durable.
@@ -104,6 +127,9 @@ class PosixFileLayer : public FileLayer {
   int lock(int handle) override;
   int identity(const std::string& path, FileId& id) override;
   int identity(int handle, FileId& id) override;
+  int status(const std::string& path, FileStatus& out) override;
+  int status(int handle, FileStatus& out) override;
+  int list(const std::string& dir, std::vector<std::string>& names) override;
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
   int sync_dir(const std::string& dir) override;

@@ -1,7 +1,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <dirent.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -73,6 +76,7 @@ int PosixFileLayer::open(const std::string& path, OpenMode mode, int& handle) {
     case OpenMode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
     case OpenMode::ReadOnly: flags |= O_RDONLY; break;
     case OpenMode::CreateNew: flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW; break;
+    case OpenMode::OwnFile: flags |= O_RDWR | O_CREAT | O_NOFOLLOW; break;
   }
   int fd;
   do {
@@ -197,6 +201,65 @@ int PosixFileLayer::identity(int handle, FileId& id) {
   if (::fstat(handle, &st) != 0) return last_error();
   id = id_of(st);
   return 0;
+}
+
+namespace {
+
+constexpr std::int64_t ns_of(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec; }
+
+// File systems whose change time is not the system's own: the FAT family keeps none (it
+// answers the modification time), FUSE answers what its process says.
+bool keeps_change_time(const struct statfs& fs) {
+  constexpr long kExfat = 0x2011BAB0;
+  switch (static_cast<long>(fs.f_type)) {
+    case MSDOS_SUPER_MAGIC:
+    case kExfat:
+    case FUSE_SUPER_MAGIC: return false;
+    default: return true;
+  }
+}
+
+int status_of(const struct stat& st, const struct statfs* fs, FileStatus& out) {
+  if (!S_ISREG(st.st_mode)) return kBadFileName;
+  out.id = id_of(st);
+  out.size = st.st_size;
+  out.mtime_ns = ns_of(st.st_mtim);
+  out.ctime_ns = ns_of(st.st_ctim);
+  // A file system that cannot be told is not trusted to keep one.
+  out.change_time_kept = fs && keeps_change_time(*fs);
+  return 0;
+}
+
+}  // namespace
+
+int PosixFileLayer::status(const std::string& path, FileStatus& out) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return last_error();
+  struct statfs fs {};
+  const bool told = ::statfs(path.c_str(), &fs) == 0;
+  return status_of(st, told ? &fs : nullptr, out);
+}
+
+int PosixFileLayer::status(int handle, FileStatus& out) {
+  struct stat st {};
+  if (::fstat(handle, &st) != 0) return last_error();
+  struct statfs fs {};
+  const bool told = ::fstatfs(handle, &fs) == 0;
+  return status_of(st, told ? &fs : nullptr, out);
+}
+
+int PosixFileLayer::list(const std::string& dir, std::vector<std::string>& names) {
+  names.clear();
+  DIR* d = ::opendir(dir.c_str());
+  if (!d) return last_error();
+  errno = 0;
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  const int rc = errno ? last_error() : 0;
+  ::closedir(d);
+  return rc;
 }
 
 int PosixFileLayer::rename(const std::string& from, const std::string& to) {

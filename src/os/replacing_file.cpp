@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <random>
 #include <system_error>
@@ -214,6 +215,28 @@ void ReplacingFile::commit(const std::function<void()>& meanwhile) {
   committed_ = true;
   release_guard();
   if (int rc = fs_.sync_dir(folder_of(target_))) throw IoError(rc);
+}
+
+bool replace_name(FileLayer& fs, const std::string& path, std::string_view contents,
+                  const std::function<void(int)>& step) {
+  static std::atomic<unsigned> made{0};
+  const std::string temp = path + "." + std::to_string(::getpid()) + "-" + std::to_string(made++) + ".tmp";
+  int h = -1;
+  if (fs.open(temp, OpenMode::CreateNew, h) != 0) return false;
+  const int slot = register_temporary(temp);
+  const std::size_t half = contents.size() / 2;
+  int rc = fs.write_at(h, 0, contents.data(), half);
+  if (rc == 0 && step) step(1);
+  if (rc == 0) rc = fs.write_at(h, static_cast<std::int64_t>(half), contents.data() + half, contents.size() - half);
+  if (rc == 0) rc = fs.sync(h);
+  const int closed = fs.close(h);
+  if (rc == 0 && closed == 0) {
+    if (step) step(2);
+    rc = fs.rename(temp, path);
+  }
+  if (rc != 0 || closed != 0) fs.remove(temp);
+  unregister_temporary(slot);
+  return rc == 0 && closed == 0;
 }
 
 void write_whole_file(FileLayer& fs, const std::string& path, std::string_view contents) {

@@ -106,6 +106,15 @@ class ReplacingFile {
   Keeping keeping_ = Keeping::Wanted;
 };
 
+// Writes `contents` as a new file (O_EXCL, no link followed) beside `path`, synced and
+// renamed over the name itself: a link or file planted under it is replaced, never
+// written through. For the program's own files, where no link is the user's (the search
+// index). `step` runs after half the file and after all of it is written, before the
+// rename (1, then 2), so that a test can end the writer there. False on a failure, with
+// nothing left behind.
+bool replace_name(FileLayer& fs, const std::string& path, std::string_view contents,
+                  const std::function<void(int)>& step = {});
+
 // Writes `contents` as the whole new file at `path`, through a ReplacingFile.
 void write_whole_file(FileLayer& fs, const std::string& path, std::string_view contents);
 

@@ -104,6 +104,9 @@ void file_read_quiz_into(std::vector<ListedRow>& rows, store::DataFile& file, co
                          int current_class, CandidateSource* candidates) {
   state.wide_key = compute_wide_key(state.aimai, texts.k1, texts.k2, texts.note);
   rows.clear();
+  // Room for a full grid at once: growing it row by row moves every row made so far
+  // a dozen times. Memory the grid does not fill is never touched.
+  rows.reserve(static_cast<std::size_t>(kMaxRows));
   file.read_record(0);
   const RecordFilter filter(state, texts, current_class);
   const store::RecordLink header = store::RecordLink::of(store::RecordView(file.record_buffer.encoded().data()));

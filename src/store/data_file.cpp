@@ -40,8 +40,9 @@ int DataFile::probe(std::string_view name) {
   pending_ = 0;
   if (name.empty()) return os::kFileNotFound;
   int h = -1;
-  if (const int rc = fs_.open(std::string(name), os::OpenMode::ReadWrite, h)) return rc;
-  int code = fs_.lock(h);
+  const os::OpenMode mode = use == Use::Write ? os::OpenMode::ReadWrite : os::OpenMode::ReadOnly;
+  if (const int rc = fs_.open(std::string(name), mode, h)) return rc;
+  int code = use == Use::Beside ? 0 : fs_.lock(h);
   if (code) {
     // Our own open of the same file holds the lock: that is no other program.
     const std::optional<os::FileId> own = open_identity();
@@ -66,7 +67,7 @@ std::optional<os::FileId> DataFile::open_identity() {
 void DataFile::quiz_open() {
   if (!exist(data_file_name)) return;
   if (data_file_open) f_close();
-  open_file(data_file_name, os::OpenMode::ReadWrite);
+  open_file(data_file_name, use == Use::Write ? os::OpenMode::ReadWrite : os::OpenMode::ReadOnly);
   data_file_open = true;
 }
 
@@ -81,7 +82,7 @@ void DataFile::open_file(const std::string& path, os::OpenMode mode) {
   }
   // The folder first: no other program writes there while the file is open.
   const std::string full = !path.empty() && path[0] != '/' ? fs_.current_dir() + "/" + path : path;
-  os::FolderHold folder(os::folder_of(full));
+  os::FolderHold folder = use == Use::Beside ? os::FolderHold() : os::FolderHold(os::folder_of(full));
   // Creating truncates: an existing file is first opened and locked, so that one held
   // by another program is refused before its contents are gone.
   int guard = -1;
@@ -96,7 +97,7 @@ void DataFile::open_file(const std::string& path, os::OpenMode mode) {
   if (guard >= 0) fs_.close(guard);
   if (rc) throw os::IoError(rc);
   std::int64_t bytes = 0;
-  if ((rc = fs_.lock(h)) || (rc = fs_.size(h, bytes))) {
+  if ((use != Use::Beside && (rc = fs_.lock(h))) || (rc = fs_.size(h, bytes))) {
     fs_.close(h);
     throw os::IoError(rc);
   }

@@ -31,6 +31,13 @@ class DataFile {
   std::string data_file_name = "QA.QAF";  // what quiz_open opens
   int io_result = 0;                      // the last code err_msg took
   os::KeepHook* keep_hook = nullptr;          // told before whole-file replacements, if set
+  // How this program uses the data file it opens. Write: for reading and writing. Read:
+  // for reading alone, so that a command that only reads works on a read-only folder
+  // (probe then asks only that the file can be read). Beside: Read without taking the
+  // file's or the folder's lock, for the index maker, which reads beside whoever holds
+  // the file and believes what it read only while the file's stamp stays as it was.
+  enum class Use { Write, Read, Beside };
+  Use use = Use::Write;
 
   // 0 when `name` can be opened for reading and writing and no other program holds it
   // (the very file open here is no obstacle); kFileNotFound when there is no such file

@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 #include <system_error>
 #include <vector>
@@ -32,7 +33,8 @@ class Converter {
     iconv(cd_, nullptr, nullptr, nullptr, nullptr);
     out.clear();
     if (in.empty()) return true;
-    std::vector<char> buf(in.size() * 4 + 16);
+    buf_.resize(in.size() * 4 + 16);
+    std::vector<char>& buf = buf_;
     char* src = const_cast<char*>(in.data());
     std::size_t src_left = in.size();
     char* dst = buf.data();
@@ -45,6 +47,7 @@ class Converter {
 
  private:
   iconv_t cd_;
+  std::vector<char> buf_;
 };
 
 Converter& to_utf8_converter() {
@@ -89,7 +92,7 @@ std::string convert_from_utf8(std::string_view utf8, bool drop, bool* lost) {
 
 }  // namespace
 
-std::string to_utf8(std::string_view cp932) {
+std::string to_utf8_unit_by_unit(std::string_view cp932) {
   std::string out;
   if (to_utf8_converter().convert(cp932, out)) return out;
   // Slow path: character by character, so that one bad unit costs only itself.
@@ -108,6 +111,74 @@ std::string to_utf8(std::string_view cp932) {
     i += n;
   }
   return out;
+}
+
+namespace {
+
+// What iconv makes of each character unit, asked once per unit met and kept: a listing
+// of 5,000 rows converts some 30,000 texts, most of them a few units long, and one
+// iconv call costs more than the table's look-up of a whole text. Exactly iconv's
+// answer: a text with any unit iconv cannot convert by itself goes to iconv whole.
+class UnitTable {
+ public:
+  // Appends the UTF-8 of `cp932` to `out`; false when a unit cannot be converted alone.
+  bool append(std::string_view cp932, std::string& out) {
+    for (std::size_t i = 0; i < cp932.size();) {
+      const auto b = static_cast<unsigned char>(cp932[i]);
+      if (b < 0x80 && b != 0x5C && b != 0x7E) {  // ASCII as it is, but the two CP932 may map elsewhere
+        out.push_back(static_cast<char>(b));
+        ++i;
+        continue;
+      }
+      const std::size_t n = char_len(cp932, i);
+      const Unit& u = unit(cp932.substr(i, n));
+      if (u.length == kCannot) return false;
+      out.append(u.bytes, u.length);
+      i += n;
+    }
+    return true;
+  }
+
+ private:
+  static constexpr std::uint8_t kUnknown = 0xFF, kCannot = 0xFE;
+  struct Unit {
+    std::uint8_t length = kUnknown;
+    char bytes[8];
+  };
+
+  const Unit& unit(std::string_view cp932) {
+    const auto first = static_cast<unsigned char>(cp932[0]);
+    Unit* u = &singles_[first];
+    if (cp932.size() == 2) {
+      std::unique_ptr<Unit[]>& row = pairs_[first];
+      if (!row) row = std::make_unique<Unit[]>(256);
+      u = &row[static_cast<unsigned char>(cp932[1])];
+    }
+    if (u->length == kUnknown) {
+      std::string piece;
+      const bool done = to_utf8_converter().convert(cp932, piece) && piece.size() <= sizeof u->bytes;
+      u->length = done ? static_cast<std::uint8_t>(piece.size()) : kCannot;
+      if (done) piece.copy(u->bytes, piece.size());
+    }
+    return *u;
+  }
+
+  Unit singles_[256];
+  std::unique_ptr<Unit[]> pairs_[256];
+};
+
+UnitTable& unit_table() {
+  thread_local UnitTable table;
+  return table;
+}
+
+}  // namespace
+
+std::string to_utf8(std::string_view cp932) {
+  std::string out;
+  out.reserve(cp932.size() * 3 / 2 + 1);
+  if (unit_table().append(cp932, out)) return out;
+  return to_utf8_unit_by_unit(cp932);
 }
 
 std::optional<std::string> from_utf8(std::string_view utf8) {

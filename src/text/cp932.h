@@ -11,6 +11,9 @@ namespace text {
 // CP932 bytes to UTF-8. Bytes that are not a valid character (a double-byte character
 // cut in half) become U+FFFD; the stored bytes themselves never change.
 std::string to_utf8(std::string_view cp932);
+// The same, by iconv alone: the whole text, else each unit by itself. to_utf8 answers
+// what this answers, from a table of the units it has met.
+std::string to_utf8_unit_by_unit(std::string_view cp932);
 
 // UTF-8 to CP932, or nothing when a character cannot be stored in CP932.
 // The JIS forms that input methods type (〜 ‖ − ¢ £ ¬) are taken as their CP932 twins.

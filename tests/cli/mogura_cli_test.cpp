@@ -101,8 +101,12 @@ TEST_F(MoguraCli, BadUsageTouchesNoFile) {
   }
   EXPECT_FALSE(file_exists("QA.CTL"));
   EXPECT_FALSE(file_exists("QA_fld1.CTL"));
+  // A command that only reads fills the missing definitions in memory; one that writes
+  // writes them.
   EXPECT_EQ(mogura("count").out, "0\n");
-  EXPECT_TRUE(file_exists("QA.CTL"));
+  EXPECT_FALSE(file_exists("QA.CTL"));
+  EXPECT_EQ(mogura("new").code, 0);
+  EXPECT_TRUE(file_exists("QA_fld1.CTL"));
 }
 
 TEST_F(MoguraCli, WithoutADataFileTheListingIsAnIoError) {

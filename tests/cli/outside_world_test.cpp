@@ -173,9 +173,10 @@ TEST_F(OutsideWorld, ADataFileThatIsThereButUnusableIsNeverMissingOrEmpty) {
   }
 }
 
-// The same for a QA.QAF the user may not write: read-only, or another user's. Run as an
-// unprivileged user, since the superuser may write any file.
-TEST_F(OutsideWorld, ADataFileTheUserMayNotWriteIsDeniedNeverMissingOrEmpty) {
+// A QA.QAF the user may not write, read-only or another user's: the commands that write
+// are denied with its code, and those that only read it work where it can be read. Run as
+// an unprivileged user, since the superuser may write any file.
+TEST_F(OutsideWorld, ADataFileTheUserMayNotWriteIsDeniedToWritersNeverMissingOrEmpty) {
   const std::optional<testing_support::OtherUser> user = testing_support::unprivileged_user();
   if (!user) GTEST_SKIP() << "cannot run as another user";
   // All but the data file is the user's to write.
@@ -185,21 +186,31 @@ TEST_F(OutsideWorld, ADataFileTheUserMayNotWriteIsDeniedNeverMissingOrEmpty) {
     ASSERT_EQ(chown(e.path().c_str(), user->uid, user->gid), 0);
   }
   const std::string before = read_file("QA.QAF");
+  const std::string counted = testing_support::run_tool(MOGURA_EXE, "count").out;
   const struct {
     const char* what;
     bool the_users;
     mode_t mode;
+    bool readable;
   } cases[] = {
-      {"the user's, read-only", true, 0444},
-      {"another user's, readable", false, 0644},
-      {"another user's, private", false, 0600},
+      {"the user's, read-only", true, 0444, true},
+      {"another user's, readable", false, 0644, true},
+      {"another user's, private", false, 0600, false},
   };
   for (const auto& c : cases) {
     ASSERT_EQ(chown("QA.QAF", c.the_users ? user->uid : 0, c.the_users ? user->gid : 0), 0);
     ASSERT_EQ(chmod("QA.QAF", c.mode), 0);
     for (const char* run : {"count", "list --class 1", "compact"}) {
+      const bool works = c.readable && std::string(run) != "compact";
       const testing_support::ToolRun r = testing_support::run_tool(user->run + " " MOGURA_EXE, run);
-      EXPECT_EQ(r.code, 2) << c.what << ": " << run;
+      EXPECT_EQ(r.code, works ? 0 : 2) << c.what << ": " << run;
+      if (works) {
+        EXPECT_NE(r.out, "") << c.what << ": " << run;
+        if (std::string(run) == "count") {
+          EXPECT_EQ(r.out, counted) << c.what;
+        }
+        continue;
+      }
       EXPECT_EQ(r.out, "") << c.what << ": " << run;
       EXPECT_EQ(r.err, "ﾌｧｲﾙへのｱｸｾｽが拒否されました\n") << c.what << ": " << run;
     }

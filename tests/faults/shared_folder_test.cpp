@@ -112,9 +112,9 @@ TEST_F(SharedFolder, TwoImportsIntoAnEmptyFolderNeverMixTheirFiles) {
   }
 }
 
-// Every command creates the definition files it misses: counts run side by side in a
-// folder without them each count, and the files end as one run alone makes them.
-TEST_F(SharedFolder, ParallelCountsCreateTheMissingDefinitionFilesWhole) {
+// Every command that writes creates the definition files it misses: exports run side by
+// side in a folder without them each export, and the files end as one run alone makes them.
+TEST_F(SharedFolder, ParallelWritersCreateTheMissingDefinitionFilesWhole) {
   empty_folder("alone");
   ASSERT_EQ(faults_test::mogura("-C alone new").code, 0);
   const char* defs[] = {"QA.CTL", "QA_fld1.CTL", "QA_fld2.CTL", "QA_fld3.CTL", "QA_fld4.CTL"};
@@ -122,7 +122,7 @@ TEST_F(SharedFolder, ParallelCountsCreateTheMissingDefinitionFilesWhole) {
     empty_folder("race");
     std::filesystem::copy_file("alone/QA.QAF", "race/QA.QAF");
     std::vector<pid_t> pids;
-    for (int k = 0; k < 4; ++k) pids.push_back(start_tool({"-C", "race", "count"}, "err" + std::to_string(k)));
+    for (int k = 0; k < 4; ++k) pids.push_back(start_tool({"-C", "race", "export", "--yes"}, "err" + std::to_string(k)));
     for (int k = 0; k < 4; ++k) {
       const int status = wait_tool(pids[static_cast<std::size_t>(k)]);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)

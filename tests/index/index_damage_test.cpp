@@ -1,5 +1,7 @@
 // A damaged, cut, foreign or missing index costs time, never a wrong row.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +82,39 @@ TEST_F(DamagedIndex, AMissingIndexIsMadeAgainFromTheNextWalk) {
 
 namespace index_test {
 namespace {
+
+// The index open in a running program is cut, or rewritten, between its searches: the
+// next search walks, and the pages past the cut never end the program.
+TEST_F(DamagedIndex, AnIndexCutOrChangedDuringASessionCostsTheWalk) {
+  for (const bool cut : {true, false}) {
+    std::mt19937 rng(cut ? 25 : 26);
+    write_random_file(rng, 3000);
+    start_and_make();
+    const std::string path = index_path();
+    ASSERT_FALSE(path.empty());
+    std::unique_ptr<app::Program> p = start();
+    Search served;
+    for (int i = 0; i < 200 && !same_as_walk(*p, served); ++i) served = random_search(rng);
+    const bool was_served = same_as_walk(*p, served);
+    ASSERT_TRUE(was_served) << "no search was served by the index";
+    if (cut) {
+      ASSERT_EQ(truncate(path.c_str(), 4096), 0);
+    } else {
+      // Zeros over the whole file in place, its size kept: the mapping sees them at once.
+      const std::string zeros(testing_support::read_file(path).size(), '\0');
+      const int fd = ::open(path.c_str(), O_WRONLY);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(pwrite(fd, zeros.data(), zeros.size(), 0), static_cast<ssize_t>(zeros.size()));
+      ::close(fd);
+    }
+    EXPECT_FALSE(same_as_walk(*p, served));
+    for (int i = 0; i < 20; ++i) EXPECT_FALSE(same_as_walk(*p, random_search(rng)));
+    p.reset();
+    if (testing_support::file_exists(path)) {
+      ASSERT_EQ(unlink(path.c_str()), 0);
+    }
+  }
+}
 
 TEST_F(DamagedIndex, IndexesOfReplacedFilesGoWhenTheNextIsMade) {
   std::mt19937 rng(24);

@@ -117,8 +117,8 @@ void IndexFiles::change_a_card(std::mt19937& rng, std::int32_t record) {
   testing_support::write_file("QA.QAF", bytes);
 }
 
-std::unique_ptr<app::Program> IndexFiles::start(std::int64_t later_ns) {
-  auto p = std::make_unique<app::Program>(os::posix_file_layer(), host);
+std::unique_ptr<app::Program> IndexFiles::start(std::int64_t later_ns, os::FileLayer& fs) {
+  auto p = std::make_unique<app::Program>(fs, host);
   p->search_index =
       std::make_unique<cardindex::SearchIndex>(cache, [later_ns] { return cardindex::now_ns() + later_ns; });
   p->open_data_file_at_start();

@@ -54,7 +54,7 @@ class IndexFiles : public testing_support::InWorkDir {
 
   // Start-up of a fresh program on QA.QAF with the index in `cache`; `later_ns` is added
   // to the clock the index is made by (so that a file just written is not too new).
-  std::unique_ptr<app::Program> start(std::int64_t later_ns = 10'000'000'000);
+  std::unique_ptr<app::Program> start(std::int64_t later_ns = 10'000'000'000, os::FileLayer& fs = os::posix_file_layer());
   // Start-up, then the index made now, as the tool makes it after a command.
   void start_and_make();
 

@@ -1,7 +1,14 @@
 // The index against the walk: the same rows, in the same order, the same record left in
 // the buffer, on random files, after edits and after changes made behind its back.
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sched.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -95,6 +102,82 @@ TEST_F(Oracle, AnIndexMadeTooSoonAfterAWriteIsNeitherMadeNorBelieved) {
   std::unique_ptr<app::Program> soon = start(0);
   EXPECT_FALSE(soon->search_index->build_now(soon->file, soon->index));
   EXPECT_FALSE(testing_support::file_exists(cache));
+}
+
+// A file system whose change time is not its own (FAT, FUSE) can hide an edit behind a
+// modification time set back: there no index is made, and none made elsewhere believed.
+class NoChangeTime : public os::PosixFileLayer {
+ public:
+  int status(const std::string& path, os::FileStatus& out) override {
+    const int rc = PosixFileLayer::status(path, out);
+    out.change_time_kept = false;
+    return rc;
+  }
+  int status(int handle, os::FileStatus& out) override {
+    const int rc = PosixFileLayer::status(handle, out);
+    out.change_time_kept = false;
+    return rc;
+  }
+};
+
+TEST_F(Oracle, OnAFileSystemWithoutItsOwnChangeTimeNoIndexIsMadeOrBelieved) {
+  std::mt19937 rng(10);
+  write_random_file(rng, 200);
+  NoChangeTime fat;
+  std::unique_ptr<app::Program> there = start(10'000'000'000, fat);
+  EXPECT_FALSE(there->search_index->build_now(there->file, there->index));
+  there.reset();
+  start_and_make();
+  std::unique_ptr<app::Program> p = start(10'000'000'000, fat);
+  EXPECT_TRUE(p->file.chain_order());  // walked
+  for (int i = 0; i < 30; ++i) EXPECT_FALSE(same_as_walk(*p, random_search(rng)));
+}
+
+// A program writing the data file through a shared mapping changes its times only when it
+// dirties a page that had been written out. The maker writes every page out before its
+// stamp, so a write after that moves the change time even where the page was dirty before.
+TEST_F(Oracle, AWriterThroughASharedMappingCannotHideBehindADirtyPage) {
+  std::mt19937 rng(12);
+  write_random_file(rng, 300);
+  const std::string bytes = testing_support::read_file("QA.QAF");
+  std::int32_t card = -1;
+  for (std::int32_t r = 150; r < static_cast<std::int32_t>(bytes.size() / store::kRecordSize) && card < 0; ++r) {
+    if (static_cast<std::uint8_t>(bytes[static_cast<std::size_t>(r) * store::kRecordSize]) == store::kCard) card = r;
+  }
+  ASSERT_GE(card, 0);
+  const int fd = ::open("QA.QAF", O_RDWR);
+  ASSERT_GE(fd, 0);
+  auto* map = static_cast<char*>(::mmap(nullptr, bytes.size(), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0));
+  ::close(fd);
+  ASSERT_NE(map, MAP_FAILED);
+  char* subject = map + static_cast<std::size_t>(card) * store::kRecordSize + 33;
+  std::memcpy(subject, "\x05quark", 6);  // the page is dirty now
+  // The file system's clock past the time that write gave the file, so that a later
+  // write that moves the change time gives it another (the maker's own clock rule
+  // waits for that in use; this maker's clock runs ahead).
+  struct stat st {};
+  ASSERT_EQ(stat("QA.QAF", &st), 0);
+  for (timespec now{}; clock_gettime(CLOCK_REALTIME_COARSE, &now) == 0 &&
+                       (now.tv_sec < st.st_ctim.tv_sec ||
+                        (now.tv_sec == st.st_ctim.tv_sec && now.tv_nsec <= st.st_ctim.tv_nsec));) {
+    sched_yield();
+  }
+  {
+    // The maker's program: the file opened beside its holder, not yet walked.
+    app::Program maker(os::posix_file_layer(), host);
+    cardindex::SearchIndex made(cache, [] { return cardindex::now_ns() + 10'000'000'000; });
+    maker.file.use = store::DataFile::Use::Beside;
+    maker.file.quiz_open();
+    ASSERT_TRUE(made.make_here(maker.file, maker.index));
+  }
+  std::memcpy(subject, "\x05zebra", 6);  // the same page again
+  ::munmap(map, bytes.size());
+  std::unique_ptr<app::Program> p = start();
+  Search s;
+  s.texts.k1 = "zebra";
+  same_as_walk(*p, s);
+  const std::vector<search::ListedRow> rows = list(*p, s, p->search_index.get());
+  EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const search::ListedRow& r) { return r.record == card; }));
 }
 
 }  // namespace

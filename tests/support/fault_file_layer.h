@@ -50,6 +50,9 @@ class FaultFileLayer : public FileLayer {
   int lock(int handle) override;
   int identity(const std::string& path, FileId& id) override { return inner_.identity(path, id); }
   int identity(int handle, FileId& id) override { return inner_.identity(handle, id); }
+  int status(const std::string& path, FileStatus& out) override { return inner_.status(path, out); }
+  int status(int handle, FileStatus& out) override { return inner_.status(handle, out); }
+  int list(const std::string& dir, std::vector<std::string>& names) override { return inner_.list(dir, names); }
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
   int sync_dir(const std::string& dir) override;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 namespace {
 
 std::string bytes(std::initializer_list<unsigned char> b) { return std::string(b.begin(), b.end()); }
@@ -92,6 +95,29 @@ TEST(Cp932, WhyATextCannotBeStored) {
   for (const Case& c : cases) {
     EXPECT_EQ(text::why_unstorable(c.utf8), c.why) << c.utf8;
     EXPECT_EQ(text::from_utf8(c.utf8).has_value(), *c.why == 0) << c.utf8;
+  }
+}
+
+// The table of units met answers as iconv does: every byte, every pair, and random texts
+// of good and bad units mixed, cut anywhere.
+TEST(Cp932, ConversionByTheTableOfUnitsIsIconvs) {
+  for (int a = 0; a < 256; ++a) {
+    const std::string one(1, static_cast<char>(a));
+    ASSERT_EQ(text::to_utf8(one), text::to_utf8_unit_by_unit(one)) << a;
+    for (int b = 0; b < 256; ++b) {
+      const std::string two = one + static_cast<char>(b);
+      ASSERT_EQ(text::to_utf8(two), text::to_utf8_unit_by_unit(two)) << a << " " << b;
+    }
+  }
+  const unsigned seed = 20261221;
+  std::mt19937 rng(seed);
+  const std::string pieces[] = {"a", "\\", "~", " ", "\r\n", text::sj("漢字"), text::sj("ｶﾀｶﾅ"), text::sj("①㈱髙Ⅲ"),
+                                "\x81", "\x85\x40", "\xFD", "\x80", "\xA0", std::string(1, '\0')};
+  for (int round = 0; round < 3000; ++round) {
+    std::string t;
+    for (int k = static_cast<int>(rng() % 12); k > 0; --k) t += pieces[rng() % std::size(pieces)];
+    t = t.substr(0, rng() % (t.size() + 1));
+    ASSERT_EQ(text::to_utf8(t), text::to_utf8_unit_by_unit(t)) << "seed " << seed << " round " << round;
   }
 }
 
