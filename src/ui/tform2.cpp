@@ -90,7 +90,7 @@ void TForm2::Button3Click() {
   store::DataFile& file = main_.prog.file;
   const defs::Definitions& d = main_.prog.defs;
   holds_target_ = false;
-  file.read_record(st.row_records[static_cast<std::size_t>(st.selected_row - 1)]);
+  file.read_record(edit::copy_source(static_cast<edit::EntryMode>(main_.edit_mode), st));
   const store::QuizRecord& above = file.record_buffer;
   Edit3.text = above.note.str();
   ComboBox1.text = d.class_name(above.record_class());
