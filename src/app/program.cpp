@@ -18,6 +18,16 @@ void Program::keep_backups(backup::Keeper::Warn warn) {
   file.keep_hook = keeper.get();
 }
 
+void Program::follow_folder() {
+  folder.turn_on([this] {
+    std::vector<std::string> names{os::full_path(fs, file.data_file_name)};
+    for (const char* name : {defs::kClassFile, defs::kFieldFile, defs::kTitleFile, defs::kAttrFile, defs::kPresetFile}) {
+      names.push_back(os::full_path(fs, name));
+    }
+    return names;
+  });
+}
+
 std::string Program::data_path() const { return os::full_path(fs, kDataFileName); }
 
 void Program::backup_session_started() {

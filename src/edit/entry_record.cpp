@@ -29,6 +29,12 @@ std::int32_t copy_source(EntryMode mode, const ListingState& st) {
   return st.row_records[static_cast<std::size_t>(std::min(st.selected_row - 1, kMaxRows))];
 }
 
+bool same_card(const store::QuizRecord& a, const store::QuizRecord& b) {
+  store::QuizRecord x = a, y = b;
+  x.next = x.spare_link = y.next = y.spare_link = 0;
+  return x.encoded() == y.encoded();
+}
+
 std::string title_of_key(std::string_view title_key, const defs::Definitions& defs) {
   const std::string* title = defs.title_for_key(title_key);
   return title ? *title : std::string();

@@ -1,0 +1,38 @@
+#include "app/folder_watch.h"
+
+namespace app {
+
+void FolderWatch::turn_on(Names names) {
+  names_ = std::move(names);
+  noticed = false;
+  seen();
+}
+
+void FolderWatch::seen() {
+  if (!on()) return;
+  stamps_.clear();
+  for (std::string& name : names_()) {
+    std::optional<cardindex::FileStamp> stamp = cardindex::stamp_of(name);
+    stamps_.emplace_back(std::move(name), stamp);
+  }
+}
+
+bool FolderWatch::changed() const {
+  if (!on()) return false;
+  const std::vector<std::string> names = names_();
+  if (names.size() != stamps_.size()) return true;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] != stamps_[i].first || cardindex::stamp_of(names[i]) != stamps_[i].second) return true;
+  }
+  return false;
+}
+
+void FolderWatch::handed_over() {
+  if (open_boxes_++ == 0) seen();
+}
+
+void FolderWatch::taken_back() {
+  if (--open_boxes_ == 0 && changed()) noticed = true;
+}
+
+}  // namespace app
