@@ -27,6 +27,8 @@ void Desktop::start() {
   TForm1& main = forms.Form1;
   const int screen_width = available_screen_width();
   main.event([&] { main.FormCreate(screen_width); });
+  // From here on the window follows what other programs change in its folder.
+  program.follow_folder();
   if (!main.splash_visible) splash.reset();
   window.start();
 }
