@@ -28,6 +28,14 @@ void Program::follow_folder() {
   });
 }
 
+bool Program::data_file_held_elsewhere() {
+  int h = -1;
+  if (fs.open(file.data_file_name, os::OpenMode::ReadOnly, h) != 0) return false;
+  const bool held = fs.lock(h) == os::kAccessDenied;
+  fs.close(h);
+  return held;
+}
+
 std::string Program::data_path() const { return os::full_path(fs, kDataFileName); }
 
 void Program::backup_session_started() {

@@ -46,6 +46,9 @@ class Program {
   // Follows the folder from now on: the data file and the definition files as they stand
   // are the ones seen.
   void follow_folder();
+  // Whether the data file is there but its lock is held by another program (a second
+  // window, or a command while it writes).
+  bool data_file_held_elsewhere();
   // The full name of QA.QAF in the working directory.
   std::string data_path() const;
   // The desktop session's backups: the state at start-up is the one seen; on the editing

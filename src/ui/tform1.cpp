@@ -99,6 +99,10 @@ void TForm1::open_data_file_at_start() {
   if (code == 0) {
     prog.file.quiz_open();
     file_read_all();
+  } else if (code == os::kAccessDenied && prog.data_file_held_elsewhere()) {
+    prog.host.message_box(text::sj("このﾌｫﾙﾀﾞのﾃﾞｰﾀﾌｧｲﾙはほかのもぐら手帖かmoguraが使っています。"
+                                   "そちらを終えてから開き直してください"),
+                          caption, host::Buttons::Ok);
   } else if (code != os::kFileNotFound) {
     prog.host.io_error_box(os::standard_error_text(code));
   }
