@@ -19,10 +19,15 @@ void FolderWatch::seen() {
 
 bool FolderWatch::changed() const {
   if (!on()) return false;
+  // Other names are the program's own choice (another data file, another folder): what
+  // they hold is seen when the command that chose them ends.
   const std::vector<std::string> names = names_();
-  if (names.size() != stamps_.size()) return true;
+  if (names.size() != stamps_.size()) return false;
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i] != stamps_[i].first || cardindex::stamp_of(names[i]) != stamps_[i].second) return true;
+    if (names[i] != stamps_[i].first) return false;
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (cardindex::stamp_of(names[i]) != stamps_[i].second) return true;
   }
   return false;
 }

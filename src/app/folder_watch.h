@@ -30,6 +30,7 @@ class FolderWatch {
   // The files as they stand now are the program's own doing.
   void seen();
   // A file differs from what was seen: it was changed, replaced, made or removed.
+  // Files named otherwise than when they were seen are none of another program's doing.
   bool changed() const;
 
   // The person at the screen is given control (a box or a dialog opens) and gets it back.

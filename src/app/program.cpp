@@ -20,7 +20,9 @@ void Program::keep_backups(backup::Keeper::Warn warn) {
 
 void Program::follow_folder() {
   folder.turn_on([this] {
-    std::vector<std::string> names{os::full_path(fs, file.data_file_name)};
+    // The data file as opened: a name the file-open dialog gave is a full one already.
+    const std::string& data = file.data_file_name;
+    std::vector<std::string> names{!data.empty() && data[0] == '/' ? data : os::full_path(fs, data)};
     for (const char* name : {defs::kClassFile, defs::kFieldFile, defs::kTitleFile, defs::kAttrFile, defs::kPresetFile}) {
       names.push_back(os::full_path(fs, name));
     }

@@ -3,6 +3,7 @@
 // while a box or dialog is open; the entry dialog's OK writes a card only where it still
 // stands, and what was typed stays in the dialog otherwise.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "store/record_files.h"
 #include "support/forms_fixture.h"
@@ -147,6 +148,20 @@ TEST_F(FollowFolder, TheEntryDialogWritesNothingWhereTheCardNoLongerStands) {
   ASSERT_EQ(shown.size(), 2u);
   EXPECT_NE(shown[0].find(sj("入力した内容は書き込まれていません")), std::string::npos);
   EXPECT_EQ(main().listing.row_count, 2);
+}
+
+TEST_F(FollowFolder, AFileOpenedElsewhereIsFollowedThere) {
+  ASSERT_EQ(mkdir(dir.file("other").c_str(), 0755), 0);
+  write_file(dir.file("other/QA.QAF"), data_file(3));
+  host.chosen_files.push_back(dir.file("other/QA.QAF"));
+  main().event([&] { main().Open1Click(); });
+  host.busy_count = 0;
+  tick();
+  EXPECT_EQ(host.busy_count, 0) << "the program's own choice read again";
+  EXPECT_EQ(main().Label3.caption, "    13");
+  write_file("QA.QAF", data_file(4));  // the working folder is the other one now
+  tick();
+  EXPECT_EQ(main().Label3.caption, "    14");
 }
 
 }  // namespace
