@@ -88,6 +88,9 @@ class TForm1 {
   // chain) and lists again what was listed; the mode, the class item and the search
   // stay. True when it did, because the folder had changed since it was last seen.
   bool follow_folder();
+  // How often the folder was read again: a view that mirrors only some events (the
+  // timer's) mirrors the whole window when it changed.
+  int folder_reads = 0;
   // The entry dialog's OK, before it writes card `record` as read on opening: after a
   // change by another program the folder is read again, and the card may be written only
   // where it still stands as it was read (record_buffer then holds it). False when not.

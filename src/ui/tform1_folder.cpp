@@ -11,6 +11,7 @@ bool TForm1::follow_folder() {
   // What is read from here on is the folder as it stands; a change during the reading
   // is found by the next look.
   prog.folder.seen();
+  ++folder_reads;
   reload_folder();
   return true;
 }

@@ -494,7 +494,9 @@ void MainWindow::show_picture() {
 }
 
 void MainWindow::tick() {
+  const int reads = form_.folder_reads;
   form_.event([this] { form_.Timer1Timer(); });
+  if (form_.folder_reads != reads) refresh();  // the folder was read and listed again
   show_picture();
   if (timer_.interval() != form_.Timer1.interval) timer_.setInterval(form_.Timer1.interval);
 }
