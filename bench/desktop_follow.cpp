@@ -2,15 +2,18 @@
 // The real window (offscreen, or on the display of Xvfb) works on DIR and lists class 1;
 // then, ROUNDS times, a child process adds a card to class 1 with mogura and prints the
 // time (CLOCK_REALTIME, ns) at which its change was complete, and this program takes the
-// time at which the window's count label shows the new count. The change is made in DIR
+// time at which the window's count label on the screen shows the new count. The change is made in DIR
 // itself where the folder's lock lets a command in while the window is open; else it is
-// made in SIDE (a copy of DIR) and the new QA.QAF copied in and renamed over DIR's, as a
-// whole-file rewrite by another program arrives.
+// made in SIDE (a copy of DIR) and brought over by PATCH, a command given OLD and NEW that
+// prints the time its change was complete
+// (bench/patch_records.py writes the changed records in place, as mogura's edit does;
+// a copy renamed over QA.QAF is how a whole-file rewrite arrives).
 //
-//   QT_QPA_PLATFORM=offscreen MOGURA_EXE=build/src/mogura build/bench/desktop_follow DIR SIDE [ROUNDS]
+//   QT_QPA_PLATFORM=offscreen MOGURA_EXE=build/src/mogura PATCH=... build/bench/desktop_follow DIR SIDE [ROUNDS]
 //
 // bench/desktop_follow.sh prepares the folders and runs it.
 #include <QApplication>
+#include <QLabel>
 #include <QProcess>
 #include <QTimer>
 
@@ -38,9 +41,10 @@ struct Follow {
   ui::qt::Desktop& d;
   std::string mogura, dir, side;
   int rounds;
+  std::string patch = std::getenv("PATCH") ? std::getenv("PATCH") : "cp";
   bool in_place = true;
   int round = 0;
-  std::string label;          // the count label before the change
+  QString label;              // the count label on the screen before the change
   long long changed_at = 0;   // told by the child
   long long shown_at = 0;     // the label showed the new count
   std::vector<double> ms;
@@ -57,28 +61,28 @@ struct Follow {
   std::string command() const {
     const std::string subject = " add --class 1 --subject follow" + std::to_string(round) + " >/dev/null";
     if (in_place) return "'" + mogura + "' -C '" + dir + "'" + subject + " && date +%s%N";
-    return "'" + mogura + "' -C '" + side + "'" + subject + " && cp '" + side + "/QA.QAF' '" + dir +
-           "/.QA.QAF.new' && mv '" + dir + "/.QA.QAF.new' '" + dir + "/QA.QAF' && date +%s%N";
+    return "'" + mogura + "' -C '" + side + "'" + subject + " && " + patch + " '" + dir + "/QA.QAF' '" + side +
+           "/QA.QAF'";
   }
   void next() {
     if (round == rounds) {
       std::vector<double> s = ms;
       std::sort(s.begin(), s.end());
       std::printf("change made %s; %zu rounds: median %.1f ms, max %.1f ms, min %.1f ms; grid rows %d\n",
-                  in_place ? "in DIR by mogura" : "by mogura in SIDE, renamed over DIR/QA.QAF", s.size(),
+                  in_place ? "in DIR by mogura" : ("by mogura in SIDE, brought over by " + patch).c_str(), s.size(),
                   s[s.size() / 2], s.back(), s.front(), d.forms.Form1.listing.row_count);
       d.window.close();
       return;
     }
-    label = d.forms.Form1.Label3.caption;
+    label = d.window.controls().Label3->text();
     changed_at = shown_at = 0;
     auto* child = new QProcess;
     QObject::connect(child, &QProcess::finished, child, [this, child](int code) {
       const std::string out = child->readAllStandardOutput().trimmed().toStdString();
       child->deleteLater();
       if (code != 0 && in_place) {
-        // The window's hold keeps commands out of the folder: the change comes by rename.
-        std::printf("mogura in DIR while the window is open: exit %d; changing by rename instead\n", code);
+        // The window's hold keeps commands out of the folder: the change comes through SIDE.
+        std::printf("mogura in DIR while the window is open: exit %d; changing through SIDE instead\n", code);
         in_place = false;
         QTimer::singleShot(100, [this] { next(); });
         return;
@@ -98,7 +102,7 @@ struct Follow {
     list_class_one();
     poll.setInterval(1);
     QObject::connect(&poll, &QTimer::timeout, [this] {
-      if (shown_at == 0 && !label.empty() && d.forms.Form1.Label3.caption != label) {
+      if (shown_at == 0 && !label.isEmpty() && d.window.controls().Label3->text() != label) {
         shown_at = now_ns();
         settle();
       }
@@ -118,9 +122,12 @@ int main(int argc, char** argv) {
   const char* exe = std::getenv("MOGURA_EXE");
   std::string dir = argv[1], side = argv[2];
   const int rounds = argc > 3 ? std::atoi(argv[3]) : 20;
-  char* args[] = {argv[0], argv[1], nullptr};
+  // NO_INDEX=1: the window without its search index (--no-index).
+  const bool no_index = std::getenv("NO_INDEX") && std::string(std::getenv("NO_INDEX")) == "1";
+  char no_index_flag[] = "--no-index";
+  char* args[] = {argv[0], no_index ? no_index_flag : argv[1], argv[1], nullptr};
   Follow* follow = nullptr;
-  const int rc = ui::qt::run_desktop(2, args, [&](ui::qt::Desktop& d) {
+  const int rc = ui::qt::run_desktop(no_index ? 3 : 2, args, [&](ui::qt::Desktop& d) {
     follow = new Follow(d, exe ? exe : "mogura", dir, side, rounds);
     follow->start();
   });
