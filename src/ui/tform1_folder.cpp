@@ -1,6 +1,8 @@
 // The main window follows its folder: what another program changed in the data file or
 // the definition files is read again as start-up reads it, and listed again.
+#include "app/let_go_behind.h"
 #include "edit/entry_record.h"
+#include "os/io_result.h"
 #include "ui/tform1.h"
 
 namespace ui {
@@ -25,12 +27,21 @@ void TForm1::reload_folder() {
   listing.selected_row = 0;
   load_definitions();
   stgrddrw();
+  // The old file's mapping is held through the reading and let go behind it: a file
+  // another program replaced is freed with its last hold.
+  std::shared_ptr<const void> old_pages;
+  try {
+    if (prog.file.mapped()) old_pages = prog.file.mapped_file();
+  } catch (const os::IoError&) {
+    // Nothing to hold: the old file goes with its close.
+  }
   if (prog.file.handle_open()) prog.file.close_checked();
   prog.file.data_file_open = false;
   prog.index.clear();
   open_data_file_at_start();
   show_count();
   if (listed && prog.file.data_file_open) file_read_quiz();
+  app::let_go_behind(std::move(old_pages));
   prog.host.set_cursor(host::Cursor::Default);
 }
 
