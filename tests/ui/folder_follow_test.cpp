@@ -45,6 +45,8 @@ class FollowFolder : public FormsTest {
     ASSERT_EQ(main().listing.row_count, 1);
   }
   void tick() { main().event([&] { main().Timer1Timer(); }); }
+  // OK in the entry dialog, as its view forwards it: an event inside the open dialog.
+  void press_ok() { main().event([this] { forms->Form2.BitBtn1Click(); }); }
   void open_modify_dialog(const std::function<void(ui::TForm2&)>& meanwhile) {
     main().K3Click();
     host.on_modal["TForm2"].push_back([this, meanwhile](host::ModalForm&) { meanwhile(forms->Form2); });
@@ -95,7 +97,7 @@ TEST_F(FollowFolder, OurOwnEditsAreNotReadAgain) {
   main().K1Click();
   host.on_modal["TForm2"].push_back([&](host::ModalForm&) {
     forms->Form2.memo1.set_text(sj("自分"));
-    forms->Form2.BitBtn1Click();
+    press_ok();
   });
   host.busy_count = 0;
   click_grid(1);
@@ -103,6 +105,7 @@ TEST_F(FollowFolder, OurOwnEditsAreNotReadAgain) {
   const int busy = host.busy_count;  // the relisting after the dialog
   tick();
   EXPECT_EQ(host.busy_count, busy);
+  EXPECT_EQ(main().folder_reads, 0);
 }
 
 TEST_F(FollowFolder, TheEntryDialogKeepsWhatWasTypedAndWritesWhereTheCardStillStands) {
@@ -113,7 +116,7 @@ TEST_F(FollowFolder, TheEntryDialogKeepsWhatWasTypedAndWritesWhereTheCardStillSt
     change_behind(1);
     tick();
     EXPECT_EQ(main().listing.row_count, 1) << "read again while the dialog is open";
-    dlg.BitBtn1Click();
+    press_ok();
     EXPECT_TRUE(dlg.closed());
   });
   const std::string bytes = read_file(dir.file("QA.QAF"));
@@ -123,6 +126,7 @@ TEST_F(FollowFolder, TheEntryDialogKeepsWhatWasTypedAndWritesWhereTheCardStillSt
   EXPECT_EQ(card.next, 11);  // the other program's card follows
   EXPECT_EQ(main().ListBox1.items()[1], sj("2.外"));
   EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(main().folder_reads, 1) << "read again once, at OK";
 }
 
 TEST_F(FollowFolder, TheEntryDialogWritesNothingWhereTheCardNoLongerStands) {
@@ -137,10 +141,10 @@ TEST_F(FollowFolder, TheEntryDialogWritesNothingWhereTheCardNoLongerStands) {
     other.replace(2 * store::kRecordSize, store::kRecordSize, reinterpret_cast<const char*>(b.data()), b.size());
     write_file(dir.file("QA.QAF"), other);
     before_ok = other;
-    dlg.BitBtn1Click();
+    press_ok();
     EXPECT_FALSE(dlg.closed());
     EXPECT_EQ(dlg.memo1.text(), sj("打った"));
-    dlg.BitBtn1Click();  // again: still nowhere to write
+    press_ok();  // again: still nowhere to write
     EXPECT_FALSE(dlg.closed());
   });
   EXPECT_EQ(read_file(dir.file("QA.QAF")), before_ok);
