@@ -1,5 +1,6 @@
 #include "edit/new_card.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "edit/chain_plan.h"
@@ -26,7 +27,8 @@ std::function<void(store::QuizRecord&)> blank_card(int current_class) {
 }  // namespace
 
 std::int32_t end_of_class(const ChainPlan& plan, const store::ChainIndex& index, int cls) {
-  const auto c = static_cast<std::size_t>(cls);
+  // The tables end at the last class; a listing of no class (class 0) adds to class 1.
+  const auto c = static_cast<std::size_t>(std::clamp(cls, 1, store::kMaxClass));
   std::int32_t last = index.class_last[c];
   // The walk fills in an empty class below the highest with the class before it; the
   // highest class has no class above it to be filled from.
