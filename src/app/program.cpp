@@ -19,6 +19,26 @@ void Program::keep_backups(backup::Keeper::Warn warn) {
   file.keep_hook = keeper.get();
 }
 
+void Program::follow_folder() {
+  folder.turn_on(fs, [this] {
+    // The data file as opened: a name the file-open dialog gave is a full one already.
+    const std::string& data = file.data_file_name;
+    std::vector<std::string> names{!data.empty() && data[0] == '/' ? data : os::full_path(fs, data)};
+    for (const char* name : {defs::kClassFile, defs::kFieldFile, defs::kTitleFile, defs::kAttrFile, defs::kPresetFile}) {
+      names.push_back(os::full_path(fs, name));
+    }
+    return names;
+  });
+}
+
+bool Program::data_file_held_elsewhere() {
+  int h = -1;
+  if (fs.open(file.data_file_name, os::OpenMode::ReadOnly, h) != 0) return false;
+  const bool held = fs.lock(h) == os::kAccessDenied;
+  fs.close(h);
+  return held;
+}
+
 std::string Program::data_path() const { return os::full_path(fs, kDataFileName); }
 
 void Program::backup_session_started() {

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "app/folder_watch.h"
+#include "app/watched_host.h"
 #include "backup/keeper.h"
 #include "defs/definitions.h"
 #include "index/search_index.h"
@@ -23,9 +25,13 @@ inline constexpr const char* kDataFileName = "QA.QAF";
 
 class Program {
  public:
-  Program(os::FileLayer& fs, host::Host& host) : fs(fs), host(host), file(fs, host) {}
+  Program(os::FileLayer& fs, host::Host& screen) : fs(fs), screen(screen, folder), host(this->screen), file(fs, host) {}
 
   os::FileLayer& fs;
+  // What the program has seen of its folder's files, once a front end follows the folder.
+  FolderWatch folder;
+  // The person at the screen, through whom every box goes; the watch learns from it.
+  WatchedHost screen;
   host::Host& host;
   store::DataFile file;
   store::ChainIndex index;
@@ -37,6 +43,12 @@ class Program {
   // Keeps a backup before every whole-file replacement of the data file, under the
   // user's data folder, on the system clock; `warn` tells once that one could not be made.
   void keep_backups(backup::Keeper::Warn warn);
+  // Follows the folder from now on: the data file and the definition files as they stand
+  // are the ones seen.
+  void follow_folder();
+  // Whether the data file is there but its lock is held by another program (a second
+  // window, or a command while it writes).
+  bool data_file_held_elsewhere();
   // The full name of QA.QAF in the working directory.
   std::string data_path() const;
   // The desktop session's backups: the state at start-up is the one seen; on the editing

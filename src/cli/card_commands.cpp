@@ -54,7 +54,6 @@ int Tool::fill_new_card(Options& o, edit::EntryMode mode, const edit::ListingSta
 int Tool::cmd_add(Options& o) {
   edit::ListingState st;
   if (!list_for_edit(o, st)) return kReported;
-  if (st.row_count >= edit::kMaxRows) throw Refusal{"the listing is full: nothing is added to 5000 rows"};
   if (!edit::append_step(program_.file, program_.index, st)) return kReported;
   return fill_new_card(o, edit::EntryMode::Add, st);
 }
@@ -64,7 +63,6 @@ int Tool::cmd_insert(Options& o) {
   if (!list_for_edit(o, st)) return kReported;
   const int row = o.numbers[0];
   require_rows(st, row, row);
-  if (st.row_count >= edit::kMaxRows) throw Refusal{"the listing is full: nothing is inserted into 5000 rows"};
   // The class list's current item is the listed class, as after a click on it.
   if (!edit::insert_step(program_.file, program_.index, st, row, st.current_class - 1)) return kReported;
   return fill_new_card(o, edit::EntryMode::Insert, st);

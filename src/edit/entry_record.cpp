@@ -1,5 +1,7 @@
 #include "edit/entry_record.h"
 
+#include <algorithm>
+
 #include "text/cp932.h"
 #include "text/sjis.h"
 
@@ -20,6 +22,17 @@ std::int32_t entry_target(EntryMode mode, const ListingState& st, const store::C
   if (mode != EntryMode::Modify) return st.new_card > 0 ? st.new_card : index.record_count;
   if (!st.listed(st.selected_row)) return -1;
   return st.row_records[static_cast<std::size_t>(st.selected_row)];
+}
+
+std::int32_t copy_source(EntryMode mode, const ListingState& st) {
+  if (mode != EntryMode::Modify && st.card_above > 0) return st.card_above;
+  return st.row_records[static_cast<std::size_t>(std::min(st.selected_row - 1, kMaxRows))];
+}
+
+bool same_card(const store::QuizRecord& a, const store::QuizRecord& b) {
+  store::QuizRecord x = a, y = b;
+  x.next = x.spare_link = y.next = y.spare_link = 0;
+  return x.encoded() == y.encoded();
 }
 
 std::string title_of_key(std::string_view title_key, const defs::Definitions& defs) {

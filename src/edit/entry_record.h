@@ -24,6 +24,14 @@ std::string entry_heading(EntryMode mode);
 // where none was written).
 std::int32_t entry_target(EntryMode mode, const ListingState& st, const store::ChainIndex& index);
 
+// The record Copy reads: the card on the row above the selected one; for a new card,
+// the card it follows on its class's rows, which a full grid may not show.
+std::int32_t copy_source(EntryMode mode, const ListingState& st);
+
+// The same card, as far as anything but its links tells (another program's edit may
+// have linked a card in behind it).
+bool same_card(const store::QuizRecord& a, const store::QuizRecord& b);
+
 // The title named by the first letter of a title key; "" when none.
 std::string title_of_key(std::string_view title_key, const defs::Definitions& defs);
 

@@ -15,6 +15,7 @@ struct ListingState {
   int selected_row = 0;   // row whose card is shown or edited
   int add_in_middle = 0;  // 1 when the listed class is followed by another card in the chain
   std::int32_t new_card = 0;  // the blank card the last append or insert step wrote
+  std::int32_t card_above = 0;  // the record that new card follows on its class's rows, 0 for none
 
   // True when grid row r shows a card of the last listing.
   bool listed(int r) const { return r >= 1 && r <= row_count && r <= kMaxRows; }

@@ -1,5 +1,6 @@
 #include "edit/new_card.h"
 
+#include <algorithm>
 #include <functional>
 
 #include "edit/chain_plan.h"
@@ -25,22 +26,40 @@ std::function<void(store::QuizRecord&)> blank_card(int current_class) {
 
 }  // namespace
 
+std::int32_t end_of_class(const ChainPlan& plan, const store::ChainIndex& index, int cls) {
+  // The tables end at the last class; a listing of no class (class 0) adds to class 1.
+  const auto c = static_cast<std::size_t>(std::clamp(cls, 1, store::kMaxClass));
+  std::int32_t last = index.class_last[c];
+  // The walk fills in an empty class below the highest with the class before it; the
+  // highest class has no class above it to be filled from.
+  if (last == 0 && c > 1 && index.class_first[c] == 0) last = index.class_last[c - 1];
+  // The end marker counts with the last class of the chain: that class ends right
+  // before it.
+  if (last == plan.end_marker()) last = plan.before(last);
+  return last;
+}
+
 bool append_step(store::DataFile& file, store::ChainIndex& index, ListingState& st) {
   const int n = st.row_count;
-  if (n < 1 || n >= kMaxRows) return false;
+  if (n < 1) return false;
   ChainPlan plan(file);
   if (!plan.ready_for_a_new_card(index)) return false;
-  const std::int32_t last = st.row_records[static_cast<std::size_t>(n)];
-  // The last listed card is followed by a card of another class, or by the end marker:
+  // The class's end comes from the chain index, not from the listing: the grid shows
+  // 5,000 rows at most, and a listing that hides cards (an unchecked attribute, a note
+  // search) does not end where the class ends.
+  const std::int32_t last = end_of_class(plan, index, new_card_code(st.current_class).tens());
+  // The class's last card is followed by a card of another class, or by the end marker:
   // then the listed class is the last one in the chain.
   const bool in_middle = plan.reached(last) && plan.now(last).next != plan.end_marker();
   plan.new_card_behind(last, blank_card(st.current_class));
   if (!plan.keeps_every_card()) return false;
   plan.commit();
   st.new_card = plan.new_card();
+  st.card_above = last;
   st.add_in_middle = in_middle ? 1 : 0;
   st.selected_row = n + 1;
-  if (!in_middle) st.row_records[static_cast<std::size_t>(n + 1)] = st.new_card;
+  // A grid with room shows the new card on the row after the last.
+  if (!in_middle && n < kMaxRows) st.row_records[static_cast<std::size_t>(n + 1)] = st.new_card;
   ++index.last_chain_record;
   ++index.record_count;
   return true;
@@ -67,6 +86,7 @@ bool insert_step(store::DataFile& file, store::ChainIndex& index, ListingState& 
   if (!plan.keeps_every_card()) return false;
   plan.commit();
   st.new_card = plan.new_card();
+  st.card_above = r > 1 ? st.row_records[static_cast<std::size_t>(r - 1)] : 0;
   st.selected_row = r;
   st.row_records[static_cast<std::size_t>(r)] = st.new_card;
   ++index.last_chain_record;

@@ -3,15 +3,22 @@
 // The entry dialog then fills the card (its target is record_count).
 #pragma once
 
+#include "edit/chain_plan.h"
 #include "edit/listing_state.h"
 #include "store/chain_index.h"
 #include "store/data_file.h"
 
 namespace edit {
 
-// Add: a blank card after the last listed row. Does nothing, and answers false, with no
-// listed row, with the grid full, or when the end marker is not where a new card goes
-// (reported as damage). True when the blank card was written and linked.
+// The record a card added to class `cls` goes behind, from the chain index: the last
+// record counted with the class, or, for a class without one, the place its first card
+// takes; the record before the end marker where that is the end marker.
+std::int32_t end_of_class(const ChainPlan& plan, const store::ChainIndex& index, int cls);
+
+// Add: a blank card at the end of the listed class (class 1 where none is listed), also
+// behind cards the grid does not show. Does nothing, and answers false, with no listed
+// row, or when the end marker is not where a new card goes (reported as damage). True
+// when the blank card was written and linked.
 bool append_step(store::DataFile& file, store::ChainIndex& index, ListingState& st);
 
 // Insert: a blank card before the card of grid row r. class_item: the current item of

@@ -8,6 +8,11 @@ namespace host {
 
 Answer ScriptedHost::message_box(std::string_view text, std::string_view caption, Buttons buttons) {
   messages.push_back({std::string(text), std::string(caption), buttons});
+  if (!while_box_shown.empty()) {
+    const std::function<void()> meanwhile = std::move(while_box_shown.front());
+    while_box_shown.pop_front();
+    meanwhile();
+  }
   if (buttons == Buttons::Ok) return Answer::Ok;
   if (answers.empty()) return Answer::Ok;
   const Answer a = answers.front();

@@ -38,6 +38,8 @@ class ScriptedHost : public Host {
   std::deque<bool> retries;
   // A name to confirm in the next file dialog; the working directory becomes its folder.
   std::deque<std::optional<std::string>> chosen_files;
+  // Runs while the next message boxes are shown, one each (the person reading them).
+  std::deque<std::function<void()>> while_box_shown;
   // Runs while a modal form of that name is shown (calls its handlers, closes it...).
   std::map<std::string, std::deque<std::function<void(ModalForm&)>>> on_modal;
 

@@ -56,7 +56,7 @@ TForm1::TForm1(app::Program& program) : prog(program) {
   SpeedButtons[6].down = true;
 }
 
-void TForm1::event(const std::function<void()>& handler) {
+void TForm1::run(const std::function<void()>& handler) {
   int code = 0;
   try {
     handler();
@@ -70,16 +70,39 @@ void TForm1::event(const std::function<void()>& handler) {
   prog.host.io_error_box(os::standard_error_text(code));
   // Another program renamed a new data file over the name: nothing was written to the
   // old one, and from now on the new one is the data file, opened as start-up does.
-  if (code == os::kFileReplaced) event([this] { reopen_replaced_data_file(); });
+  if (code == os::kFileReplaced) run([this] { reopen_replaced_data_file(); });
+}
+
+void TForm1::event(const std::function<void()>& handler, Acts acts) {
+  // An event inside another (a dialog's button, a timer tick while a box is open) runs
+  // as it comes: a change found before it is another program's, followed once the
+  // outermost event has ended; what it writes itself is seen.
+  if (events_running_ > 0) {
+    if (prog.folder.changed()) prog.folder.noticed = true;
+    run(handler);
+    prog.folder.seen();
+    return;
+  }
+  ++events_running_;
+  bool reread = false;
+  run([&] { reread = follow_folder(); });
+  if (!reread || acts != Acts::OnListedRows) run(handler);
+  if (prog.folder.noticed) run([this] { follow_folder(); });
+  prog.folder.seen();
+  --events_running_;
 }
 
 void TForm1::open_data_file_at_start() {
   // A data file that is there but held by another program or shut is told with its
   // code; the window then goes on as with no data file, so the user knows why it is empty.
-  const int code = prog.file.probe(app::kDataFileName);
+  const int code = prog.file.probe(prog.file.data_file_name);
   if (code == 0) {
     prog.file.quiz_open();
     file_read_all();
+  } else if (code == os::kAccessDenied && prog.data_file_held_elsewhere()) {
+    prog.host.message_box(text::sj("このﾌｫﾙﾀﾞのﾃﾞｰﾀﾌｧｲﾙはほかのもぐら手帖かmoguraが使っています。"
+                                   "そちらを終えてから開き直してください"),
+                          caption, host::Buttons::Ok);
   } else if (code != os::kFileNotFound) {
     prog.host.io_error_box(os::standard_error_text(code));
   }
@@ -129,18 +152,7 @@ void TForm1::FormCreate(int screen_width) {
   status.status_picture = app::kIdle;
   status.status_frame = 1;
   // 8. Definition files, with the captions taken from them.
-  // A loader that fails ends start-up there (the standard error box, through event()),
-  // so each caption is set right after the list it comes from.
-  qo_file_open();
-  defs::fld_file_open(prog.file, prog.defs);
-  Label2.caption = prog.defs.field_names[3];
-  defs::fld2_file_open(prog.file, prog.defs);
-  defs::fld3_file_open(prog.file, prog.defs);
-  CheckBox1.caption = prog.defs.attr_names[1];
-  CheckBox2.caption = prog.defs.attr_names[2];
-  CheckBox3.caption = prog.defs.attr_names[3];
-  defs::fld4_file_open(prog.file, prog.defs);
-  rebuild_preset_menu();
+  load_definitions();
   preset_mode = 0;
   prog.search.and_or_mode = 2;
   ListBox3.visible = false;
@@ -167,6 +179,21 @@ void TForm1::FormCreate(int screen_width) {
   class_del_first = class_del_last = 0;
   // 18. What a backup at the end compares with.
   prog.backup_session_started();
+}
+
+void TForm1::load_definitions() {
+  // A loader that fails ends the step there (the standard error box, through event()),
+  // so each caption is set right after the list it comes from.
+  qo_file_open();
+  defs::fld_file_open(prog.file, prog.defs);
+  Label2.caption = prog.defs.field_names[3];
+  defs::fld2_file_open(prog.file, prog.defs);
+  defs::fld3_file_open(prog.file, prog.defs);
+  CheckBox1.caption = prog.defs.attr_names[1];
+  CheckBox2.caption = prog.defs.attr_names[2];
+  CheckBox3.caption = prog.defs.attr_names[3];
+  defs::fld4_file_open(prog.file, prog.defs);
+  rebuild_preset_menu();
 }
 
 void TForm1::FormClose() {

@@ -68,8 +68,14 @@ class TForm1 {
   int delset_first = 0, delset_last = 0;
   int class_del_first = 0, class_del_last = 0;
 
+  // What an event acts on. A click on a grid row names a card of the listing on the
+  // screen: once the folder was read again before it, that row may show another card.
+  enum class Acts { Anything, OnListedRows };
   // Runs an event handler: a checked I/O failure ends it with the standard error box.
-  void event(const std::function<void()>& handler);
+  // Around the outermost event, the window follows its folder: a change another
+  // program made is read in first (a click on a grid row is then dropped, the rows
+  // having been listed anew), and one it made while a box or dialog was open, after.
+  void event(const std::function<void()>& handler, Acts acts = Acts::Anything);
 
   // ---- Start-up and shutdown ----
   void FormCreate(int screen_width);
@@ -77,6 +83,18 @@ class TForm1 {
   void open_data_file_at_start();
   // After another program put a new file under the data file's name.
   void reopen_replaced_data_file();
+  // ---- The folder, changed by another program ----
+  // Reads the folder again as start-up does (the definition files, the data file and its
+  // chain) and lists again what was listed; the mode, the class item and the search
+  // stay. True when it did, because the folder had changed since it was last seen.
+  bool follow_folder();
+  // How often the folder was read again: a view that mirrors only some events (the
+  // timer's) mirrors the whole window when it changed.
+  int folder_reads = 0;
+  // The entry dialog's OK, before it writes card `record` as read on opening: after a
+  // change by another program the folder is read again, and the card may be written only
+  // where it still stands as it was read (record_buffer then holds it). False when not.
+  bool entry_card_still_stands(std::int32_t record, const store::QuizRecord& as_read);
   void FormClose();
   void Exit1Click();
   void Timer1Timer() {
@@ -169,6 +187,12 @@ class TForm1 {
   void empty_grid();
   void forget_listing();
   void show_count();
+  // Start-up's definition files, with the captions taken from them.
+  void load_definitions();
+  void reload_folder();
+  // Runs a handler: a checked I/O failure ends it with the standard error box.
+  void run(const std::function<void()>& handler);
+  int events_running_ = 0;
   std::array<int*, 6> column_flags();
   std::array<MenuItem*, 6> column_items();
 };

@@ -117,8 +117,8 @@ void TForm1::StringGrid1Click() {
       if (listed_row) mark_row_range(r);
       break;
     case kAdd:
-      // Search text or a full grid stops the click at once, before the count is shown.
-      if (!Edit1.text.empty() || !Edit2.text.empty() || listing.row_count >= search::kMaxRows) return;
+      // Search text stops the click at once, before the count is shown.
+      if (!Edit1.text.empty() || !Edit2.text.empty()) return;
       if (listing.row_count == 0) break;  // nothing listed: no class to add to
       if (!edit::append_step(prog.file, prog.index, listing)) break;  // no blank card: no dialog
       after_new_card_dialog();
@@ -132,7 +132,7 @@ void TForm1::StringGrid1Click() {
       if (Form2) prog.host.show_modal(*Form2);
       break;
     case kInsert:
-      if (!Edit1.text.empty() || !Edit2.text.empty() || listing.row_count >= search::kMaxRows) return;
+      if (!Edit1.text.empty() || !Edit2.text.empty()) return;
       if (!listed_row) break;
       if (!edit::insert_step(prog.file, prog.index, listing, r, ListBox1.item_index)) break;
       after_new_card_dialog();

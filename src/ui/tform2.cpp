@@ -36,8 +36,11 @@ std::int32_t TForm2::target() const {
 // not write that record's links over the card.
 void TForm2::read_target() {
   holds_target_ = false;
-  main_.prog.file.read_record(target());
+  target_ = target();
+  main_.prog.file.read_record(target_);
+  as_read_ = main_.prog.file.record_buffer;
   holds_target_ = true;
+  gone_ = false;
 }
 
 void TForm2::FormActivate() {
@@ -77,10 +80,21 @@ void TForm2::FormActivate() {
 void TForm2::BitBtn1Click() {
   main_.status.status_picture = app::kIdle;
   store::DataFile& file = main_.prog.file;
-  if (!holds_target_) read_target();
+  if (gone_ || !main_.entry_card_still_stands(target_, as_read_)) {
+    // The dialog stays open with what was typed, written nowhere.
+    gone_ = true;
+    main_.prog.host.message_box(text::sj("ほかのﾌﾟﾛｸﾞﾗﾑがﾃﾞｰﾀﾌｧｲﾙを変えたため、このｶｰﾄﾞはもうありません。"
+                                         "入力した内容は書き込まれていません"),
+                                caption, host::Buttons::Ok);
+    return;
+  }
+  if (!holds_target_) {
+    file.read_record(target_);
+    holds_target_ = true;
+  }
   edit::commit_entry(file.record_buffer, ComboBox1.item_index, ComboBox2.item_index, Edit3.text, Edit4.text,
                      memo1.text(), memo2.text());
-  edit::write_card(file, main_.prog.index, target(), file.record_buffer);
+  edit::write_card(file, main_.prog.index, target_, file.record_buffer);
   close();
 }
 
@@ -90,7 +104,7 @@ void TForm2::Button3Click() {
   store::DataFile& file = main_.prog.file;
   const defs::Definitions& d = main_.prog.defs;
   holds_target_ = false;
-  file.read_record(st.row_records[static_cast<std::size_t>(st.selected_row - 1)]);
+  file.read_record(edit::copy_source(static_cast<edit::EntryMode>(main_.edit_mode), st));
   const store::QuizRecord& above = file.record_buffer;
   Edit3.text = above.note.str();
   ComboBox1.text = d.class_name(above.record_class());

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "host/host.h"
+#include "store/quiz_record.h"
 #include "ui/controls.h"
 
 namespace ui {
@@ -33,6 +34,11 @@ class TForm2 : public host::ModalForm {
   TForm1& main_;
   // True while record_buffer holds the target as read, the links that OK writes back.
   bool holds_target_ = false;
+  // The target and the card there as the dialog last read it: OK writes there, unless
+  // another program changed the folder meanwhile and the card no longer stands there.
+  std::int32_t target_ = -1;
+  store::QuizRecord as_read_;
+  bool gone_ = false;  // it no longer stands there
 };
 
 }  // namespace ui

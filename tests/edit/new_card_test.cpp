@@ -101,6 +101,37 @@ TEST_F(NewCardTest, AppendTwiceKeepsTheChainInOrder) {
   EXPECT_EQ(index.record_count, 12);
 }
 
+TEST_F(NewCardTest, AppendGoesToTheEndOfTheClassWhateverTheListingShows) {
+  // Class 3 holds records 3, 11 and 12; the listing shows only its first row, as one that
+  // hides cards would, and then as a full grid whose last row is not the class's last card.
+  edit::ListingState st = listing_of(3);
+  ASSERT_TRUE(edit::append_step(file, index, st));
+  ASSERT_EQ(store::file_read_all(file, index), store::WalkResult::Loaded);
+  st = listing_of(3);
+  ASSERT_TRUE(edit::append_step(file, index, st));
+  ASSERT_EQ(store::file_read_all(file, index), store::WalkResult::Loaded);
+  for (const int shown : {1, edit::kMaxRows}) {
+    st = listing_of(3);
+    st.row_count = shown;
+    ASSERT_TRUE(edit::append_step(file, index, st));
+    EXPECT_EQ(st.card_above, shown == 1 ? 12 : 13);
+    EXPECT_EQ(st.add_in_middle, 1);
+    EXPECT_EQ(edit::copy_source(edit::EntryMode::Add, st), st.card_above);
+    ASSERT_EQ(store::file_read_all(file, index), store::WalkResult::Loaded);
+  }
+  EXPECT_EQ(disk_chain(), chain_of({0, 1, 2, 3, 11, 12, 13, 14}, 4, 10, {15}));
+  // The last class of the chain ends before the end marker, which counts with it.
+  st = listing_of(10);
+  st.row_count = 1;
+  st.row_records[1] = 1;  // a row of another class
+  st.current_class = 10;
+  ASSERT_TRUE(edit::append_step(file, index, st));
+  EXPECT_EQ(st.card_above, 10);
+  EXPECT_EQ(st.add_in_middle, 0);
+  EXPECT_EQ(disk_chain(), chain_of({0, 1, 2, 3, 11, 12, 13, 14}, 4, 10, {15, 16}));
+  expect_sound();
+}
+
 TEST_F(NewCardTest, AppendWithoutAListedClassOfClassZeroFilesTheCardUnderClassOne) {
   edit::ListingState st = listing_of(1);
   st.current_class = 0;  // a search over every class lists cards but names none
@@ -151,9 +182,6 @@ TEST_F(NewCardTest, NothingIsWrittenThroughARowThatShowsNoCard) {
   const std::string before = disk_bytes();
   edit::ListingState empty;
   EXPECT_FALSE(edit::append_step(file, index, empty));
-  edit::ListingState full = listing_of(1);
-  full.row_count = edit::kMaxRows;
-  EXPECT_FALSE(edit::append_step(file, index, full));
   edit::ListingState st = listing_of(1);
   st.row_records[2] = 5;  // left over from an earlier, longer listing
   EXPECT_FALSE(edit::insert_step(file, index, st, 2, 0));

@@ -202,14 +202,17 @@ TEST_F(HeldByAnotherProcess, NewFileFromTheMenuIsRefused) {
   app::Program program(os::posix_file_layer(), host);
   ui::Forms forms(program);
   forms.Form1.event([&] { forms.Form1.FormCreate(1024); });
-  // Start-up tells why the window is empty, and goes on as with no data file.
+  // Start-up tells why the window is empty (another program has the file), and goes on
+  // as with no data file.
   EXPECT_FALSE(program.file.data_file_open);
-  ASSERT_EQ(host.io_errors.size(), 1u);
-  EXPECT_EQ(host.io_errors[0], text::sj("ﾌｧｲﾙへのｱｸｾｽが拒否されました"));
+  EXPECT_TRUE(host.io_errors.empty());
+  const std::vector<host::ScriptedHost::Message> told = host.take_messages();
+  ASSERT_EQ(told.size(), 1u);
+  EXPECT_NE(told[0].text.find(text::sj("ほかのもぐら手帖かmoguraが使っています")), std::string::npos);
   forms.Form1.event([&] { forms.Form1.KO1Click(); });
   EXPECT_TRUE(host.messages.empty());  // no question about a file that cannot be replaced
-  ASSERT_EQ(host.io_errors.size(), 2u);
-  EXPECT_EQ(host.io_errors[1], text::sj("ﾌｧｲﾙへのｱｸｾｽが拒否されました"));
+  ASSERT_EQ(host.io_errors.size(), 1u);
+  EXPECT_EQ(host.io_errors[0], text::sj("ﾌｧｲﾙへのｱｸｾｽが拒否されました"));
   EXPECT_EQ(read_file("QA.QAF"), before);
   release();
 }

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 
+#include "store/record_files.h"
 #include "support/fault_file_layer.h"
 #include "os/file_layer.h"
 #include "os/io_result.h"
@@ -176,6 +177,26 @@ TEST_F(Desktop, ClickingAClassListsItsCardsAndClickingARowShowsTheCard) {
   EXPECT_EQ(form().listing.selected_row, 1);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].kind, QtHost::BoxKind::Message);
+}
+
+TEST_F(Desktop, AChangeAnotherProgramMadeIsListedOnTheScreen) {
+  start();
+  new_data_file();
+  click_row(c().ListBox1, 1);
+  ASSERT_EQ(c().grid_model->rowCount(), 1);
+  // Another program adds a card to class 2 (record 11) and moves the end marker on.
+  std::vector<store::QuizRecord> rs = store_test::new_file_records();
+  rs[2].next = 11;
+  rs[11] = store_test::card(21, 3);
+  rs[11].subject.assign(text::sj("外から"));
+  rs[10].next = 12;
+  rs.push_back(store_test::end_marker(12));
+  write_file(dir.file("QA.QAF"), store_test::file_bytes(rs));
+  // Waited for on the window's events (the folder's notification, or the timer).
+  EXPECT_TRUE(QTest::qWaitFor([&] { return c().Label3->text() == u("    11"); }, 10000));
+  ASSERT_EQ(c().grid_model->rowCount(), 2);
+  EXPECT_EQ(cell(1, 5).trimmed(), u("外から"));
+  EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(Desktop, ColumnWidthsSavedAtCloseComeBackAtTheNextStart) {

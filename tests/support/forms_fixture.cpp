@@ -29,7 +29,7 @@ void FormsTest::click_class(int row) {
 
 void FormsTest::click_grid(int row) {
   main().StringGrid1.row = row;
-  main().event([&] { main().StringGrid1Click(); });
+  main().event([&] { main().StringGrid1Click(); }, ui::TForm1::Acts::OnListedRows);
 }
 
 std::vector<std::string> FormsTest::messages() {

@@ -1,6 +1,7 @@
 // Random editing sessions through the forms: adding and inserting cards, Modify with a
 // class change, class insertion, addition and deletion, DelSet range deletion,
-// compaction, export and import again. After every step the file's chain, followed here
+// compaction, export and import again, with the window following its folder. After every
+// step the file's chain, followed here
 // apart from the program, must end at its end marker without a loop and reach every
 // card it should, with the class each should have; the check must find no unknown
 // record; and every class listing must show the cards of that class in chain order.
@@ -61,7 +62,8 @@ class EditSession : public FormsTest {
     host.on_modal["TForm2"].push_back([this, subject, to_class](host::ModalForm&) {
       if (!subject.empty()) forms->Form2.memo1.set_text(subject);
       if (to_class > 0) forms->Form2.ComboBox1.item_index = to_class - 1;
-      forms->Form2.BitBtn1Click();
+      // OK, as the dialog's view forwards it: an event inside the open dialog.
+      main().event([this] { forms->Form2.BitBtn1Click(); });
     });
   }
   bool said(const std::vector<host::ScriptedHost::Message>& shown, const char* text) {
@@ -233,6 +235,9 @@ class EditSession : public FormsTest {
     made = 0;
     main().event([&] { main().KO1Click(); });
     host.take_messages();
+    // The window follows its folder as the desktop's does: none of its own edits may be
+    // taken for another program's change.
+    program->follow_folder();
     for (int k = 1; k <= 10; ++k) model.insert({k, sj("ｽﾀｰﾄ")});
     for (int i = 0; i < steps; ++i) {
       step.clear();
@@ -246,8 +251,9 @@ class EditSession : public FormsTest {
       else if (what < 93) delete_rows();
       else if (what < 97) compact();
       else export_and_import();
-      if (!sound(host.take_messages())) {
-        ADD_FAILURE() << "seed " << seed << ", step " << i << ": " << step;
+      if (!sound(host.take_messages()) || main().folder_reads != 0) {
+        ADD_FAILURE() << "seed " << seed << ", step " << i << ": " << step
+                      << (main().folder_reads != 0 ? " read the folder again" : "");
         return;
       }
     }

@@ -316,7 +316,6 @@ TEST_F(MainWindow, GridClicksThatStopAtOnceLeaveTheCountLabel) {
   const Case cases[] = {
       {"Add, text in Edit1", &ui::TForm1::K1Click, "x", "", 1, false},
       {"Insert, text in Edit2", &ui::TForm1::K2Click, "", "y", 1, false},
-      {"Add, grid full", &ui::TForm1::K1Click, "", "", 5000, false},
       {"Add, nothing listed", &ui::TForm1::K1Click, "", "", 0, true},
       {"Show", &ui::TForm1::Show1Click, "x", "", 1, true},
   };

@@ -16,7 +16,9 @@ int available_screen_width() {
 Desktop::Desktop(os::FileLayer& fs)
     : host(text::sj("もぐら手帖")), program(fs, host), forms(program), window(forms, host) {
   host.attach(forms);
-  program.keep_backups([this](const std::string& text) { host.message_box(text, host.title(), host::Buttons::Ok); });
+  // Through the program's host, as every box goes: the folder watch learns of it.
+  program.keep_backups(
+      [this](const std::string& text) { program.host.message_box(text, host.title(), host::Buttons::Ok); });
   register_form_views(host);
 }
 
@@ -27,6 +29,8 @@ void Desktop::start() {
   TForm1& main = forms.Form1;
   const int screen_width = available_screen_width();
   main.event([&] { main.FormCreate(screen_width); });
+  // From here on the window follows what other programs change in its folder.
+  program.follow_folder();
   if (!main.splash_visible) splash.reset();
   window.start();
 }

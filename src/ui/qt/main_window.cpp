@@ -233,7 +233,7 @@ void MainWindow::build_grid() {
 
   connect(view, &QTableView::clicked, this, [this](const QModelIndex& index) {
     form_.StringGrid1.row = index.row() + form_.StringGrid1.fixed_rows;
-    forward([this] { form_.StringGrid1Click(); });
+    forward([this] { form_.StringGrid1Click(); }, TForm1::Acts::OnListedRows);
   });
   connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
     if (!updating_ && current.isValid()) form_.StringGrid1.row = current.row() + form_.StringGrid1.fixed_rows;
@@ -245,7 +245,7 @@ void MainWindow::build_grid() {
     if (updating_ || column < 0 || column >= StringGrid::kCols) return;
     form_.StringGrid1.col_widths[static_cast<std::size_t>(column)] = scale_.column_design(size);
   });
-  view->on_character_key = [this] { forward([this] { form_.StringGrid1KeyPress(); }); };
+  view->on_character_key = [this] { forward([this] { form_.StringGrid1KeyPress(); }, TForm1::Acts::OnListedRows); };
   view->on_resized = [this] { sync_visible_rows(); };
 }
 
@@ -373,10 +373,14 @@ void MainWindow::start() {
   apply_window_size();  // again, now that the frame is known
   sizing_ = false;
   if (form_.Timer1.enabled) timer_.start(form_.Timer1.interval);
+  // Every event of the form follows the folder first; a notification is one with
+  // nothing else to do.
+  folder_watcher_ = std::make_unique<FolderWatcher>([this] { return form_.prog.folder.names(); },
+                                                    [this] { forward([] {}); });
 }
 
-void MainWindow::forward(const std::function<void()>& handler) {
-  form_.event(handler);
+void MainWindow::forward(const std::function<void()>& handler, TForm1::Acts acts) {
+  form_.event(handler, acts);
   refresh();
   if (form_.close_requested && !closed_) {
     form_.close_requested = false;
@@ -490,7 +494,9 @@ void MainWindow::show_picture() {
 }
 
 void MainWindow::tick() {
+  const int reads = form_.folder_reads;
   form_.event([this] { form_.Timer1Timer(); });
+  if (form_.folder_reads != reads) refresh();  // the folder was read and listed again
   show_picture();
   if (timer_.interval() != form_.Timer1.interval) timer_.setInterval(form_.Timer1.interval);
 }

@@ -12,10 +12,12 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ui/forms.h"
+#include "ui/qt/folder_watcher.h"
 #include "ui/qt/form_list_box.h"
 #include "ui/qt/form_scale.h"
 #include "ui/qt/pictures.h"
@@ -38,7 +40,7 @@ class MainWindow : public QMainWindow {
   void refresh();
   // Runs a handler of the form (a checked I/O failure ends it with the standard error
   // box), mirrors the form, and closes the window when the form asked for that.
-  void forward(const std::function<void()>& handler);
+  void forward(const std::function<void()>& handler, TForm1::Acts acts = TForm1::Acts::Anything);
 
   // The controls, by the form's names.
   struct Controls {
@@ -103,6 +105,8 @@ class MainWindow : public QMainWindow {
   FormScale scale_;
   StatusPictures pictures_;
   QTimer timer_;
+  // Once started: tells the form when its folder may have changed.
+  std::unique_ptr<FolderWatcher> folder_watcher_;
   std::string drawn_;          // the status picture on the screen
   int applied_width_ = 0;      // the form's window size last put on the screen
   int applied_height_ = 0;
