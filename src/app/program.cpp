@@ -13,7 +13,7 @@ namespace app {
 
 void Program::keep_backups(backup::Keeper::Warn warn) {
   keeper = std::make_unique<backup::Keeper>(
-      backup::backups_root(), [] { return backup::Clock::now(); }, std::move(warn),
+      fs, backup::backups_root(), [] { return backup::Clock::now(); }, std::move(warn),
       [this] { return index.record_count; });
   file.keep_hook = keeper.get();
 }

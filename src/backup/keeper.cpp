@@ -1,10 +1,5 @@
 #include "backup/keeper.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
-#include <cstring>
-
 #include "backup/backup_files.h"
 #include "backup/backup_place.h"
 #include "backup/rotation.h"
@@ -13,8 +8,8 @@
 
 namespace backup {
 
-Keeper::Keeper(std::optional<std::string> root, Now now, Warn warn, Cards cards)
-    : root_(std::move(root)), now_(std::move(now)), warn_(std::move(warn)), cards_(std::move(cards)) {}
+Keeper::Keeper(os::FileLayer& fs, std::optional<std::string> root, Now now, Warn warn, Cards cards)
+    : fs_(fs), root_(std::move(root)), now_(std::move(now)), warn_(std::move(warn)), cards_(std::move(cards)) {}
 
 void Keeper::tell(const Failure& f, os::Keeping keeping) {
   const bool required = keeping == os::Keeping::Required;
@@ -22,43 +17,66 @@ void Keeper::tell(const Failure& f, os::Keeping keeping) {
     if (warned_) return;
     warned_ = true;
   }
-  const std::string where = text::from_utf8(f.path).value_or(f.path);
+  const std::string where = text::from_utf8(f.path()).value_or(f.path());
   warn_(text::sj(required ? "バックアップを保存できませんでした。作業を取りやめます。"
                           : "バックアップを保存できませんでした。作業はそのまま続けます。") +
-        "\n" + where + ": " + std::strerror(f.err));
+        "\n" + where + ": " + os::standard_error_text(f.code()));
 }
 
-bool Keeper::make(const std::string& data_path, bool link_data, std::string_view reason, os::Keeping keeping) {
+template <class Made>
+bool Keeper::make(const std::string& data_path, std::string_view reason, os::Keeping keeping, Made&& made) {
   last_made_.reset();
   last_linked_ = false;
   // Nothing is replaced where there is no data file yet.
-  if (!exists(data_path)) return true;
+  if (!exists(fs_, data_path)) return true;
+  const std::optional<os::FileInfo> data = backup::look(fs_, data_path);
   try {
-    if (!root_) throw Failure{ENOENT, "$XDG_DATA_HOME"};
+    if (!root_) throw Failure(os::kFileNotFound, "$XDG_DATA_HOME");
     const std::string folder = os::folder_of(data_path);
-    const std::optional<std::string> into = backup_folder_of(*root_, folder);
-    if (!into) throw Failure{errno, folder};
+    const std::optional<std::string> into = backup_folder_of(fs_, *root_, folder);
+    if (!into) throw Failure(os::kFileNotFound, folder);
     const Clock::time_point when = now_();
-    last_made_ = make_backup(*into, folder, data_path, link_data, when, cards_(), std::string(reason));
-    last_linked_ = link_data;
-    rotate(*into, std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count());
+    last_made_ = made(*into, folder, when, std::string(reason));
+    std::int64_t bytes = data ? data->bytes : 0;
+    if (data && data->kind == os::FileKind::Link) bytes = sum_of_file(fs_, data_path).bytes;
+    prune(fs_, *into, std::chrono::duration_cast<std::chrono::seconds>(when.time_since_epoch()).count(),
+          backup_budget(bytes));
   } catch (const Failure& f) {
-    // A rotation that fails leaves the state kept: the change goes on.
+    // A pruning that fails leaves the state kept: the change goes on.
     tell(f, last_made_ ? os::Keeping::Wanted : keeping);
   } catch (const std::exception&) {
-    tell(Failure{ENOMEM, data_path}, last_made_ ? os::Keeping::Wanted : keeping);
+    tell(Failure(os::kOutOfMemory, data_path), last_made_ ? os::Keeping::Wanted : keeping);
   }
   return last_made_.has_value();
 }
 
-bool Keeper::keep(const std::string& data_path, os::Replacement how, std::string_view reason,
-                  os::Keeping keeping) {
-  return make(data_path, how == os::Replacement::Renamed, reason, keeping);
+bool Keeper::make_full(const std::string& data_path, bool link_data, std::string_view reason,
+                       os::Keeping keeping) {
+  const bool made = make(data_path, reason, keeping,
+                         [&](const std::string& into, const std::string& folder, Clock::time_point when,
+                             const std::string& why) {
+                           return make_backup(fs_, into, folder, data_path, link_data, when, cards_(), why);
+                         });
+  last_linked_ = made && link_data;
+  return made;
+}
+
+bool Keeper::keep(const std::string& data_path, std::string_view reason, os::Keeping keeping) {
+  return make_full(data_path, true, reason, keeping);
+}
+
+bool Keeper::keep_before_images(const std::string& data_path, const os::BeforeImages& images,
+                                std::string_view reason, os::Keeping keeping) {
+  return make(data_path, reason, keeping,
+              [&](const std::string& into, const std::string& folder, Clock::time_point when,
+                  const std::string& why) {
+                return make_changes_backup(fs_, into, folder, images, when, cards_(), why);
+              });
 }
 
 void Keeper::not_replaced() {
   // A backup sharing the data file would change with every edit made to it from now on.
-  if (last_made_ && last_linked_) remove_tree(last_made_->path);
+  if (last_made_ && last_linked_) remove_tree(fs_, last_made_->path);
   last_made_.reset();
 }
 
@@ -66,14 +84,16 @@ Keeper::FolderState Keeper::look(const std::string& data_path) {
   const std::string folder = os::folder_of(data_path);
   FolderState state;
   for (const char* name : kKeptFiles) {
-    const std::string path = name == kKeptFiles[0] ? data_path : folder + "/" + name;
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) {
+    const std::string path = name == kDataFile ? data_path : folder + "/" + name;
+    os::FileId id;
+    os::FileInfo info;
+    // The data file may be a link: what it names is looked at.
+    if (fs_.identity(path, id) != 0 || fs_.look(path, info) != 0) {
       state.marks.push_back(-1);
       continue;
     }
-    state.marks.insert(state.marks.end(), {static_cast<std::int64_t>(st.st_dev), static_cast<std::int64_t>(st.st_ino),
-                                           st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec});
+    state.marks.insert(state.marks.end(), {static_cast<std::int64_t>(id.dev), static_cast<std::int64_t>(id.ino),
+                                           info.bytes, info.changed_ns});
   }
   return state;
 }
@@ -86,7 +106,7 @@ void Keeper::session_started(const std::string& data_path) {
 void Keeper::keep_if_changed(const std::string& data_path, std::string_view reason) {
   const FolderState now = look(data_path);
   if (now == seen_) return;
-  make(data_path, false, reason, os::Keeping::Wanted);
+  make_full(data_path, false, reason, os::Keeping::Wanted);
   seen_ = now;
 }
 

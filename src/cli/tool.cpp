@@ -52,8 +52,8 @@ int Tool::run(std::string name, std::vector<std::string> args) {
       {"class add", 0, 0, 1, 0, &Tool::cmd_class_add},
       {"class insert", 0, 1, 2, 1, &Tool::cmd_class_insert},
       {"class delete", 0, 1, 2, 2, &Tool::cmd_class_delete},
-      {"backups", kJson, 0, 0, 0, &Tool::cmd_backups},
-      {"restore", 0, 1, 1, 1, &Tool::cmd_restore},
+      {"backups", kJson | kEvery, 0, 0, 0, &Tool::cmd_backups},
+      {"restore", kFrom, 1, 1, 1, &Tool::cmd_restore},
   };
   if (name == "class" && !args.empty()) {
     name += " " + args.front();

@@ -20,11 +20,12 @@ class Keeper : public testing_support::InWorkDir {
  protected:
   backup::Keeper make(std::optional<std::string> root) {
     return backup::Keeper(
-        std::move(root), [this] { return now; }, [this](const std::string& t) { warnings.push_back(t); },
+        os::posix_file_layer(), std::move(root), [this] { return now; }, [this](const std::string& t) { warnings.push_back(t); },
         [] { return 7; });
   }
   std::vector<backup::Backup> listed() {
-    return backup::list_backups(*backup::backup_folder_of(root(), dir.path()));
+    return backup::list_backups(os::posix_file_layer(),
+                                *backup::backup_folder_of(os::posix_file_layer(), root(), dir.path()));
   }
   std::string root() const { return dir.data_home() + "/backups"; }
   std::string data() const { return dir.file("QA.QAF"); }
@@ -37,13 +38,13 @@ TEST_F(Keeper, AFailureWarnsOnceAndNeverThrows) {
   write_file("QA.QAF", "cards");
   write_file("in-the-way", "");
   backup::Keeper k = make(dir.file("in-the-way") + "/backups");
-  k.keep(data(), os::Replacement::Renamed, "compact", os::Keeping::Wanted);
-  k.keep(data(), os::Replacement::InPlace, "delete", os::Keeping::Wanted);
+  k.keep(data(), "compact", os::Keeping::Wanted);
+  k.keep(data(), "delete", os::Keeping::Wanted);
   EXPECT_EQ(warnings.size(), 1u);
   EXPECT_FALSE(k.last_made());
   // Without any place for backups, too.
   backup::Keeper nowhere = make(std::nullopt);
-  nowhere.keep(data(), os::Replacement::InPlace, "new", os::Keeping::Wanted);
+  nowhere.keep(data(), "new", os::Keeping::Wanted);
   EXPECT_EQ(warnings.size(), 2u);
 }
 
@@ -51,21 +52,21 @@ TEST_F(Keeper, AStateThatMustBeKeptAndCannotBeIsToldEachTime) {
   write_file("QA.QAF", "cards");
   write_file("in-the-way", "");
   backup::Keeper k = make(dir.file("in-the-way") + "/backups");
-  EXPECT_FALSE(k.keep(data(), os::Replacement::Renamed, "compact", os::Keeping::Wanted));
+  EXPECT_FALSE(k.keep(data(), "compact", os::Keeping::Wanted));
   for (int i = 0; i < 2; ++i) {
-    EXPECT_FALSE(k.keep(data(), os::Replacement::Renamed, "restore", os::Keeping::Required));
+    EXPECT_FALSE(k.keep(data(), "restore", os::Keeping::Required));
   }
   ASSERT_EQ(warnings.size(), 3u);
   EXPECT_NE(warnings[0], warnings[1]);  // the one goes on, the others call the change off
   EXPECT_EQ(warnings[1], warnings[2]);
   std::remove("QA.QAF");
-  EXPECT_TRUE(k.keep(data(), os::Replacement::Renamed, "restore", os::Keeping::Required));  // nothing to keep
+  EXPECT_TRUE(k.keep(data(), "restore", os::Keeping::Required));  // nothing to keep
 }
 
 TEST_F(Keeper, NothingIsKeptWithoutADataFile) {
   write_file("QA.CTL", "1.\r\n");
   backup::Keeper k = make(root());
-  k.keep(data(), os::Replacement::Renamed, "import", os::Keeping::Wanted);
+  k.keep(data(), "import", os::Keeping::Wanted);
   EXPECT_FALSE(k.last_made());
   EXPECT_TRUE(warnings.empty());
 }
@@ -73,11 +74,13 @@ TEST_F(Keeper, NothingIsKeptWithoutADataFile) {
 TEST_F(Keeper, ARenameThatDidNotHappenTakesItsLinkedBackupAway) {
   write_file("QA.QAF", "cards");
   backup::Keeper k = make(root());
-  k.keep(data(), os::Replacement::Renamed, "compact", os::Keeping::Wanted);
+  k.keep(data(), "compact", os::Keeping::Wanted);
   ASSERT_TRUE(k.last_made());
   const std::string made = k.last_made()->path;
   EXPECT_EQ(read_file(made + "/QA.QAF"), "cards");
-  EXPECT_EQ(read_file(made + "/info"), "time 1797770000\ncards 7\nreason compact\n");
+  EXPECT_EQ(read_file(made + "/info"),
+            "sequence 1\ntime 1797770000\ncards 7\nreason compact\nkind full\nfile QA.QAF 5 " +
+                backup::sum_text(backup::checksum(0, "cards")) + "\n");
   k.not_replaced();
   EXPECT_FALSE(testing_support::file_exists(made));
   EXPECT_TRUE(listed().empty());
@@ -112,16 +115,23 @@ TEST_F(Keeper, TheEditingTimerAndTheEndOfASessionKeepOnlyAChangedState) {
   EXPECT_TRUE(warnings.empty());
 }
 
-TEST_F(Keeper, BackupsMadeInTheSameMomentStayApart) {
-  write_file("QA.QAF", "one");
+TEST_F(Keeper, BackupsAreNumberedInTheOrderTheyWereMadeWhateverTheClockSays) {
   backup::Keeper k = make(root());
-  k.keep(data(), os::Replacement::InPlace, "delete", os::Keeping::Wanted);
-  write_file("QA.QAF", "two");
-  k.keep(data(), os::Replacement::InPlace, "delete", os::Keeping::Wanted);
+  const std::vector<std::chrono::seconds> clock{std::chrono::seconds(0), std::chrono::hours(-24 * 365 * 4),
+                                                std::chrono::seconds(0)};
+  for (std::size_t i = 0; i < clock.size(); ++i) {
+    // Replaced by a rename, as the data file is once its state is kept.
+    write_file("QA.QAF.new", "state " + std::to_string(i));
+    std::rename("QA.QAF.new", "QA.QAF");
+    now += clock[i];
+    ASSERT_TRUE(k.keep(data(), "compact", os::Keeping::Wanted));
+  }
   const std::vector<backup::Backup> all = listed();
-  ASSERT_EQ(all.size(), 2u);
-  EXPECT_EQ(read_file(all[0].path + "/QA.QAF"), "two");
-  EXPECT_EQ(read_file(all[1].path + "/QA.QAF"), "one");
+  ASSERT_EQ(all.size(), 3u);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    EXPECT_EQ(all[i].sequence, static_cast<std::int64_t>(3 - i));
+    EXPECT_EQ(read_file(all[i].path + "/QA.QAF"), "state " + std::to_string(2 - i));
+  }
 }
 
 }  // namespace

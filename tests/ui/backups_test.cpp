@@ -31,7 +31,7 @@ class DesktopBackups : public testing_support::FormsTest {
   }
   std::vector<backup::Backup> listed() {
     const auto root = backup::backups_root();
-    return backup::list_backups(*backup::backup_folder_of(*root, dir.path()));
+    return backup::list_backups(program->fs, *backup::backup_folder_of(program->fs, *root, dir.path()));
   }
   // QA.QAF and QA.CTL as they are now.
   std::vector<std::string> files() { return {read_file("QA.QAF"), read_file("QA.CTL")}; }
@@ -58,7 +58,7 @@ TEST_F(DesktopBackups, DeletingARowRangeKeepsTheCardsBeforeTheMarks) {
   EXPECT_TRUE(backup_warnings.empty());
   // Restored, the cards are back as they were; what the deletion left is kept in turn.
   program->file.f_close();
-  backup::restore_backup(program->fs, all[0], program->data_path(), program->file.keep_hook);
+  backup::restore_backup(program->fs, all, 0, all[0].sequence, program->data_path(), program->file.keep_hook);
   EXPECT_EQ(files(), before);
   EXPECT_EQ(listed().size(), 2u);
 }
