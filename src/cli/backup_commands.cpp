@@ -5,24 +5,12 @@
 #include <iostream>
 
 #include "backup/backup_place.h"
-#include "backup/restore.h"
 #include "backup/rotation.h"
 #include "cli/json_out.h"
 #include "cli/tool.h"
-#include "os/keep_hook.h"
-#include "os/path_rule.h"
-#include "text/cp932.h"
 
 namespace cli {
 namespace {
-
-// The backup folder of the working folder, or of the folder `from` names.
-std::optional<std::string> backup_folder(app::Program& program, const std::optional<std::string>& from) {
-  const std::optional<std::string> root = backup::backups_root();
-  if (!root) return std::nullopt;
-  if (from) return backup::backup_folder_named(program.fs, *root, *from);
-  return backup::backup_folder_of(program.fs, *root, os::folder_of(program.data_path()));
-}
 
 // Local time, as "2026-12-20 12:40:05" or, for JSON, "2026-12-20T12:40:05+09:00".
 std::string local_time(std::int64_t t, bool iso) {
@@ -89,9 +77,7 @@ int Tool::cmd_backups(Options& o) {
     if (!any) std::cerr << "mogura: no backups\n";
     return any ? kDone : kReported;
   }
-  const std::optional<std::string> folder = backup_folder(program_, std::nullopt);
-  const std::vector<backup::Backup> all =
-      folder ? backup::list_backups(program_.fs, *folder) : std::vector<backup::Backup>{};
+  const std::vector<backup::Backup> all = program_.backups();
   if (all.empty()) {
     no_backups();
     return kReported;
@@ -115,9 +101,7 @@ int Tool::cmd_backups(Options& o) {
 // files; the state before is kept as a backup first, or nothing is restored.
 int Tool::cmd_restore(Options& o) {
   const int number = o.numbers[0];
-  const std::optional<std::string> folder = backup_folder(program_, o.from);
-  const std::vector<backup::Backup> all =
-      folder ? backup::list_backups(program_.fs, *folder) : std::vector<backup::Backup>{};
+  const std::vector<backup::Backup> all = program_.backups(o.from);
   if (number < 1 || static_cast<std::size_t>(number) > all.size()) {
     if (all.empty()) {
       if (o.from) {
@@ -130,18 +114,7 @@ int Tool::cmd_restore(Options& o) {
     }
     return kReported;
   }
-  if (program_.file.data_file_open) program_.file.f_close();
-  try {
-    backup::restore_backup(program_.fs, all, static_cast<std::size_t>(number) - 1,
-                           backup::last_sequence(program_.fs, *folder), program_.data_path(),
-                           program_.file.keep_hook);
-  } catch (const backup::Refused& r) {
-    std::cerr << text::to_utf8(r.text) << '\n';
-    return kReported;
-  } catch (const os::StateNotKept&) {
-    return kReported;  // the keeper has told why; the folder is as it was
-  }
-  return kDone;
+  return program_.restore_backup(static_cast<std::size_t>(number) - 1, o.from) ? kDone : kReported;
 }
 
 }  // namespace cli
