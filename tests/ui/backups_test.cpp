@@ -37,6 +37,13 @@ class DesktopBackups : public testing_support::FormsTest {
   }
   // QA.QAF and QA.CTL as they are now.
   std::vector<std::string> files() { return {read_file("QA.QAF"), read_file("QA.CTL")}; }
+  // Rows 2 and 3 of the grid deleted, as the user deletes them.
+  void delete_rows_two_and_three() {
+    main().Delete1Click();
+    click_grid(2);
+    click_grid(3);
+    main().event([&] { main().KX1Click(); });
+  }
   std::vector<std::string> files_of(const backup::Backup& b) {
     return {read_file(b.path + "/QA.QAF"), read_file(b.path + "/QA.CTL")};
   }
@@ -47,10 +54,7 @@ TEST_F(DesktopBackups, DeletingARowRangeKeepsTheCardsBeforeTheMarks) {
   // "new" came first: the File-New over the folder's first file kept nothing, as there was none.
   ASSERT_TRUE(listed().empty());
   const std::vector<std::string> before = files();
-  main().Delete1Click();
-  click_grid(2);
-  click_grid(3);
-  main().event([&] { main().KX1Click(); });
+  delete_rows_two_and_three();
   ASSERT_EQ(main().Label3.caption, "    11");
   const std::vector<backup::Backup> all = listed();
   ASSERT_EQ(all.size(), 1u);
@@ -109,10 +113,7 @@ TEST_F(DesktopBackups, TheWindowRestoresTheBackupChosen) {
   testing_support::write_file("QA.CTL", classes);
   main().event([&] { main().qo_file_open(); });
   const std::vector<std::string> before = files();
-  main().Delete1Click();
-  click_grid(2);
-  click_grid(3);
-  main().event([&] { main().KX1Click(); });
+  delete_rows_two_and_three();
   ASSERT_EQ(main().Label3.caption, "    11");
   classes.replace(0, 5, "Gamma");
   testing_support::write_file("QA.CTL", classes);
