@@ -151,6 +151,15 @@ std::int64_t last_sequence(os::FileLayer& fs, const std::string& backup_folder) 
   }
 }
 
+void give_back_sequence(os::FileLayer& fs, const std::string& backup_folder, std::int64_t last) noexcept {
+  try {
+    if (last_sequence(fs, backup_folder) != last + 1) return;
+    if (exists(fs, backup_folder + "/" + sequence_name(last + 1))) return;
+    replace_small_file(fs, backup_folder + "/" + kSequenceFile, std::to_string(last) + "\n");
+  } catch (...) {
+  }
+}
+
 std::vector<Backup> list_backups(os::FileLayer& fs, const std::string& backup_folder) {
   std::vector<Backup> found;
   std::vector<std::string> names;

@@ -59,6 +59,11 @@ std::vector<Backup> list_backups(os::FileLayer& fs, const std::string& backup_fo
 // The last sequence number given in `backup_folder` (0 before the first).
 std::int64_t last_sequence(os::FileLayer& fs, const std::string& backup_folder);
 
+// Puts the last number given in `backup_folder` back to `last`, where the one after it was
+// taken for a backup that is not there (it failed, or was taken away again) and the change
+// it was for never happened. Never throws.
+void give_back_sequence(os::FileLayer& fs, const std::string& backup_folder, std::int64_t last) noexcept;
+
 // Makes a full backup of the working folder `folder` in `backup_folder` (made when
 // missing): QA.QAF from `data_path`, linked when `link_data` (the file is about to lose
 // its name), cloned or copied otherwise; the definition files cloned or copied. Built

@@ -30,11 +30,14 @@ bool Keeper::make(const std::string& data_path, std::string_view reason, os::Kee
   // Nothing is replaced where there is no data file yet.
   if (!exists(fs_, data_path)) return true;
   const std::optional<os::FileInfo> data = backup::look(fs_, data_path);
+  std::optional<std::string> into;
+  std::int64_t last = 0;
   try {
     if (!root_) throw Failure(os::kFileNotFound, "$XDG_DATA_HOME");
     const std::string folder = os::folder_of(data_path);
-    const std::optional<std::string> into = backup_folder_of(fs_, *root_, folder);
+    into = backup_folder_of(fs_, *root_, folder);
     if (!into) throw Failure(os::kFileNotFound, folder);
+    last = last_sequence(fs_, *into);
     const Clock::time_point when = now_();
     last_made_ = made(*into, folder, when, std::string(reason));
     std::int64_t bytes = data ? data->bytes : 0;
@@ -47,6 +50,9 @@ bool Keeper::make(const std::string& data_path, std::string_view reason, os::Kee
   } catch (const std::exception&) {
     tell(Failure(os::kOutOfMemory, data_path), last_made_ ? os::Keeping::Wanted : keeping);
   }
+  // A change called off leaves no gap: the changes kept before it can still be undone over
+  // the folder as it is.
+  if (!last_made_ && keeping == os::Keeping::Required && into) give_back_sequence(fs_, *into, last);
   return last_made_.has_value();
 }
 
@@ -76,7 +82,11 @@ bool Keeper::keep_before_images(const std::string& data_path, const os::BeforeIm
 
 void Keeper::not_replaced() {
   // A backup sharing the data file would change with every edit made to it from now on.
-  if (last_made_ && last_linked_) remove_tree(fs_, last_made_->path);
+  // Its number goes back with it, as the folder is as it was.
+  if (last_made_ && last_linked_) {
+    remove_tree(fs_, last_made_->path);
+    give_back_sequence(fs_, os::folder_of(last_made_->path), last_made_->sequence - 1);
+  }
   last_made_.reset();
 }
 

@@ -9,6 +9,7 @@
 
 #include "backup/backup_place.h"
 #include "backup/keeper.h"
+#include "support/fault_file_layer.h"
 #include "support/work_dir.h"
 
 namespace {
@@ -132,6 +133,61 @@ TEST_F(Keeper, BackupsAreNumberedInTheOrderTheyWereMadeWhateverTheClockSays) {
     EXPECT_EQ(all[i].sequence, static_cast<std::int64_t>(3 - i));
     EXPECT_EQ(read_file(all[i].path + "/QA.QAF"), "state " + std::to_string(2 - i));
   }
+}
+
+TEST_F(Keeper, ANumberTakenForAStateNotKeptOrTakenAwayIsGivenBack) {
+  write_file("QA.QAF", "cards");
+  backup::Keeper k = make(root());
+  const os::BeforeImages images{5, {{0, "cards"}}, {}};
+  ASSERT_TRUE(k.keep_before_images(data(), images, "add", os::Keeping::Wanted));
+  // A compaction whose rename did not happen: the folder is as the change in place left it,
+  // which is still undone over it.
+  ASSERT_TRUE(k.keep(data(), "compact", os::Keeping::Wanted));
+  k.not_replaced();
+  const std::string folder = *backup::backup_folder_of(os::posix_file_layer(), root(), dir.path());
+  EXPECT_EQ(backup::last_sequence(os::posix_file_layer(), folder), 1);
+  // A restore called off because its state could not be kept changes nothing either.
+  os::FaultFileLayer faulty(os::posix_file_layer());
+  backup::Keeper failing(
+      faulty, root(), [this] { return now; }, [this](const std::string& t) { warnings.push_back(t); },
+      [] { return 7; });
+  faulty.fail(os::FileOp::Link, 1, os::kDiskFull);
+  EXPECT_FALSE(failing.keep(data(), "restore", os::Keeping::Required));
+  EXPECT_EQ(backup::last_sequence(os::posix_file_layer(), folder), 1);
+  const std::vector<backup::Backup> all = listed();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].kind, backup::Kind::Changes);
+  // Nothing half made is left.
+  EXPECT_EQ(backup::folder_names(os::posix_file_layer(), folder).size(), 3u);  // 0000000001, folder, sequence
+}
+
+TEST_F(Keeper, TheFaultLayerReachesEveryFileCallOfABackup) {
+  write_file("QA.QAF", "cards");
+  write_file("QA.CTL", "1.\r\n");
+  for (const os::FileOp op : {os::FileOp::Folder, os::FileOp::Link, os::FileOp::Open, os::FileOp::Write,
+                              os::FileOp::Sync, os::FileOp::Rename, os::FileOp::Read}) {
+    os::FaultFileLayer faulty(os::posix_file_layer());
+    warnings.clear();
+    backup::Keeper k(
+        faulty, root(), [this] { return now; }, [this](const std::string& t) { warnings.push_back(t); },
+        [] { return 7; });
+    faulty.fail(op, 1, os::kDiskFull, true);
+    EXPECT_FALSE(k.keep(data(), "compact", os::Keeping::Wanted)) << static_cast<int>(op);
+    EXPECT_GE(faulty.failures(), 1) << static_cast<int>(op);
+    ASSERT_EQ(warnings.size(), 1u) << static_cast<int>(op);
+    EXPECT_NE(warnings[0].find(os::standard_error_text(os::kDiskFull)), std::string::npos);
+    EXPECT_TRUE(listed().empty()) << static_cast<int>(op);
+  }
+  // Where the file system cannot link, the data file is copied.
+  os::FaultFileLayer no_links(os::posix_file_layer());
+  backup::Keeper k(no_links, root(), [this] { return now; }, [](const std::string&) {}, [] { return 7; });
+  no_links.fail(os::FileOp::Link, 1, os::kCannotShare);
+  ASSERT_TRUE(k.keep(data(), "compact", os::Keeping::Wanted));
+  struct stat kept {}, live {};
+  ASSERT_EQ(stat((k.last_made()->path + "/QA.QAF").c_str(), &kept), 0);
+  ASSERT_EQ(stat(data().c_str(), &live), 0);
+  EXPECT_NE(kept.st_ino, live.st_ino);
+  EXPECT_EQ(read_file(k.last_made()->path + "/QA.QAF"), "cards");
 }
 
 }  // namespace
