@@ -1,6 +1,7 @@
 #include "backup/backup_files.h"
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 namespace backup {
@@ -52,27 +53,60 @@ std::int64_t read_through(os::FileLayer& fs, const Open& in, Use&& use) {
 }
 
 FileSum sum_open(os::FileLayer& fs, const Open& in) {
+  Checksum c;
   FileSum s;
-  s.bytes = read_through(fs, in, [&](std::string_view piece, std::int64_t) { s.sum = checksum(s.sum, piece); });
+  s.bytes = read_through(fs, in, [&](std::string_view piece, std::int64_t) { c.add(piece); });
+  s.sum = c.value();
   return s;
 }
 
 }  // namespace
 
-std::uint64_t checksum(std::uint64_t sum, std::string_view bytes) {
-  // FNV-1a over eight bytes at a time, mixed after each: quick over a data file of
-  // hundreds of megabytes, and any change of a byte or of the length shows.
-  constexpr std::uint64_t kPrime = 0x100000001b3ull;
-  if (sum == 0) sum = 0xcbf29ce484222325ull;
-  std::size_t i = 0;
-  for (; i + 8 <= bytes.size(); i += 8) {
+namespace {
+constexpr std::size_t kBlock = 32;
+constexpr std::uint64_t kPrime = 0x100000001b3ull;
+inline std::uint64_t mix(std::uint64_t lane, std::uint64_t word) {
+  lane = (lane ^ word) * kPrime;
+  return lane ^ (lane >> 29);
+}
+}  // namespace
+
+// Four lanes of eight bytes each, mixed side by side, so that the processor works on all
+// four at once.
+void Checksum::block(const char* at) {
+  for (int i = 0; i < 4; ++i) {
     std::uint64_t w;
-    std::memcpy(&w, bytes.data() + i, 8);
-    sum = (sum ^ w) * kPrime;
-    sum ^= sum >> 29;
+    std::memcpy(&w, at + 8 * i, 8);
+    lanes_[i] = mix(lanes_[i], w);
   }
-  for (; i < bytes.size(); ++i) sum = (sum ^ static_cast<unsigned char>(bytes[i])) * kPrime;
+}
+
+void Checksum::add(std::string_view bytes) {
+  length_ += bytes.size();
+  if (!pending_.empty()) {
+    const std::size_t take = std::min(kBlock - pending_.size(), bytes.size());
+    pending_.append(bytes.substr(0, take));
+    bytes.remove_prefix(take);
+    if (pending_.size() < kBlock) return;
+    block(pending_.data());
+    pending_.clear();
+  }
+  std::size_t i = 0;
+  for (; i + kBlock <= bytes.size(); i += kBlock) block(bytes.data() + i);
+  pending_.assign(bytes.substr(i));
+}
+
+std::uint64_t Checksum::value() const {
+  std::uint64_t sum = length_;
+  for (const std::uint64_t lane : lanes_) sum = mix(sum, lane);
+  for (const char c : pending_) sum = mix(sum, static_cast<unsigned char>(c));
   return sum;
+}
+
+std::uint64_t checksum(std::string_view bytes) {
+  Checksum c;
+  c.add(bytes);
+  return c.value();
 }
 
 std::string sum_text(std::uint64_t sum) {
@@ -111,10 +145,12 @@ FileSum copy_file(os::FileLayer& fs, const std::string& from, const std::string&
     s = sum_open(fs, out);
   } else {
     if (cloned != os::kCannotShare) out.check(cloned);
+    Checksum c;
     s.bytes = read_through(fs, in, [&](std::string_view piece, std::int64_t at) {
-      s.sum = checksum(s.sum, piece);
+      c.add(piece);
       out.check(fs.write_at(out.get(), at, piece.data(), piece.size()));
     });
+    s.sum = c.value();
   }
   out.finish();
   return s;

@@ -30,8 +30,22 @@ struct FileSum {
   std::uint64_t sum = 0;
   friend bool operator==(const FileSum&, const FileSum&) = default;
 };
-// The checksum of bytes that follow `sum_so_far` (0 at the start).
-std::uint64_t checksum(std::uint64_t sum_so_far, std::string_view bytes);
+// The checksum of bytes given piece by piece: quick over a data file of hundreds of
+// megabytes, and any change of a byte or of the length shows.
+class Checksum {
+ public:
+  void add(std::string_view bytes);
+  std::uint64_t value() const;
+
+ private:
+  void block(const char* at);
+  std::uint64_t lanes_[4] = {0x9e3779b97f4a7c15ull, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull,
+                             0x27d4eb2f165667c5ull};
+  std::uint64_t length_ = 0;
+  std::string pending_;  // less than a block
+};
+// The checksum of `bytes` alone.
+std::uint64_t checksum(std::string_view bytes);
 // The checksum as written in a backup's description: 16 hexadecimal digits.
 std::string sum_text(std::uint64_t sum);
 

@@ -223,7 +223,7 @@ Backup make_changes_backup(os::FileLayer& fs, const std::string& backup_folder, 
     }
     write_new_file(fs, making + "/" + std::string(kBeforeFile), records);
     out.files.push_back({std::string(kBeforeFile), FileSum{static_cast<std::int64_t>(records.size()),
-                                                           checksum(0, records)}});
+                                                           checksum(records)}});
     std::set<std::string> done;
     for (const auto& [name, contents] : images.files) {
       // A change that replaces a file twice keeps it as it was first.
@@ -233,7 +233,7 @@ Backup make_changes_backup(os::FileLayer& fs, const std::string& backup_folder, 
         continue;
       }
       write_new_file(fs, making + "/" + name, *contents);
-      out.files.push_back({name, FileSum{static_cast<std::int64_t>(contents->size()), checksum(0, *contents)}});
+      out.files.push_back({name, FileSum{static_cast<std::int64_t>(contents->size()), checksum(*contents)}});
     }
   });
 }

@@ -81,7 +81,7 @@ TEST_F(Keeper, ARenameThatDidNotHappenTakesItsLinkedBackupAway) {
   EXPECT_EQ(read_file(made + "/QA.QAF"), "cards");
   EXPECT_EQ(read_file(made + "/info"),
             "sequence 1\ntime 1797770000\ncards 7\nreason compact\nkind full\nfile QA.QAF 5 " +
-                backup::sum_text(backup::checksum(0, "cards")) + "\n");
+                backup::sum_text(backup::checksum("cards")) + "\n");
   k.not_replaced();
   EXPECT_FALSE(testing_support::file_exists(made));
   EXPECT_TRUE(listed().empty());
