@@ -23,14 +23,24 @@ XDG_DATA_HOME="$work/no-backups" "$build/src/mogura" -C "$work/cards" --no-index
 XDG_DATA_HOME="$work/no-backups" "$build/src/mogura" -C "$work/cards" --no-index class add Z >/dev/null 2>&1
 seconds() { local s e; s=$(date +%s.%N); "$@" >/dev/null 2>&1; e=$(date +%s.%N); echo "$e - $s" | bc; }
 
+# The fastest of three runs of a compaction of a fresh copy (written out first, so that
+# no run pays for the copy), with XDG_DATA_HOME=$2.
+compact_seconds() {
+  local mogura=$1 home=$2 best="" t
+  for _ in 1 2 3; do
+    rm -rf "$work/home" "$work/c"
+    cp -a "$work/cards" "$work/c"
+    sync
+    t=$(XDG_DATA_HOME="$home" seconds "$mogura" -C "$work/c" --no-index compact)
+    if [ -z "$best" ] || [ "$(echo "$t < $best" | bc)" = 1 ]; then best=$t; fi
+  done
+  echo "$best"
+}
+
 compact_cost() {
   local mogura=$1 label=$2 with without
-  rm -rf "$work/home" "$work/c"
-  cp -a "$work/cards" "$work/c"
-  without=$(XDG_DATA_HOME="$work/no-backups" seconds "$mogura" -C "$work/c" --no-index compact)
-  rm -rf "$work/c"
-  cp -a "$work/cards" "$work/c"
-  with=$(XDG_DATA_HOME="$work/home" seconds "$mogura" -C "$work/c" --no-index compact)
+  without=$(compact_seconds "$mogura" "$work/no-backups")
+  with=$(compact_seconds "$mogura" "$work/home")
   echo "$label compact: $with s with the backup, $without s without; backup $(du -sb "$work/home" | cut -f1) bytes"
 }
 
@@ -41,6 +51,8 @@ compact_cost "$build/src/mogura" after
 for edit in "add --class 89 --subject new" "class insert 1 New"; do
   rm -rf "$work/home" "$work/e"
   cp -a "$work/cards" "$work/e"
+  sync
   XDG_DATA_HOME="$work/no-backups" "$build/src/mogura" -C "$work/e" --no-index $edit >/dev/null 2>&1
+  sync
   XDG_DATA_HOME="$work/home" "$build/bench/backup_cost_bench" "$work/cards" "$work/e" "${edit%% --*}"
 done

@@ -94,16 +94,15 @@ Keeper::FolderState Keeper::look(const std::string& data_path) {
   const std::string folder = os::folder_of(data_path);
   FolderState state;
   for (const char* name : kKeptFiles) {
-    const std::string path = name == kDataFile ? data_path : folder + "/" + name;
-    os::FileId id;
+    // A file may be a link: what it names is looked at.
+    std::string path;
     os::FileInfo info;
-    // The data file may be a link: what it names is looked at.
-    if (fs_.identity(path, id) != 0 || fs_.look(path, info) != 0) {
+    if (fs_.real_path(name == kDataFile ? data_path : folder + "/" + name, path) != 0 || fs_.look(path, info) != 0) {
       state.marks.push_back(-1);
       continue;
     }
-    state.marks.insert(state.marks.end(), {static_cast<std::int64_t>(id.dev), static_cast<std::int64_t>(id.ino),
-                                           info.bytes, info.changed_ns});
+    state.marks.insert(state.marks.end(), {static_cast<std::int64_t>(info.id.dev),
+                                           static_cast<std::int64_t>(info.id.ino), info.bytes, info.changed_ns});
   }
   return state;
 }
