@@ -254,7 +254,7 @@ std::vector<std::pair<std::int64_t, std::string>> read_before_records(const std:
 
 void remove_unfinished(os::FileLayer& fs, const std::string& backup_folder, std::int64_t before_ns) {
   for (const std::string& name : folder_names(fs, backup_folder)) {
-    if (name.rfind(kMakingPrefix, 0) != 0) continue;
+    if (name.rfind(kMakingPrefix, 0) != 0 && name.rfind(kRestoringPrefix, 0) != 0) continue;
     const std::string path = backup_folder + "/" + name;
     if (const std::optional<os::FileInfo> f = look(fs, path); f && f->changed_ns < before_ns) remove_tree(fs, path);
   }

@@ -82,8 +82,13 @@ Backup make_changes_backup(os::FileLayer& fs, const std::string& backup_folder, 
 // Reads the old records of a backup of changes.
 std::vector<std::pair<std::int64_t, std::string>> read_before_records(const std::string& bytes);
 
-// Removes what backups that were never finished (the program ended while making them)
-// left in `backup_folder` before `before` (nanoseconds since the epoch).
+// The beginning of the name of the scratch copy a restore undoes changes in, beside the
+// backups.
+inline constexpr std::string_view kRestoringPrefix = ".restoring-";
+
+// Removes what backups that were never finished (the program ended while making them),
+// and restores that never ended, left in `backup_folder` before `before` (nanoseconds
+// since the epoch).
 void remove_unfinished(os::FileLayer& fs, const std::string& backup_folder, std::int64_t before_ns);
 
 }  // namespace backup

@@ -126,7 +126,7 @@ void restore_backup(os::FileLayer& fs, const std::vector<Backup>& all, std::size
   }
   if (wanted.kind == Kind::Changes) {
     // The data file undone in a scratch copy beside the backups, from its base.
-    scratch.path = os::folder_of(wanted.path) + "/.restoring-" + std::to_string(::getpid());
+    scratch.path = os::folder_of(wanted.path) + "/" + std::string(kRestoringPrefix) + std::to_string(::getpid());
     remove_tree(fs, scratch.path);
     copy_file(fs, over_base ? data_from : data_path, scratch.path);
     int h = -1;
