@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
   const bool kept = keeper.keep_before_images(real, images, reason, os::Keeping::Required);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   if (!kept || !keeper.last_made()) return 1;
-  std::printf("%s: %zu records, %.3f s, %lld bytes\n", reason.c_str(), images.records.size(), seconds,
+  std::printf("%s: %zu records rewritten, kept %s in %.3f s, %lld bytes\n", reason.c_str(), images.records.size(),
+              keeper.last_made()->kind == backup::Kind::Full ? "whole" : "as changes", seconds,
               static_cast<long long>(keeper.last_made()->space));
   return 0;
 }

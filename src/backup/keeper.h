@@ -31,6 +31,7 @@ class Keeper : public os::KeepHook {
 
   bool keep(const std::string& data_path, std::string_view reason, os::Keeping keeping) override;
   void not_replaced() override;
+  // A backup of changes; a full one where the change rewrites half the data file or more.
   bool keep_before_images(const std::string& data_path, const os::BeforeImages& images, std::string_view reason,
                           os::Keeping keeping) override;
 

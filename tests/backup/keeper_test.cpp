@@ -136,9 +136,9 @@ TEST_F(Keeper, BackupsAreNumberedInTheOrderTheyWereMadeWhateverTheClockSays) {
 }
 
 TEST_F(Keeper, ANumberTakenForAStateNotKeptOrTakenAwayIsGivenBack) {
-  write_file("QA.QAF", "cards");
+  write_file("QA.QAF", std::string(1000, 'c'));
   backup::Keeper k = make(root());
-  const os::BeforeImages images{5, {{0, "cards"}}, {}};
+  const os::BeforeImages images{1000, {{0, "ccccc"}}, {}};
   ASSERT_TRUE(k.keep_before_images(data(), images, "add", os::Keeping::Wanted));
   // A compaction whose rename did not happen: the folder is as the change in place left it,
   // which is still undone over it.
@@ -159,6 +159,18 @@ TEST_F(Keeper, ANumberTakenForAStateNotKeptOrTakenAwayIsGivenBack) {
   EXPECT_EQ(all[0].kind, backup::Kind::Changes);
   // Nothing half made is left.
   EXPECT_EQ(backup::folder_names(os::posix_file_layer(), folder).size(), 3u);  // 0000000001, folder, sequence
+}
+
+TEST_F(Keeper, AChangeThatRewritesMostOfTheFileIsKeptWhole) {
+  write_file("QA.QAF", std::string(1000, 'a'));
+  backup::Keeper k = make(root());
+  ASSERT_TRUE(k.keep_before_images(data(), os::BeforeImages{1000, {{0, std::string(340, 'a')}}, {}}, "add",
+                                   os::Keeping::Wanted));
+  EXPECT_EQ(k.last_made()->kind, backup::Kind::Changes);
+  ASSERT_TRUE(k.keep_before_images(data(), os::BeforeImages{1000, {{0, std::string(680, 'a')}}, {}},
+                                   "class-insert", os::Keeping::Wanted));
+  EXPECT_EQ(k.last_made()->kind, backup::Kind::Full);
+  EXPECT_EQ(read_file(k.last_made()->path + "/QA.QAF"), std::string(1000, 'a'));
 }
 
 TEST_F(Keeper, TheFaultLayerReachesEveryFileCallOfABackup) {
@@ -183,6 +195,7 @@ TEST_F(Keeper, TheFaultLayerReachesEveryFileCallOfABackup) {
   backup::Keeper k(no_links, root(), [this] { return now; }, [](const std::string&) {}, [] { return 7; });
   no_links.fail(os::FileOp::Link, 1, os::kCannotShare);
   ASSERT_TRUE(k.keep(data(), "compact", os::Keeping::Wanted));
+  EXPECT_GE(no_links.calls(os::FileOp::Link), 2);  // the link, then a clone before the copy
   struct stat kept {}, live {};
   ASSERT_EQ(stat((k.last_made()->path + "/QA.QAF").c_str(), &kept), 0);
   ASSERT_EQ(stat(data().c_str(), &live), 0);

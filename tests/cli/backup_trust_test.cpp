@@ -83,17 +83,29 @@ class TrustedBackups : public InWorkDir {
       ASSERT_EQ(mogura(std::string("-C w add ") + card).code, 0);
     }
   }
-  // Runs an edit in place as its transaction will: the keeper takes what it overwrites.
+  // Runs an edit in place as its transaction will: the keeper takes what it is about to
+  // overwrite before the folder is touched. The edit is made on a copy to find that out,
+  // then its files take the folder's place.
   void edit_in_place(const std::string& args) {
     const Files before = files_of("w");
-    const ToolRun run = mogura("-C w " + args);
+    std::filesystem::remove_all("next");
+    std::filesystem::copy("w", "next");
+    const ToolRun run = mogura("-C next " + args);
     ASSERT_EQ(run.code, 0) << args << ": " << run.err;
-    const Files after = files_of("w");
+    const Files after = files_of("next");
     ASSERT_NE(before, after) << args;
     const std::string reason = args.substr(0, args.find(" --"));
     ASSERT_TRUE(keeper.keep_before_images(dir.file("w/QA.QAF"), images_between(before, after), reason,
                                           os::Keeping::Required))
         << warnings.back();
+    for (std::size_t i = 0; i < after.size(); ++i) {
+      const std::string path = std::string("w/") + kFolderFiles[i];
+      if (after[i]) {
+        write_file(path, *after[i]);
+      } else {
+        std::filesystem::remove(path);
+      }
+    }
   }
   std::vector<std::string> listed() { return backup_lines(mogura("-C w backups").out); }
 
