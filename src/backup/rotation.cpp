@@ -101,10 +101,21 @@ std::vector<bool> restorable(const std::vector<Backup>& newest_first, const std:
 
 std::vector<bool> kept_by_pruning(const std::vector<Backup>& newest_first, std::int64_t now, std::int64_t budget,
                                   std::int64_t last_sequence) {
+  // The calendar picks among the full backups: a backup of changes gives nothing back
+  // without the newer ones it is undone through, which the newest 20 alone keep.
   std::vector<std::int64_t> times;
-  for (const Backup& b : newest_first) times.push_back(b.time);
-  std::vector<bool> kept = kept_by_rotation(times, now);
-  for (std::size_t i = 0; i < kept.size() && i < static_cast<std::size_t>(kKeptAlways); ++i) kept[i] = true;
+  std::vector<std::size_t> full;
+  for (std::size_t i = 0; i < newest_first.size(); ++i) {
+    if (newest_first[i].kind != Kind::Full) continue;
+    full.push_back(i);
+    times.push_back(newest_first[i].time);
+  }
+  const std::vector<bool> picked = kept_by_rotation(times, now);
+  std::vector<bool> kept(newest_first.size(), false);
+  for (std::size_t i = 0; i < kept.size() && i < static_cast<std::size_t>(std::max(kKeptLast, kKeptAlways)); ++i) {
+    kept[i] = true;
+  }
+  for (std::size_t k = 0; k < full.size(); ++k) kept[full[k]] = kept[full[k]] || picked[k];
   std::int64_t total = 0;
   for (std::size_t i = 0; i < kept.size(); ++i) total += kept[i] ? newest_first[i].space : 0;
   // The oldest go first: what is newer never needs them.

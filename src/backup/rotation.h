@@ -1,5 +1,6 @@
-// Which backups are kept. By the calendar: the last 20, the newest of each of the last 7
-// days, and the newest of each week (from Monday) of the last 31 days. By space: all of
+// Which backups are kept. By the calendar: the last 20, and of the full backups the last
+// 20, the newest of each of the last 7 days, and the newest of each week (from Monday) of
+// the last 31 days. By space: all of
 // them together take at most the budget, the oldest going first, but the newest
 // kKeptAlways stay whatever they take. "Newest" is by sequence: a clock set wrong makes
 // a backup's day wrong, never its place. A backup of changes whose undoing needs a newer

@@ -79,6 +79,16 @@ TEST(Pruning, TheBudgetTakesTheOldestFirstButNeverTheNewestThree) {
   }
 }
 
+TEST(Pruning, TheCalendarPicksFullBackupsOnly) {
+  // Yesterday ended with edits in place after a compaction; twenty-one edits followed today.
+  std::vector<backup::Backup> all = backups(std::string(21, 'C') + "CCF", 24, 1);
+  for (std::size_t i = 21; i < all.size(); ++i) all[i].time = kNow - 24 * 3600;
+  const std::vector<bool> kept = backup::kept_by_pruning(all, kNow, 1000, 24);
+  // The newest twenty stay and the twenty-first goes; yesterday's changes, undone only
+  // through it, go too; yesterday's compaction stays as its day's backup.
+  EXPECT_EQ(picture(kept), std::string(20, 'k') + "---k");
+}
+
 TEST(Pruning, TheBudgetIsThreeDataFilesWithinItsBoundsOrWhatTheVariableSays) {
   unsetenv("MOGURA_BACKUP_BUDGET");
   EXPECT_EQ(backup::backup_budget(1000), std::int64_t{64} << 20);
