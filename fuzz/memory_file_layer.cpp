@@ -74,7 +74,7 @@ int MemoryFileLayer::open(const std::string& path, os::OpenMode mode, int& handl
   if (k == "/mem" || k == "/mem/" || k.back() == '/') return os::kBadFileName;
   auto it = files_.find(k);
   std::shared_ptr<Node> node;
-  if (mode == os::OpenMode::CreateNew && it != files_.end()) return 1000 + EEXIST;
+  if (mode == os::OpenMode::CreateNew && it != files_.end()) return os::kNameTaken;
   if (mode == os::OpenMode::OwnFile && it == files_.end()) mode = os::OpenMode::CreateNew;
   if (mode == os::OpenMode::Create || mode == os::OpenMode::CreateNew) {
     if (it == files_.end()) {
@@ -237,6 +237,62 @@ int MemoryFileLayer::remove(const std::string& path) {
 }
 
 int MemoryFileLayer::sync_dir(const std::string&) { return 0; }
+
+int MemoryFileLayer::make_folder(const std::string& path) {
+  const std::string k = key(path);
+  if (files_.count(k) || is_folder(k)) return os::kNameTaken;
+  const std::size_t slash = k.find_last_of('/');
+  if (slash == std::string::npos || !is_folder(k.substr(0, slash))) return os::kFileNotFound;
+  folders_.insert(k);
+  return 0;
+}
+
+int MemoryFileLayer::remove_folder(const std::string& path) {
+  const std::string k = key(path);
+  if (!folders_.count(k)) return os::kFileNotFound;
+  std::vector<std::string> names;
+  list_folder(path, names);
+  if (!names.empty()) return os::kNameTaken;
+  folders_.erase(k);
+  return 0;
+}
+
+int MemoryFileLayer::list_folder(const std::string& path, std::vector<std::string>& names) {
+  names.clear();
+  const std::string k = key(path);
+  if (!is_folder(k)) return files_.count(k) ? os::kBadFileName : os::kFileNotFound;
+  const std::string prefix = k + "/";
+  auto add = [&](const std::string& name) {
+    if (name.compare(0, prefix.size(), prefix) == 0 && name.find('/', prefix.size()) == std::string::npos) {
+      names.push_back(name.substr(prefix.size()));
+    }
+  };
+  for (const auto& [name, node] : files_) add(name);
+  for (const std::string& name : folders_) add(name);
+  return 0;
+}
+
+int MemoryFileLayer::look(const std::string& path, os::FileInfo& info) {
+  const std::string k = key(path);
+  if (is_folder(k)) {
+    info = os::FileInfo{os::FileKind::Folder, 0, 0, os::FileId{1, 0}};
+    return 0;
+  }
+  auto it = files_.find(k);
+  if (it == files_.end()) return os::kFileNotFound;
+  info = os::FileInfo{os::FileKind::Regular, it->second->size(), 0,
+                      os::FileId{1, reinterpret_cast<std::uintptr_t>(it->second.get())}};
+  return 0;
+}
+
+int MemoryFileLayer::link(const std::string& from, const std::string& to) {
+  auto it = files_.find(key(from));
+  if (it == files_.end()) return os::kFileNotFound;
+  const std::string k = key(to);
+  if (files_.count(k) || is_folder(k)) return os::kNameTaken;
+  files_[k] = it->second;
+  return 0;
+}
 
 int MemoryFileLayer::map(int handle, std::int64_t bytes, std::shared_ptr<const os::Mapping>& out) {
   out.reset();

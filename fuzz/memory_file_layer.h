@@ -10,7 +10,9 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "os/file_layer.h"
 
@@ -45,6 +47,12 @@ class MemoryFileLayer : public os::FileLayer {
   int sync_dir(const std::string& dir) override;
   std::string current_dir() override { return "/mem"; }
   int map(int handle, std::int64_t bytes, std::shared_ptr<const os::Mapping>& out) override;
+  // Folders other than /mem are names of their own, holding the names below them.
+  int make_folder(const std::string& path) override;
+  int remove_folder(const std::string& path) override;
+  int list_folder(const std::string& path, std::vector<std::string>& names) override;
+  int look(const std::string& path, os::FileInfo& info) override;
+  int link(const std::string& from, const std::string& to) override;
 
  private:
   struct Node {
@@ -63,7 +71,10 @@ class MemoryFileLayer : public os::FileLayer {
   static std::string key(const std::string& path);
   std::size_t used() const;
 
+  bool is_folder(const std::string& k) const { return k == "/mem" || folders_.count(k) > 0; }
+
   std::map<std::string, std::shared_ptr<Node>> files_;
+  std::set<std::string> folders_;
   std::map<int, Open> open_;
   int next_handle_ = 3;
   std::size_t capacity_;

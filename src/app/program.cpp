@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "backup/backup_place.h"
+#include "backup/restore.h"
 #include "defs/definition_files.h"
 #include "defs/presets.h"
 #include "search/column_widths.h"
@@ -14,7 +15,7 @@ namespace app {
 
 void Program::keep_backups(backup::Keeper::Warn warn) {
   keeper = std::make_unique<backup::Keeper>(
-      backup::backups_root(), [] { return backup::Clock::now(); }, std::move(warn),
+      fs, backup::backups_root(), [] { return backup::Clock::now(); }, std::move(warn),
       [this] { return index.record_count; });
   file.keep_hook = keeper.get();
 }
@@ -51,6 +52,37 @@ void Program::backup_editing_tick() {
 
 void Program::backup_session_ended() {
   if (keeper) keeper->keep_if_changed(data_path(), "session");
+}
+
+namespace {
+std::optional<std::string> backup_folder(Program& p, const std::optional<std::string>& from) {
+  const std::optional<std::string> root = backup::backups_root();
+  if (!root) return std::nullopt;
+  if (from) return backup::backup_folder_named(p.fs, *root, *from);
+  return backup::backup_folder_of(p.fs, *root, os::folder_of(p.data_path()));
+}
+}  // namespace
+
+std::vector<backup::Backup> Program::backups(const std::optional<std::string>& from) {
+  const std::optional<std::string> folder = backup_folder(*this, from);
+  return folder ? backup::list_backups(fs, *folder) : std::vector<backup::Backup>{};
+}
+
+bool Program::restore_backup(std::size_t index, const std::optional<std::string>& from) {
+  const std::optional<std::string> folder = backup_folder(*this, from);
+  if (!folder) return false;
+  const std::vector<backup::Backup> all = backup::list_backups(fs, *folder);
+  if (index >= all.size()) return false;
+  if (file.data_file_open) file.f_close();
+  try {
+    backup::restore_backup(fs, all, index, backup::last_sequence(fs, *folder), data_path(), file.keep_hook);
+  } catch (const backup::Refused& r) {
+    host.message_box(r.text, text::sj("バックアップから戻す"), host::Buttons::Ok);
+    return false;
+  } catch (const os::StateNotKept&) {
+    return false;  // the keeper has told why; the folder is as it was
+  }
+  return true;
 }
 
 void Program::load_class_list() { defs::load_class_list(file, defs); }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/folder_watch.h"
 #include "app/watched_host.h"
@@ -56,6 +57,14 @@ class Program {
   void backup_session_started();
   void backup_editing_tick();
   void backup_session_ended();
+  // The backups of the working folder, or of the folder `from` names (one that may have
+  // been moved or removed), newest first; none where there is no place for backups.
+  std::vector<backup::Backup> backups(const std::optional<std::string>& from = std::nullopt);
+  // Puts backup `index` of backups(from) back as the working folder's files, the data
+  // file closed first (the caller opens it again); the state it replaces is kept as a
+  // backup first. False when nothing was restored: the backup was refused (told through
+  // the host) or the state could not be kept (told by the keeper).
+  bool restore_backup(std::size_t index, const std::optional<std::string>& from = std::nullopt);
 
   // The definition files in start-up order: the class list (load only; the caller
   // relists), field labels, titles, attribute names, presets and their titles.

@@ -1,5 +1,6 @@
 // The keep hook the front ends set: before the data file of a working folder is replaced
-// as a whole, a backup of the folder's state, then rotation. A backup that cannot be made
+// as a whole, a full backup of the folder's state; before a change in place, a backup of
+// what it overwrites; then pruning to the budget. A backup that cannot be made
 // (a full disk, a folder that cannot be written) is warned of once, and the command goes
 // on; where the change requires it (a restore), it is told each time, and the change is
 // called off.
@@ -26,11 +27,13 @@ class Keeper : public os::KeepHook {
 
   // Backups go under `root` (see backups_root; none: nothing is kept, and the first keep
   // warns); `cards` tells the card count of the data file as it is now.
-  Keeper(std::optional<std::string> root, Now now, Warn warn, Cards cards);
+  Keeper(os::FileLayer& fs, std::optional<std::string> root, Now now, Warn warn, Cards cards);
 
-  bool keep(const std::string& data_path, os::Replacement how, std::string_view reason,
-            os::Keeping keeping) override;
+  bool keep(const std::string& data_path, std::string_view reason, os::Keeping keeping) override;
   void not_replaced() override;
+  // A backup of changes; a full one where the change rewrites half the data file or more.
+  bool keep_before_images(const std::string& data_path, const os::BeforeImages& images, std::string_view reason,
+                          os::Keeping keeping) override;
 
   // The folder's files as they are (size, time and identity of each), to tell later
   // whether anything changed.
@@ -38,7 +41,7 @@ class Keeper : public os::KeepHook {
     std::vector<std::int64_t> marks;
     friend bool operator==(const FolderState&, const FolderState&) = default;
   };
-  static FolderState look(const std::string& data_path);
+  FolderState look(const std::string& data_path);
 
   // Start of an editing session on `data_path`: its state is the one seen.
   void session_started(const std::string& data_path);
@@ -53,9 +56,14 @@ class Keeper : public os::KeepHook {
   const std::optional<Backup>& last_made() const { return last_made_; }
 
  private:
-  bool make(const std::string& data_path, bool link_data, std::string_view reason, os::Keeping keeping);
+  // Makes a backup by `made` (given the backup folder, the working folder and the time),
+  // then prunes; tells a failure as `keeping` asks.
+  template <class Made>
+  bool make(const std::string& data_path, std::string_view reason, os::Keeping keeping, Made&& made);
+  bool make_full(const std::string& data_path, bool link_data, std::string_view reason, os::Keeping keeping);
   void tell(const Failure& f, os::Keeping keeping);
 
+  os::FileLayer& fs_;
   std::optional<std::string> root_;
   Now now_;
   Warn warn_;

@@ -1,24 +1,16 @@
-// The backup commands: the working folder's backups listed, and one restored.
+// The backup commands: the working folder's backups (or every folder's) listed, and one
+// restored.
 #include <cstdio>
 #include <ctime>
 #include <iostream>
 
 #include "backup/backup_place.h"
-#include "backup/restore.h"
+#include "backup/rotation.h"
 #include "cli/json_out.h"
 #include "cli/tool.h"
-#include "os/keep_hook.h"
-#include "os/path_rule.h"
 
 namespace cli {
 namespace {
-
-std::vector<backup::Backup> backups_of_working_folder(app::Program& program) {
-  const std::optional<std::string> root = backup::backups_root();
-  if (!root) return {};
-  const std::optional<std::string> folder = backup::backup_folder_of(*root, os::folder_of(program.data_path()));
-  return folder ? backup::list_backups(*folder) : std::vector<backup::Backup>{};
-}
 
 // Local time, as "2026-12-20 12:40:05" or, for JSON, "2026-12-20T12:40:05+09:00".
 std::string local_time(std::int64_t t, bool iso) {
@@ -38,55 +30,91 @@ std::string local_time(std::int64_t t, bool iso) {
   return out;
 }
 
-void no_backups() { std::cerr << "mogura: no backups of this folder\n"; }
+const char* kind_word(const backup::Backup& b) { return b.kind == backup::Kind::Full ? "full" : "changes"; }
+
+// One backup: a tab-separated line, or an object with --json; `folder` given where the
+// listing is of every folder.
+void print_backup(const Options& o, std::size_t number, const backup::Backup& b,
+                  const backup::FolderBackups* folder) {
+  if (o.json) {
+    nlohmann::ordered_json fields{{"number", number},       {"time", local_time(b.time, true)},
+                                  {"unix_time", b.time},    {"cards", b.cards},
+                                  {"reason", b.reason},     {"kind", kind_word(b)},
+                                  {"sequence", b.sequence}, {"space", b.space},
+                                  {"path", b.path}};
+    if (folder) {
+      fields["folder"] = folder->folder;
+      fields["folder_there"] = folder->folder_there;
+    }
+    print_line(fields);
+    return;
+  }
+  std::cout << number << '\t' << local_time(b.time, false) << '\t' << b.cards << '\t' << b.reason << '\t'
+            << kind_word(b) << '\t' << b.space;
+  if (folder) std::cout << '\t' << folder->folder << (folder->folder_there ? "" : "\t(gone)");
+  std::cout << '\n';
+}
+
+void no_backups() { std::cerr << "mogura: no backups of this folder (mogura backups --all lists every folder's)\n"; }
 
 }  // namespace
 
-// One line a backup, newest first: its number, time, card count and what came after it,
-// separated by tabs; with --json, an object a line. None is reported.
+// One line a backup, newest first: its number, time, card count, what came after it (what
+// restoring it undoes), whether it is a full one or the changes of an edit in place, and
+// the bytes it takes, separated by tabs; then the total and the budget. With --all, every
+// folder's backups, each line ending in the folder. With --json, an object a line.
 int Tool::cmd_backups(Options& o) {
-  const std::vector<backup::Backup> all = backups_of_working_folder(program_);
+  const std::optional<std::string> root = backup::backups_root();
+  if (o.every_folder) {
+    bool any = false;
+    if (root) {
+      for (const backup::FolderBackups& f : backup::every_backup_folder(program_.fs, *root)) {
+        const std::vector<backup::Backup> all = backup::list_backups(program_.fs, f.backup_folder);
+        for (std::size_t i = 0; i < all.size(); ++i) print_backup(o, i + 1, all[i], &f);
+        any = any || !all.empty();
+      }
+    }
+    if (!any) std::cerr << "mogura: no backups\n";
+    return any ? kDone : kReported;
+  }
+  const std::vector<backup::Backup> all = program_.backups();
   if (all.empty()) {
     no_backups();
     return kReported;
   }
+  std::int64_t total = 0;
   for (std::size_t i = 0; i < all.size(); ++i) {
-    const backup::Backup& b = all[i];
-    if (o.json) {
-      print_line({{"number", i + 1},
-                  {"time", local_time(b.time, true)},
-                  {"unix_time", b.time},
-                  {"cards", b.cards},
-                  {"reason", b.reason},
-                  {"path", b.path}});
-      continue;
-    }
-    std::cout << i + 1 << '\t' << local_time(b.time, false) << '\t' << b.cards << '\t' << b.reason << '\n';
+    print_backup(o, i + 1, all[i], nullptr);
+    total += all[i].space;
+  }
+  os::FileInfo data;
+  const std::int64_t budget = backup::backup_budget(program_.fs.look(program_.data_path(), data) == 0 ? data.bytes : 0);
+  if (o.json) {
+    print_line({{"total_space", total}, {"budget", budget}});
+  } else {
+    std::cout << "total\t" << total << '\t' << "budget\t" << budget << '\n';
   }
   return kDone;
 }
 
-// Backup N back as the working folder's files; the state before is kept as a backup first,
-// or nothing is restored.
+// Backup N (of this folder, or of the folder --from names) back as the working folder's
+// files; the state before is kept as a backup first, or nothing is restored.
 int Tool::cmd_restore(Options& o) {
   const int number = o.numbers[0];
-  const std::vector<backup::Backup> all = backups_of_working_folder(program_);
+  const std::vector<backup::Backup> all = program_.backups(o.from);
   if (number < 1 || static_cast<std::size_t>(number) > all.size()) {
     if (all.empty()) {
-      no_backups();
+      if (o.from) {
+        std::cerr << "mogura: no backups of " << *o.from << '\n';
+      } else {
+        no_backups();
+      }
     } else {
       std::cerr << "mogura: no backup " << number << " (1 to " << all.size() << ")\n";
     }
     return kReported;
   }
-  if (program_.file.data_file_open) program_.file.f_close();
-  try {
-    backup::restore_backup(program_.fs, all[static_cast<std::size_t>(number) - 1], program_.data_path(),
-                           program_.file.keep_hook);
-  } catch (const os::StateNotKept&) {
-    return kReported;  // the keeper has told why; the folder is as it was
-  }
-  return kDone;
+  return program_.restore_backup(static_cast<std::size_t>(number) - 1, o.from) ? kDone : kReported;
 }
 
 }  // namespace cli

@@ -29,8 +29,10 @@ const char* const kUsageText =
     "  class add [NAME]                 a class after the last one\n"
     "  class insert K [NAME]            a class at K; K and the classes after it move down\n"
     "  class delete K [TO]              classes K to TO deleted with all their cards\n"
-    "  backups [--json]                 the backups of this folder, newest (1) first\n"
-    "  restore N                        put backup N back, keeping the present state first\n"
+    "  backups [--all] [--json]         the backups of this folder (--all: of every folder),\n"
+    "                                   newest (1) first, with the space they take\n"
+    "  restore N [--from DIR]           put backup N (of folder DIR) back, keeping the present\n"
+    "                                   state first\n"
     "FILTER: --k1 TEXT --k2 TEXT --note TEXT --and --range --attrs DIGITS --aimai\n"
     "        (on insert and modify the note searched for is --find-note TEXT)\n"
     "CARD: --note TEXT --title TEXT --subject TEXT --body TEXT\n"
@@ -91,6 +93,10 @@ Options parse(const std::vector<std::string>& args, unsigned takes) {
       o.yes = true;
     } else if ((takes & kJson) && a == "--json") {
       o.json = true;
+    } else if ((takes & kEvery) && a == "--all") {
+      o.every_folder = true;
+    } else if ((takes & kFrom) && a == "--from") {
+      o.from = value();
     } else if ((takes & kUtf8) && a == "--utf8") {
       o.utf8 = true;
     } else if ((takes & (kClass | kFilter)) && a == "--class") {

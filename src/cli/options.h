@@ -47,6 +47,8 @@ enum Takes : unsigned {
   kSetCode = 32,   // --set-class N --set-attr A
   kJson = 64,      // --json
   kUtf8 = 128,     // --utf8
+  kEvery = 256,    // --all (every folder's backups)
+  kFrom = 512,     // --from DIR (the backups of another folder)
 };
 
 // The fields an edit writes into a card, in Shift-JIS; what is not given is kept.
@@ -62,6 +64,8 @@ struct Options {
   bool json = false;
   bool utf8 = false;
   bool use_index = true;  // off with --no-index, which every command takes
+  bool every_folder = false;        // --all
+  std::optional<std::string> from;  // --from DIR
   std::optional<int> cls;
   search::SearchTexts texts;
   search::SearchState state;

@@ -53,8 +53,8 @@ int Tool::run(std::string name, std::vector<std::string> args) {
       {"class add", 0, false, 0, 1, 0, &Tool::cmd_class_add},
       {"class insert", 0, false, 1, 2, 1, &Tool::cmd_class_insert},
       {"class delete", 0, false, 1, 2, 2, &Tool::cmd_class_delete},
-      {"backups", kJson, true, 0, 0, 0, &Tool::cmd_backups},
-      {"restore", 0, false, 1, 1, 1, &Tool::cmd_restore},
+      {"backups", kJson | kEvery, true, 0, 0, 0, &Tool::cmd_backups},
+      {"restore", kFrom, false, 1, 1, 1, &Tool::cmd_restore},
   };
   if (name == "class" && !args.empty()) {
     name += " " + args.front();

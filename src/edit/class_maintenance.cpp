@@ -167,10 +167,10 @@ ClassChange delete_classes(store::DataFile& file, store::ChainIndex& index, cons
     }
   }
   if (!plan.keeps_every_card(true)) return ClassChange::Refused;
-  // The state before the deletion is kept first.
-  store::keep_before_marking(file, "class-delete");
+  // The class list is rewritten after the copy has taken the data file's name: the
+  // backup made then still holds the old one.
   const store::CompactResult compacted =
-      store::del_record(file, store::KeepBefore::AlreadyKept, plan.compaction_changes());
+      store::del_record(file, plan.compaction_changes(), "class-delete");
   store::file_read_all(file, index);
   if (compacted != store::CompactResult::Done) return ClassChange::Refused;
 

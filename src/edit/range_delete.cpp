@@ -31,9 +31,7 @@ bool delete_row_range(store::DataFile& file, store::ChainIndex& index, const Lis
   const int last = std::min(delset_last, st.row_count);
   for (int r = delset_first; r <= last; ++r) plan.drop(st.row_records[static_cast<std::size_t>(r)]);
   if (!plan.keeps_every_card(true)) return false;
-  // The state before the deletion is kept first.
-  store::keep_before_marking(file, "delete");
-  store::del_record(file, store::KeepBefore::AlreadyKept, plan.compaction_changes());
+  store::del_record(file, plan.compaction_changes(), "delete");
   store::file_read_all(file, index);
   return true;
 }

@@ -41,6 +41,15 @@ struct FileStatus {
 // which a mapping of the file uses.
 constexpr std::size_t kHugeStretch = std::size_t{2} << 20;
 
+// What a name in a folder stands for, the name itself looked at (a link is not followed).
+enum class FileKind { Regular, Folder, Link, Other };
+struct FileInfo {
+  FileKind kind = FileKind::Other;
+  std::int64_t bytes = 0;
+  std::int64_t changed_ns = 0;  // last written, in nanoseconds since the epoch
+  FileId id;
+};
+
 enum class OpenMode {
   ReadWrite,  // an existing file, for reading and writing
   Create,     // created anew (an existing file is truncated), for reading and writing
@@ -95,6 +104,27 @@ class FileLayer {
   virtual int sync_dir(const std::string& dir) = 0;
   virtual std::string current_dir() = 0;
 
+  // Folders and the names in them, for what the program keeps beside the working folder
+  // (backups). A new folder is for this user alone; kNameTaken where the name exists.
+  virtual int make_folder(const std::string& path) = 0;
+  // Removes an empty folder.
+  virtual int remove_folder(const std::string& path) = 0;
+  // The names in a folder, without "." and "..", in no order.
+  virtual int list_folder(const std::string& path, std::vector<std::string>& names) = 0;
+  // What `path` names, a link not followed; kFileNotFound where nothing does.
+  virtual int look(const std::string& path, FileInfo& info) = 0;
+  // A second name `to` for the file `from` names (a link in `from` followed): both then
+  // share the file. kCannotShare where the file system cannot (another one, no links).
+  virtual int link(const std::string& /*from*/, const std::string& /*to*/) { return kCannotShare; }
+  // The full name of `path` with every link and "." or ".." resolved, into `real`.
+  virtual int real_path(const std::string& path, std::string& real) {
+    real = path;
+    return 0;
+  }
+  // The open, empty file `to` takes the bytes of the open file `from` sharing its blocks,
+  // where the file system can (a clone); kCannotShare where it cannot.
+  virtual int clone(int /*from*/, int /*to*/) { return kCannotShare; }
+
   // Maps `bytes` bytes of an open file from its start for reading, on the file's own
   // pages where the file system maps files, so that what write_at writes shows there at
   // once: walks then look at their records in place instead of copying them out.
@@ -134,6 +164,13 @@ class PosixFileLayer : public FileLayer {
   int remove(const std::string& path) override;
   int sync_dir(const std::string& dir) override;
   std::string current_dir() override;
+  int make_folder(const std::string& path) override;
+  int remove_folder(const std::string& path) override;
+  int list_folder(const std::string& path, std::vector<std::string>& names) override;
+  int look(const std::string& path, FileInfo& info) override;
+  int link(const std::string& from, const std::string& to) override;
+  int real_path(const std::string& path, std::string& real) override;
+  int clone(int from, int to) override;
   // Where the file system does not map files, a copy of the file in memory of its own,
   // kept right by this layer's writes to the file: the same view for the data file.
   int map(int handle, std::int64_t bytes, std::shared_ptr<const Mapping>& out) override;

@@ -23,6 +23,11 @@ int io_code_from_errno(int err) {
     case EBADF: return kFileNotOpen;
     case ENOMEM: return kOutOfMemory;
     case EROFS: return kWriteProtected;
+    case EEXIST:
+    case ENOTEMPTY: return kNameTaken;
+    case EXDEV:
+    case EMLINK:
+    case EOPNOTSUPP: return kCannotShare;
     case ENXIO:
     case ENODEV:
     case ENOMEDIUM: return kDriveNotReady;

@@ -20,6 +20,11 @@ constexpr int kDriveNotReady = 152;
 // The name of the data file names another file than the one open: another program
 // renamed a new file over it. Nothing is written.
 constexpr int kFileReplaced = 160;
+// A name that is already taken (a file or a folder made anew where one is).
+constexpr int kNameTaken = 161;
+// Two names cannot share one file here (another file system, or one without links or
+// clones): the bytes are copied instead.
+constexpr int kCannotShare = 162;
 
 // A checked I/O operation failed (or a retry was given up): the running command ends,
 // and the form layer shows the standard error box for the code.

@@ -11,11 +11,6 @@
 
 namespace os {
 
-enum class Replacement {
-  Renamed,  // a new file is renamed over the data file, which is then left without a name
-  InPlace,  // the data file itself is about to be changed (cards marked, or emptied)
-};
-
 // What a state that cannot be kept does to the change.
 enum class Keeping {
   Wanted,    // the change goes on (the failure is warned of)
@@ -39,12 +34,13 @@ struct BeforeImages {
 class KeepHook {
  public:
   virtual ~KeepHook() = default;
-  // Keeps the folder's files as they are now: `data_path` is about to be replaced `how`,
-  // for `reason` (a short word: "compact", "import", ...). True when the state is kept, or
+  // Keeps the folder's files as they are now: a new file is about to be renamed over
+  // `data_path`, which is then left without a name, for `reason` (a short word:
+  // "compact", "import", ...). True when the state is kept, or
   // there is none to keep (no data file yet). Never throws: the hook tells a failure as
   // `keeping` asks, and the caller decides what becomes of the change.
-  virtual bool keep(const std::string& data_path, Replacement how, std::string_view reason, Keeping keeping) = 0;
-  // The rename announced by the last keep(Renamed) did not happen: the data file stays
+  virtual bool keep(const std::string& data_path, std::string_view reason, Keeping keeping) = 0;
+  // The rename announced by the last keep() did not happen: the data file stays
   // in use as it is, so what was kept must not share it.
   virtual void not_replaced() = 0;
   // Keeps what a change written in place is about to overwrite, once that is safe in the
@@ -54,10 +50,5 @@ class KeepHook {
     return true;
   }
 };
-
-// Tells `hook`, when there is one, of a change that goes on whatever becomes of the state.
-inline void keep_state(KeepHook* hook, const std::string& data_path, Replacement how, std::string_view reason) {
-  if (hook) hook->keep(data_path, how, reason, Keeping::Wanted);
-}
 
 }  // namespace os

@@ -1,5 +1,8 @@
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <dirent.h>
 #include <linux/magic.h>
@@ -11,6 +14,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -280,6 +284,63 @@ std::string PosixFileLayer::current_dir() {
   char buf[4096];
   if (!::getcwd(buf, sizeof buf)) return ".";
   return buf;
+}
+
+int PosixFileLayer::make_folder(const std::string& path) {
+  return ::mkdir(path.c_str(), 0700) == 0 ? 0 : last_error();
+}
+
+int PosixFileLayer::remove_folder(const std::string& path) { return ::rmdir(path.c_str()) == 0 ? 0 : last_error(); }
+
+int PosixFileLayer::list_folder(const std::string& path, std::vector<std::string>& names) {
+  names.clear();
+  DIR* dir = ::opendir(path.c_str());
+  if (!dir) return last_error();
+  errno = 0;
+  while (const dirent* e = ::readdir(dir)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  const int rc = last_error();
+  ::closedir(dir);
+  return rc;
+}
+
+int PosixFileLayer::look(const std::string& path, FileInfo& info) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) return last_error();
+  info.kind = S_ISREG(st.st_mode)   ? FileKind::Regular
+              : S_ISDIR(st.st_mode) ? FileKind::Folder
+              : S_ISLNK(st.st_mode) ? FileKind::Link
+                                    : FileKind::Other;
+  info.bytes = st.st_size;
+  info.changed_ns = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+  info.id = id_of(st);
+  return 0;
+}
+
+int PosixFileLayer::link(const std::string& from, const std::string& to) {
+  if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+  // A file system without links, or one that refuses them to files of another user.
+  if (errno == EPERM || errno == ENOSYS) return kCannotShare;
+  return last_error();
+}
+
+int PosixFileLayer::real_path(const std::string& path, std::string& real) {
+  char* got = ::realpath(path.c_str(), nullptr);
+  if (!got) return last_error();
+  real = got;
+  std::free(got);
+  return 0;
+}
+
+int PosixFileLayer::clone(int from, int to) {
+  if (::ioctl(to, FICLONE, from) == 0) return 0;
+  if (errno == EXDEV || errno == EOPNOTSUPP || errno == EINVAL || errno == ENOTTY || errno == ENOSYS ||
+      errno == EPERM) {
+    return kCannotShare;
+  }
+  return last_error();
 }
 
 PosixFileLayer::PosixFileLayer(bool map_files) : map_files_(map_files), copies_(std::make_unique<Copies>()) {}

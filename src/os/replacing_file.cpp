@@ -204,7 +204,7 @@ void ReplacingFile::commit(const std::function<void()>& meanwhile) {
     struct stat st {};
     if (::stat(target_.c_str(), &st) == 0 && st.st_size != expected_->bytes) throw IoError(kFileReplaced);
   }
-  if (keep_ && !keep_->keep(keep_path_, Replacement::Renamed, keep_reason_, keeping_) &&
+  if (keep_ && !keep_->keep(keep_path_, keep_reason_, keeping_) &&
       keeping_ == Keeping::Required) {
     throw StateNotKept{};
   }

@@ -142,11 +142,7 @@ void reopen(DataFile& file) {
 
 }  // namespace
 
-void keep_before_marking(DataFile& file, std::string_view reason) {
-  os::keep_state(file.keep_hook, os::full_path(file.fs(), kDataName), os::Replacement::InPlace, reason);
-}
-
-CompactResult del_record(DataFile& file, KeepBefore keep, const CompactChanges& changes) {
+CompactResult del_record(DataFile& file, const CompactChanges& changes, std::string_view reason) {
   if (file.data_file_open) file.f_close();
   const std::string source = os::full_path(file.fs(), kDataName);
   file.open_file(source, os::OpenMode::ReadWrite);
@@ -154,7 +150,7 @@ CompactResult del_record(DataFile& file, KeepBefore keep, const CompactChanges& 
   {
     // Without commit the copy is thrown away and QA.QAF stays as it was.
     os::ReplacingFile target(file.fs(), source, file.open_identity());
-    if (keep == KeepBefore::Yes) target.keep_before_rename(file.keep_hook, source, "compact");
+    target.keep_before_rename(file.keep_hook, source, reason);
     const std::int32_t total = file.file_records();
     // The copy replaces the file it was made from, not one renamed over its name meanwhile.
     if (const std::optional<os::FileId> own = file.open_identity())

@@ -23,22 +23,15 @@ struct CompactChanges {
   std::vector<std::pair<std::int32_t, std::int16_t>> codes;   // records copied with another code
 };
 
-enum class KeepBefore {
-  Yes,          // the data file's keep hook is told before the copy takes its name
-  AlreadyKept,  // the caller kept the state before it changed anything
-};
-
 // del_record: copies QA.QAF of the working directory along its chain, leaving out
 // kind-4 records and those `changes` leaves out, into a temporary file beside it and
 // renames that over QA.QAF (a file another program renamed over QA.QAF meanwhile is kept:
 // kFileReplaced). Afterwards QA.QAF is open
 // again under the name "QA.QAF" (also when Damaged, which is reported with the record
 // number as caption, as the chain walk reports damage). Every record number may have
-// changed: the caller walks the chain again before using one.
-CompactResult del_record(DataFile& file, KeepBefore keep = KeepBefore::Yes, const CompactChanges& changes = {});
-
-// Tells the data file's keep hook that QA.QAF of the working directory is about to be
-// changed by a deletion, before a del_record(AlreadyKept).
-void keep_before_marking(DataFile& file, std::string_view reason);
+// changed: the caller walks the chain again before using one. The state the copy
+// replaces is kept (the data file's keep hook told) for `reason` (what the deletion or compaction is called), the old
+// file linked into the backup as it loses its name.
+CompactResult del_record(DataFile& file, const CompactChanges& changes = {}, std::string_view reason = "compact");
 
 }  // namespace store

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/program.h"
+#include "ui/backups_form.h"
 #include "ui/tform1.h"
 #include "ui/tform2.h"
 #include "ui/tform3.h"
@@ -11,16 +12,19 @@
 namespace ui {
 
 struct Forms {
-  explicit Forms(app::Program& program) : Form1(program), Form2(Form1), Form3(Form1, Form8), Form8(program.defs) {
+  explicit Forms(app::Program& program)
+      : Form1(program), Form2(Form1), Form3(Form1, Form8), Form8(program.defs), FormBackups(program) {
     Form1.Form2 = &Form2;
     Form1.Form3 = &Form3;
     Form1.Form4 = &Form4;
+    Form1.FormBackups = &FormBackups;
   }
   TForm1 Form1;
   TForm2 Form2;
   TForm3 Form3;
   TForm8 Form8;
   TForm4 Form4;
+  BackupsForm FormBackups;
 };
 
 }  // namespace ui

@@ -1,5 +1,7 @@
 #include "ui/tform1.h"
 
+#include "ui/backups_form.h"
+
 #include <new>
 
 #include "defs/definition_files.h"
@@ -9,6 +11,7 @@
 #include "os/io_result.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
+#include "ui/backups_form.h"
 #include "ui/tform4.h"
 
 namespace ui {
@@ -31,6 +34,7 @@ TForm1::TForm1(app::Program& program) : prog(program) {
   Open1.caption = "Open(&O)";
   I1.caption = "Import(&I)";
   E1.caption = "Export(&E)";
+  Restore1.caption = text::sj("バックアップから戻す(&B)...");
   Exit1.caption = "Quit(&X)";
   K1.caption = "Add(&A)";
   K2.caption = "Insert(&I)";
@@ -262,6 +266,22 @@ void TForm1::KO1Click() {
   prog.host.repaint("StringGrid1");
   file_read_all();
   prog.host.set_cursor(host::Cursor::Default);
+}
+
+void TForm1::Restore1Click() {
+  if (!FormBackups) return;
+  prog.host.show_modal(*FormBackups);
+  // The data file is closed for a restore, also one that was refused.
+  if (!FormBackups->restored && prog.file.data_file_open) return;
+  // Every file of the folder may have changed: the class list, the labels, the presets
+  // and the cards are read again, and the grid's rows name nothing any more.
+  prog.load_field_lists();
+  prog.load_presets();
+  rebuild_preset_menu();
+  qo_file_open();
+  ListBox1.visible = true;
+  ListBox3.visible = false;
+  reopen_replaced_data_file();
 }
 
 void TForm1::Open1Click() {

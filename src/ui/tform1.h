@@ -18,6 +18,7 @@ namespace ui {
 class TForm2;
 class TForm3;
 class TForm4;
+class BackupsForm;
 
 enum EditMode { kInsert = 1, kDelSet = 2, kModify = 3, kShow = 4, kAdd = 5 };
 
@@ -30,6 +31,7 @@ class TForm1 {
   TForm2* Form2 = nullptr;
   TForm3* Form3 = nullptr;
   TForm4* Form4 = nullptr;
+  BackupsForm* FormBackups = nullptr;
 
   // ---- Controls ----
   std::array<SpeedButton, 7> SpeedButtons{};  // 1..6: Add, Insert, DelSet, Delete, Modify, Show
@@ -41,7 +43,7 @@ class TForm1 {
   StringGrid StringGrid1;
   Timer Timer1;
   // Menus: File, Edit, Select, Option, Define, Information, Help.
-  MenuItem KO1, Open1, I1, E1, Exit1;
+  MenuItem KO1, Open1, I1, E1, Restore1, Exit1;
   MenuItem K1, K2, Delete1, KX1, K3, Show1;
   MenuItem SeqnoN1, ClassC1, AttributeA1, TitleT1, Noten1, SubjectS1;
   MenuItem KK1, K2M1, AimaiA1;
@@ -108,6 +110,8 @@ class TForm1 {
   // ---- Files ----
   void KO1Click();
   void Open1Click();
+  // The backups dialog; after a restore the window reads the folder again.
+  void Restore1Click();
   void DatabaseD1Click();
   void E1Click();
   void I1Click();

@@ -9,6 +9,7 @@
 
 #include "backup/backup_place.h"
 #include "backup/keeper.h"
+#include "support/fault_file_layer.h"
 #include "support/work_dir.h"
 
 namespace {
@@ -20,11 +21,12 @@ class Keeper : public testing_support::InWorkDir {
  protected:
   backup::Keeper make(std::optional<std::string> root) {
     return backup::Keeper(
-        std::move(root), [this] { return now; }, [this](const std::string& t) { warnings.push_back(t); },
+        os::posix_file_layer(), std::move(root), [this] { return now; }, [this](const std::string& t) { warnings.push_back(t); },
         [] { return 7; });
   }
   std::vector<backup::Backup> listed() {
-    return backup::list_backups(*backup::backup_folder_of(root(), dir.path()));
+    return backup::list_backups(os::posix_file_layer(),
+                                *backup::backup_folder_of(os::posix_file_layer(), root(), dir.path()));
   }
   std::string root() const { return dir.data_home() + "/backups"; }
   std::string data() const { return dir.file("QA.QAF"); }
@@ -37,13 +39,13 @@ TEST_F(Keeper, AFailureWarnsOnceAndNeverThrows) {
   write_file("QA.QAF", "cards");
   write_file("in-the-way", "");
   backup::Keeper k = make(dir.file("in-the-way") + "/backups");
-  k.keep(data(), os::Replacement::Renamed, "compact", os::Keeping::Wanted);
-  k.keep(data(), os::Replacement::InPlace, "delete", os::Keeping::Wanted);
+  k.keep(data(), "compact", os::Keeping::Wanted);
+  k.keep(data(), "delete", os::Keeping::Wanted);
   EXPECT_EQ(warnings.size(), 1u);
   EXPECT_FALSE(k.last_made());
   // Without any place for backups, too.
   backup::Keeper nowhere = make(std::nullopt);
-  nowhere.keep(data(), os::Replacement::InPlace, "new", os::Keeping::Wanted);
+  nowhere.keep(data(), "new", os::Keeping::Wanted);
   EXPECT_EQ(warnings.size(), 2u);
 }
 
@@ -51,21 +53,21 @@ TEST_F(Keeper, AStateThatMustBeKeptAndCannotBeIsToldEachTime) {
   write_file("QA.QAF", "cards");
   write_file("in-the-way", "");
   backup::Keeper k = make(dir.file("in-the-way") + "/backups");
-  EXPECT_FALSE(k.keep(data(), os::Replacement::Renamed, "compact", os::Keeping::Wanted));
+  EXPECT_FALSE(k.keep(data(), "compact", os::Keeping::Wanted));
   for (int i = 0; i < 2; ++i) {
-    EXPECT_FALSE(k.keep(data(), os::Replacement::Renamed, "restore", os::Keeping::Required));
+    EXPECT_FALSE(k.keep(data(), "restore", os::Keeping::Required));
   }
   ASSERT_EQ(warnings.size(), 3u);
   EXPECT_NE(warnings[0], warnings[1]);  // the one goes on, the others call the change off
   EXPECT_EQ(warnings[1], warnings[2]);
   std::remove("QA.QAF");
-  EXPECT_TRUE(k.keep(data(), os::Replacement::Renamed, "restore", os::Keeping::Required));  // nothing to keep
+  EXPECT_TRUE(k.keep(data(), "restore", os::Keeping::Required));  // nothing to keep
 }
 
 TEST_F(Keeper, NothingIsKeptWithoutADataFile) {
   write_file("QA.CTL", "1.\r\n");
   backup::Keeper k = make(root());
-  k.keep(data(), os::Replacement::Renamed, "import", os::Keeping::Wanted);
+  k.keep(data(), "import", os::Keeping::Wanted);
   EXPECT_FALSE(k.last_made());
   EXPECT_TRUE(warnings.empty());
 }
@@ -73,11 +75,13 @@ TEST_F(Keeper, NothingIsKeptWithoutADataFile) {
 TEST_F(Keeper, ARenameThatDidNotHappenTakesItsLinkedBackupAway) {
   write_file("QA.QAF", "cards");
   backup::Keeper k = make(root());
-  k.keep(data(), os::Replacement::Renamed, "compact", os::Keeping::Wanted);
+  k.keep(data(), "compact", os::Keeping::Wanted);
   ASSERT_TRUE(k.last_made());
   const std::string made = k.last_made()->path;
   EXPECT_EQ(read_file(made + "/QA.QAF"), "cards");
-  EXPECT_EQ(read_file(made + "/info"), "time 1797770000\ncards 7\nreason compact\n");
+  EXPECT_EQ(read_file(made + "/info"),
+            "sequence 1\ntime 1797770000\ncards 7\nreason compact\nkind full\nfile QA.QAF 5 " +
+                backup::sum_text(backup::checksum("cards")) + "\n");
   k.not_replaced();
   EXPECT_FALSE(testing_support::file_exists(made));
   EXPECT_TRUE(listed().empty());
@@ -112,16 +116,91 @@ TEST_F(Keeper, TheEditingTimerAndTheEndOfASessionKeepOnlyAChangedState) {
   EXPECT_TRUE(warnings.empty());
 }
 
-TEST_F(Keeper, BackupsMadeInTheSameMomentStayApart) {
-  write_file("QA.QAF", "one");
+TEST_F(Keeper, BackupsAreNumberedInTheOrderTheyWereMadeWhateverTheClockSays) {
   backup::Keeper k = make(root());
-  k.keep(data(), os::Replacement::InPlace, "delete", os::Keeping::Wanted);
-  write_file("QA.QAF", "two");
-  k.keep(data(), os::Replacement::InPlace, "delete", os::Keeping::Wanted);
+  const std::vector<std::chrono::seconds> clock{std::chrono::seconds(0), std::chrono::hours(-24 * 365 * 4),
+                                                std::chrono::seconds(0)};
+  for (std::size_t i = 0; i < clock.size(); ++i) {
+    // Replaced by a rename, as the data file is once its state is kept.
+    write_file("QA.QAF.new", "state " + std::to_string(i));
+    std::rename("QA.QAF.new", "QA.QAF");
+    now += clock[i];
+    ASSERT_TRUE(k.keep(data(), "compact", os::Keeping::Wanted));
+  }
   const std::vector<backup::Backup> all = listed();
-  ASSERT_EQ(all.size(), 2u);
-  EXPECT_EQ(read_file(all[0].path + "/QA.QAF"), "two");
-  EXPECT_EQ(read_file(all[1].path + "/QA.QAF"), "one");
+  ASSERT_EQ(all.size(), 3u);
+  for (std::size_t i = 0; i < all.size(); ++i) {
+    EXPECT_EQ(all[i].sequence, static_cast<std::int64_t>(3 - i));
+    EXPECT_EQ(read_file(all[i].path + "/QA.QAF"), "state " + std::to_string(2 - i));
+  }
+}
+
+TEST_F(Keeper, ANumberTakenForAStateNotKeptOrTakenAwayIsGivenBack) {
+  write_file("QA.QAF", std::string(1000, 'c'));
+  backup::Keeper k = make(root());
+  const os::BeforeImages images{1000, {{0, "ccccc"}}, {}};
+  ASSERT_TRUE(k.keep_before_images(data(), images, "add", os::Keeping::Wanted));
+  // A compaction whose rename did not happen: the folder is as the change in place left it,
+  // which is still undone over it.
+  ASSERT_TRUE(k.keep(data(), "compact", os::Keeping::Wanted));
+  k.not_replaced();
+  const std::string folder = *backup::backup_folder_of(os::posix_file_layer(), root(), dir.path());
+  EXPECT_EQ(backup::last_sequence(os::posix_file_layer(), folder), 1);
+  // A restore called off because its state could not be kept changes nothing either.
+  os::FaultFileLayer faulty(os::posix_file_layer());
+  backup::Keeper failing(
+      faulty, root(), [this] { return now; }, [this](const std::string& t) { warnings.push_back(t); },
+      [] { return 7; });
+  faulty.fail(os::FileOp::Link, 1, os::kDiskFull);
+  EXPECT_FALSE(failing.keep(data(), "restore", os::Keeping::Required));
+  EXPECT_EQ(backup::last_sequence(os::posix_file_layer(), folder), 1);
+  const std::vector<backup::Backup> all = listed();
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].kind, backup::Kind::Changes);
+  // Nothing half made is left.
+  EXPECT_EQ(backup::folder_names(os::posix_file_layer(), folder).size(), 3u);  // 0000000001, folder, sequence
+}
+
+TEST_F(Keeper, AChangeThatRewritesMostOfTheFileIsKeptWhole) {
+  write_file("QA.QAF", std::string(1000, 'a'));
+  backup::Keeper k = make(root());
+  ASSERT_TRUE(k.keep_before_images(data(), os::BeforeImages{1000, {{0, std::string(340, 'a')}}, {}}, "add",
+                                   os::Keeping::Wanted));
+  EXPECT_EQ(k.last_made()->kind, backup::Kind::Changes);
+  ASSERT_TRUE(k.keep_before_images(data(), os::BeforeImages{1000, {{0, std::string(680, 'a')}}, {}},
+                                   "class-insert", os::Keeping::Wanted));
+  EXPECT_EQ(k.last_made()->kind, backup::Kind::Full);
+  EXPECT_EQ(read_file(k.last_made()->path + "/QA.QAF"), std::string(1000, 'a'));
+}
+
+TEST_F(Keeper, TheFaultLayerReachesEveryFileCallOfABackup) {
+  write_file("QA.QAF", "cards");
+  write_file("QA.CTL", "1.\r\n");
+  for (const os::FileOp op : {os::FileOp::Folder, os::FileOp::Link, os::FileOp::Open, os::FileOp::Write,
+                              os::FileOp::Sync, os::FileOp::Rename, os::FileOp::Read}) {
+    os::FaultFileLayer faulty(os::posix_file_layer());
+    warnings.clear();
+    backup::Keeper k(
+        faulty, root(), [this] { return now; }, [this](const std::string& t) { warnings.push_back(t); },
+        [] { return 7; });
+    faulty.fail(op, 1, os::kDiskFull, true);
+    EXPECT_FALSE(k.keep(data(), "compact", os::Keeping::Wanted)) << static_cast<int>(op);
+    EXPECT_GE(faulty.failures(), 1) << static_cast<int>(op);
+    ASSERT_EQ(warnings.size(), 1u) << static_cast<int>(op);
+    EXPECT_NE(warnings[0].find(os::standard_error_text(os::kDiskFull)), std::string::npos);
+    EXPECT_TRUE(listed().empty()) << static_cast<int>(op);
+  }
+  // Where the file system cannot link, the data file is copied.
+  os::FaultFileLayer no_links(os::posix_file_layer());
+  backup::Keeper k(no_links, root(), [this] { return now; }, [](const std::string&) {}, [] { return 7; });
+  no_links.fail(os::FileOp::Link, 1, os::kCannotShare);
+  ASSERT_TRUE(k.keep(data(), "compact", os::Keeping::Wanted));
+  EXPECT_GE(no_links.calls(os::FileOp::Link), 2);  // the link, then a clone before the copy
+  struct stat kept {}, live {};
+  ASSERT_EQ(stat((k.last_made()->path + "/QA.QAF").c_str(), &kept), 0);
+  ASSERT_EQ(stat(data().c_str(), &live), 0);
+  EXPECT_NE(kept.st_ino, live.st_ino);
+  EXPECT_EQ(read_file(k.last_made()->path + "/QA.QAF"), "cards");
 }
 
 }  // namespace

@@ -57,6 +57,12 @@ void make_folder(const std::string& folder, int n) {
   write_file(folder + "/QA.QAF", data);
 }
 
+// The backups a listing shows: its lines but the last, which gives their total space.
+long listed_count(const std::string& out) {
+  const long lines = std::count(out.begin(), out.end(), '\n');
+  return out.rfind("total\t", 0) == 0 || out.find("\ntotal\t") != std::string::npos ? lines - 1 : lines;
+}
+
 class Backups : public InWorkDir {};
 
 struct Replacement {
@@ -79,17 +85,17 @@ TEST_P(EveryReplacement, KeepsTheStateBeforeAndRestoreBringsItBack) {
 
   const ToolRun listed = mogura("-C w backups");
   EXPECT_EQ(listed.code, 0);
-  ASSERT_EQ(std::count(listed.out.begin(), listed.out.end(), '\n'), 1) << listed.out;
+  ASSERT_EQ(listed_count(listed.out), 1) << listed.out;
   EXPECT_EQ(listed.out.substr(0, 2), "1\t");
   // The import wrote six cards; one of them marked deleted is not counted.
-  EXPECT_NE(listed.out.find("\t5\t" + std::string(GetParam().reason) + "\n"), std::string::npos) << listed.out;
+  EXPECT_NE(listed.out.find("\t5\t" + std::string(GetParam().reason) + "\tfull\t"), std::string::npos) << listed.out;
 
   ASSERT_EQ(mogura("-C w restore 1").code, 0);
   EXPECT_EQ(folder_files("w"), before);
   // The restore kept the state it replaced, which is now backup 1.
   const ToolRun again = mogura("-C w backups");
-  EXPECT_EQ(std::count(again.out.begin(), again.out.end(), '\n'), 2);
-  EXPECT_NE(again.out.find("restore\n"), std::string::npos);
+  EXPECT_EQ(listed_count(again.out), 2);
+  EXPECT_NE(again.out.find("\trestore\t"), std::string::npos);
   ASSERT_EQ(mogura("-C w restore 1").code, 0);
   EXPECT_EQ(folder_files("w"), after);
 }
@@ -103,26 +109,22 @@ INSTANTIATE_TEST_SUITE_P(Commands, EveryReplacement,
                                            Replacement{"new", "new --yes", "new"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(Backups, AFileLeftNamelessIsLinkedOneChangedInPlaceIsCopied) {
-  const struct {
-    const char* command;
-    bool linked;
-  } cases[] = {{"compact", true}, {"import other.csv --yes", true}, {"delete 2 --class 2", false}};
-  for (const auto& c : cases) {
+TEST_F(Backups, TheFileAReplacementLeavesNamelessIsLinkedNotCopied) {
+  for (const char* command : {"compact", "import other.csv --yes", "delete 2 --class 2", "class delete 2"}) {
     std::filesystem::remove_all("w");
     std::filesystem::remove_all(dir.data_home() + "/mogura");
     make_folder("w", 6);
     write_file("w/other.csv", cards_csv(2));
     struct stat old {};
     ASSERT_EQ(stat("w/QA.QAF", &old), 0);
-    ASSERT_EQ(mogura(std::string("-C w ") + c.command).code, 0) << c.command;
+    ASSERT_EQ(mogura(std::string("-C w ") + command).code, 0) << command;
     const ToolRun listed = mogura("-C w backups --json");
     const std::size_t at = listed.out.find("\"path\":\"");
     ASSERT_NE(at, std::string::npos) << listed.out;
     const std::string path = listed.out.substr(at + 8, listed.out.find('"', at + 8) - at - 8);
     struct stat kept {};
     ASSERT_EQ(stat((path + "/QA.QAF").c_str(), &kept), 0);
-    EXPECT_EQ(kept.st_ino == old.st_ino, c.linked) << c.command;
+    EXPECT_EQ(kept.st_ino, old.st_ino) << command;
   }
 }
 
@@ -135,10 +137,10 @@ TEST_F(Backups, TwoWorkingFoldersKeepSeparateBackups) {
   ASSERT_EQ(mogura("-C b/cards compact").code, 0);
   ASSERT_EQ(mogura("-C b/cards new --yes").code, 0);
   const ToolRun in_a = mogura("-C a/cards backups");
-  EXPECT_EQ(std::count(in_a.out.begin(), in_a.out.end(), '\n'), 1) << in_a.out;
+  EXPECT_EQ(listed_count(in_a.out), 1) << in_a.out;
   EXPECT_NE(in_a.out.find("\t3\tcompact"), std::string::npos) << in_a.out;
   const ToolRun in_b = mogura("-C b/cards backups");
-  EXPECT_EQ(std::count(in_b.out.begin(), in_b.out.end(), '\n'), 2) << in_b.out;
+  EXPECT_EQ(listed_count(in_b.out), 2) << in_b.out;
   ASSERT_EQ(mogura("-C a/cards restore 1").code, 0);
   EXPECT_EQ(folder_files("a/cards"), a);
 }
@@ -171,7 +173,7 @@ TEST_F(Backups, RestoreIsRefusedWhileAnotherProgramHoldsTheFolder) {
     EXPECT_NE(refused.code, 0) << held_name;
     EXPECT_EQ(folder_files("w"), now) << held_name;
     const std::string listed = mogura("-C w backups").out;
-    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 1) << held_name << ": " << listed;
+    EXPECT_EQ(listed_count(listed), 1) << held_name << ": " << listed;
   }
 }
 
@@ -233,7 +235,7 @@ TEST_F(Backups, RestoreIsRefusedWhenThePresentStateCannotBeKept) {
   chmod(kept.c_str(), 0700);
   EXPECT_EQ(refused.code, 1);
   EXPECT_EQ(refused.err.find("バックアップを保存できませんでした。作業を取りやめます。\n"), 0u) << refused.err;
-  EXPECT_NE(refused.err.find(": ﾌｧｲﾙへのｱｸｾｽが拒否されました\n"), std::string::npos) << refused.err;
+  EXPECT_NE(refused.err.find("ﾌｧｲﾙへのｱｸｾｽが拒否されました\n"), std::string::npos) << refused.err;
   EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 2) << refused.err;
   EXPECT_EQ(folder_files("w"), now);
   EXPECT_EQ(testing_support::temporaries("w"), std::vector<std::string>{});
@@ -241,7 +243,7 @@ TEST_F(Backups, RestoreIsRefusedWhenThePresentStateCannotBeKept) {
   ASSERT_EQ(testing_support::run_tool(tool, "restore 1").code, 0);
   EXPECT_NE(folder_files("w"), now);
   const std::string listed = testing_support::run_tool(tool, "backups").out;
-  EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 2) << listed;
+  EXPECT_EQ(listed_count(listed), 2) << listed;
 }
 
 TEST_F(Backups, AFullDiskLeavesTheCommandWorking) {
@@ -259,9 +261,10 @@ TEST_F(Backups, AFullDiskLeavesTheCommandWorking) {
   std::system(("unshare --user --map-root-user --mount sh -c '" + script + "' 2>stderr.txt").c_str());
   EXPECT_EQ(read_file("code.txt"), "0\n");
   EXPECT_EQ(read_file("w/QA.QAF").size(), before.size() - 340);
-  EXPECT_NE(read_file("stderr.txt").find(": ﾃﾞｨｽｸがいっぱいです\n"), std::string::npos) << read_file("stderr.txt");
-  // Nothing half made is left behind: only the note of which folder it serves.
-  EXPECT_EQ(read_file("left.txt"), "folder\n");
+  EXPECT_NE(read_file("stderr.txt").find("ﾃﾞｨｽｸがいっぱいです"), std::string::npos) << read_file("stderr.txt");
+  // Nothing half made is left behind: only the note of which folder it serves, and the
+  // number the backup would have had.
+  EXPECT_EQ(read_file("left.txt"), "folder\nsequence\n");
 }
 
 }  // namespace

@@ -79,6 +79,15 @@ class TrackingLayer : public os::FileLayer {
   int remove(const std::string& path) override { return inner_.remove(path); }
   int sync_dir(const std::string& dir) override { return inner_.sync_dir(dir); }
   std::string current_dir() override { return inner_.current_dir(); }
+  int make_folder(const std::string& path) override { return inner_.make_folder(path); }
+  int remove_folder(const std::string& path) override { return inner_.remove_folder(path); }
+  int list_folder(const std::string& path, std::vector<std::string>& names) override {
+    return inner_.list_folder(path, names);
+  }
+  int look(const std::string& path, os::FileInfo& info) override { return inner_.look(path, info); }
+  int link(const std::string& from, const std::string& to) override { return inner_.link(from, to); }
+  int clone(int from, int to) override { return inner_.clone(from, to); }
+  int real_path(const std::string& path, std::string& real) override { return inner_.real_path(path, real); }
   int map(int h, std::int64_t bytes, std::shared_ptr<const os::Mapping>& out) override {
     return inner_.map(h, bytes, out);
   }

@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
@@ -436,6 +437,36 @@ TEST_F(Desktop, AMissingStatusPictureFallsBackToItsBuiltInCopy) {
   EXPECT_EQ(pictures.picture("BM4.BMP").toImage().convertToFormat(QImage::Format_RGB32),
             copy.convertToFormat(QImage::Format_RGB32));
   EXPECT_FALSE(pictures.picture("BM7.BMP").isNull());
+}
+
+TEST_F(Desktop, TheFileMenuRestoresABackupChosenInItsDialog) {
+  start_with_cards_listed(3);
+  const std::string three = testing_support::read_file(dir.file("QA.QAF"));
+  // A second import over the first keeps the three cards as a backup.
+  write_file(dir.file("cards.csv"), "2, 1,1,,a1,other,body\r\n");
+  choose(form().I1);
+  ASSERT_NE(testing_support::read_file(dir.file("QA.QAF")), three);
+  boxes.clear();
+  QString title;
+  QStringList rows;
+  QTimer::singleShot(0, [&] {
+    QWidget* box = QApplication::activeModalWidget();
+    ASSERT_NE(box, nullptr);
+    title = box->windowTitle();
+    auto* list = box->findChild<QListWidget*>(QStringLiteral("ListBox1"));
+    for (int i = 0; i < list->count(); ++i) rows << list->item(i)->text();
+    click_row(list, 0);
+    QTest::mouseClick(box->findChild<QPushButton*>(QStringLiteral("BitBtn1")), Qt::LeftButton);
+  });
+  EXPECT_EQ(action(form().Restore1)->text(), u("バックアップから戻す(&B)..."));
+  choose(form().Restore1);
+  EXPECT_EQ(title, u("バックアップから戻す"));
+  ASSERT_EQ(rows.size(), 1);
+  EXPECT_TRUE(rows[0].contains(u("次: CSVの読み込み"))) << rows[0].toStdString();
+  ASSERT_EQ(boxes.size(), 1u);  // the confirmation, answered OK
+  EXPECT_TRUE(app->forms.FormBackups.restored);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  EXPECT_EQ(testing_support::read_file(dir.file("QA.QAF")), three);
 }
 
 TEST_F(Desktop, VersionBoxShowsAndItsOkButtonClosesIt) {

@@ -95,6 +95,27 @@ int FaultFileLayer::sync_dir(const std::string& dir) {
   if (int rc = code_of(FileOp::Sync)) return rc;
   return inner_.sync_dir(dir);
 }
+int FaultFileLayer::make_folder(const std::string& path) {
+  if (int rc = code_of(FileOp::Folder)) return rc;
+  return inner_.make_folder(path);
+}
+int FaultFileLayer::remove_folder(const std::string& path) {
+  if (int rc = code_of(FileOp::Folder)) return rc;
+  return inner_.remove_folder(path);
+}
+int FaultFileLayer::list_folder(const std::string& path, std::vector<std::string>& names) {
+  names.clear();
+  if (int rc = code_of(FileOp::Folder)) return rc;
+  return inner_.list_folder(path, names);
+}
+int FaultFileLayer::link(const std::string& from, const std::string& to) {
+  if (int rc = code_of(FileOp::Link)) return rc;
+  return inner_.link(from, to);
+}
+int FaultFileLayer::clone(int from, int to) {
+  if (int rc = code_of(FileOp::Link)) return rc;
+  return inner_.clone(from, to);
+}
 int FaultFileLayer::map(int handle, std::int64_t bytes, std::shared_ptr<const Mapping>& out) {
   out.reset();
   if (int rc = code_of(FileOp::Map)) return rc;

@@ -16,7 +16,7 @@
 
 namespace os {
 
-enum class FileOp { Open, Read, Write, Close, Size, Sync, Rename, Remove, Lock, Map, Reserve, Count };
+enum class FileOp { Open, Read, Write, Close, Size, Sync, Rename, Remove, Lock, Map, Reserve, Folder, Link, Count };
 
 class FaultFileLayer : public FileLayer {
  public:
@@ -57,6 +57,15 @@ class FaultFileLayer : public FileLayer {
   int remove(const std::string& path) override;
   int sync_dir(const std::string& dir) override;
   std::string current_dir() override { return inner_.current_dir(); }
+  // Folder calls (make, remove, list) count as Folder; link and clone as Link; look
+  // is passed on as identity is.
+  int make_folder(const std::string& path) override;
+  int remove_folder(const std::string& path) override;
+  int list_folder(const std::string& path, std::vector<std::string>& names) override;
+  int look(const std::string& path, FileInfo& info) override { return inner_.look(path, info); }
+  int link(const std::string& from, const std::string& to) override;
+  int clone(int from, int to) override;
+  int real_path(const std::string& path, std::string& real) override { return inner_.real_path(path, real); }
   int map(int handle, std::int64_t bytes, std::shared_ptr<const Mapping>& out) override;
   int check_read(int handle, const Mapping& map, std::int64_t expected) override;
 

@@ -265,6 +265,7 @@ void MainWindow::build_menus() {
   add_item(file, f.Open1, &TForm1::Open1Click, false);
   add_item(file, f.I1, &TForm1::I1Click, false);
   add_item(file, f.E1, &TForm1::E1Click, false);
+  add_item(file, f.Restore1, &TForm1::Restore1Click, false);
   add_item(file, f.Exit1, &TForm1::Exit1Click, false);
   QMenu* edit = bar->addMenu(QStringLiteral("Edit(&E)"));
   // The modes are one choice, marked as one; Delete is a command among them.
