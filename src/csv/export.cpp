@@ -115,7 +115,6 @@ class LineWriter {
 WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, os::ReplacingFile& out, bool utf8) {
   // Kind, code and next decide the way; only the cards written are looked at whole.
   store::ChainCursor cursor(file, 0, 0);
-  const std::int32_t total = cursor.total();
   LineWriter lines(file, out, utf8);
   int w = 0;
   int n = 0;
@@ -148,7 +147,7 @@ WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, os::Replacin
         last = first;
       }
     }
-    if (last == total - 1) {
+    if (cursor.is_last(last)) {
       lines.finish();
       if (last != at) {
         file.look(last);

@@ -164,15 +164,11 @@ CompactResult del_record(DataFile& file, KeepBefore keep, const CompactChanges& 
     const Changes changed(changes, total);
     Copier copy(file, target, changed);
     bool end_missing = false;
-    // A sound chain reads each record once and ends at the end marker, the physically last
-    // record; a chain that the cursor stops on loops or leaves the file and would copy
+    // A sound chain reads each record once and ends at the end marker (the cursor's end
+    // rule); a chain that the cursor stops on loops or leaves the file and would copy
     // for ever.
     ChainCursor walk(file, 0, 0);
     for (;;) {
-      if (walk.links_past_last()) {  // a link to where the end marker should stand
-        end_missing = true;
-        break;
-      }
       if (!walk.step()) {
         damage_at = walk.damage_record();
         break;
@@ -180,9 +176,8 @@ CompactResult del_record(DataFile& file, KeepBefore keep, const CompactChanges& 
       const std::int32_t s = walk.at();
       const RecordLink& rec = walk.link();
       if (rec.kind != kDeleted && !changed.left_out(s)) copy.add(s);
-      if (s != 0 && rec.kind == kEndMarker) break;
-      if (s == total - 1) {
-        end_missing = true;
+      if (const ChainEnd end = walk.end(); end != ChainEnd::None) {
+        end_missing = end != ChainEnd::EndMarker;
         break;
       }
     }
