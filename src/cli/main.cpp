@@ -1,6 +1,4 @@
 // mogura: the command-line front end on the same operations as the desktop program.
-#include <unistd.h>
-
 #include <iostream>
 #include <new>
 #include <string>
@@ -11,6 +9,7 @@
 #include "cli/process_guard.h"
 #include "cli/tool.h"
 #include "os/io_result.h"
+#include "os/process.h"
 #include "text/cp932.h"
 
 int main(int argc, char** argv) {
@@ -27,7 +26,7 @@ int main(int argc, char** argv) {
         continue;
       }
       if (args.size() < 2) break;
-      if (chdir(args[1].c_str()) != 0) {
+      if (os::change_dir(args[1]) != 0) {
         std::cerr << "mogura: cannot enter " << args[1] << '\n';
         return kUsage;
       }

@@ -1,39 +1,19 @@
 #include "cli/process_guard.h"
 
-#include <signal.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
 
 #include "cli/options.h"
 #include "os/io_result.h"
-#include "os/live_temporaries.h"
-#include "os/standard_descriptors.h"
+#include "os/process.h"
 #include "text/cp932.h"
 
 namespace cli {
-namespace {
-
-void on_ending_signal(int sig) {
-  os::remove_live_temporaries();
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
-}
-
-}  // namespace
 
 void guard_process() {
-  os::open_standard_descriptors();
-  struct sigaction sa {};
-  sa.sa_handler = on_ending_signal;
-  sigemptyset(&sa.sa_mask);
-  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
-    struct sigaction old {};
-    // A signal ignored by whoever started the tool (nohup) stays ignored.
-    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    ::sigaction(sig, &sa, nullptr);
-  }
+  os::start_program();
+  os::remove_temporaries_on_ending_signals();
 }
 
 int report_io_failure(int code) {

@@ -5,9 +5,9 @@
 
 namespace cli {
 
-// Before any file is opened: descriptors 0, 1 and 2 open (on /dev/null where they were
-// closed); SIGTERM, SIGINT and SIGHUP remove the temporary files being written, then
-// end the program as they would have.
+// Before any file is opened: the program's start (os/process.h: descriptors 0, 1 and 2
+// open, faults of mapped pages caught); SIGTERM, SIGINT and SIGHUP remove the temporary
+// files being written, then end the program as they would have.
 void guard_process();
 
 // Flushes standard output. When it could not be written (a full disk, /dev/full), the

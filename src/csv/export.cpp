@@ -187,7 +187,7 @@ void export_command(store::DataFile& file, store::ChainIndex& index) {
   host::Host& host = file.host();
   const std::string qaf = os::full_path(file.fs(), "QA.QAF");
   const std::string folder = os::folder_of(qaf);
-  const std::string csv_name = folder == "/" ? "/QA.CSV" : folder + "/QA.CSV";
+  const std::string csv_name = os::in_folder(folder, "QA.CSV");
 
   if (file.data_file_open) file.f_close();
 

@@ -1,9 +1,6 @@
 #include "os/replacing_file.h"
 
-#include <pthread.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,6 +12,7 @@
 #include "os/link_rule.h"
 #include "os/live_temporaries.h"
 #include "os/path_rule.h"
+#include "os/process.h"
 
 namespace os {
 
@@ -89,20 +87,19 @@ void ReplacingFile::make_temporary() {
   // never write one file, and made anew, so that a file or link planted under it is
   // never written through.
   static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static std::minstd_rand next(static_cast<unsigned>(std::random_device{}()) ^ static_cast<unsigned>(::getpid()));
+  static std::minstd_rand next(static_cast<unsigned>(std::random_device{}()) ^ static_cast<unsigned>(process_id()));
   for (int tries = 0;; ++tries) {
     std::string name = target_ + ".";
     for (int i = 0; i < 6; ++i) name += kLetters[next() % (sizeof kLetters - 1)];
     name += ".tmp";
     // A signal that ends the program between the making of the file and its listing
     // would leave it behind: the ending signals wait until it is listed.
-    sigset_t ending, before;
-    sigemptyset(&ending);
-    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ending, sig);
-    pthread_sigmask(SIG_BLOCK, &ending, &before);
-    const int rc = fs_.open(name, OpenMode::CreateNew, handle_);
-    if (rc == 0) slot_ = register_temporary(name);
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    int rc = 0;
+    {
+      const EndingSignalsHeld held;
+      rc = fs_.open(name, OpenMode::CreateNew, handle_);
+      if (rc == 0) slot_ = register_temporary(name);
+    }
     if (rc == 0) {
       temp_ = std::move(name);
       return;

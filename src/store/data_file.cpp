@@ -80,7 +80,7 @@ void DataFile::open_file(const std::string& path, os::OpenMode mode) {
     folder_.release();
   }
   // The folder first: no other program writes there while the file is open.
-  const std::string full = !path.empty() && path[0] != '/' ? fs_.current_dir() + "/" + path : path;
+  const std::string full = os::absolute(fs_, path);
   os::FolderHold folder(os::folder_of(full));
   // Creating truncates: an existing file is first opened and locked, so that one held
   // by another program is refused before its contents are gone.

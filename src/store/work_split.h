@@ -15,8 +15,8 @@
 //  - Prefetching and the guessed next record are hints only: a walk gives the same
 //    result without them.
 //  - Large tables live in a HugeArea: reserved, backed only where touched, in huge pages
-//    where the system offers them; the file layer asks the same for the data file's
-//    mapping (posix_file_layer.cpp).
+//    where the system offers them (os/memory.h); the file layer asks the same for the
+//    data file's mapping (os/posix_mapping.cpp).
 //  - SIMD stays inside the byte scanners (search/fold.cpp, text/text_file.cpp), which
 //    read only the bytes of the text they are given.
 #pragma once

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "os/file_layer.h"
-#include "os/standard_descriptors.h"
+#include "os/process.h"
 #include "text/cp932.h"
 #include "ui/qt/desktop.h"
 #include "ui/qt/japanese.h"
@@ -39,7 +39,7 @@ constexpr const char* kUsage =
 
 int run_desktop(int argc, char** argv, const std::function<void(Desktop&)>& started) {
   // Before anything is opened, so that no file of the program gets number 0, 1 or 2.
-  os::open_standard_descriptors();
+  os::start_program();
   // Asked for before the application is made, which needs a display.
   if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
     std::fputs(kUsage, stdout);
