@@ -10,6 +10,7 @@
 #include <cstring>
 #include <thread>
 
+#include "os/caught_pages.h"
 #include "os/live_temporaries.h"
 
 namespace os {
@@ -42,6 +43,7 @@ sigset_t ending_set() {
 
 void start_program() {
   open_standard_descriptors();
+  catch_page_faults();
 }
 
 void open_standard_descriptors() {
