@@ -45,6 +45,14 @@ class FileLayer {
   virtual int read_at(int handle, std::int64_t offset, void* buf, std::size_t n, std::size_t& got) = 0;
   virtual int write_at(int handle, std::int64_t offset, const void* buf, std::size_t n) = 0;
   virtual int size(int handle, std::int64_t& bytes) = 0;
+  // The size of the file `path` names now, without keeping it open.
+  virtual int size_of(const std::string& path, std::int64_t& bytes) {
+    int h = -1;
+    if (int rc = open(path, OpenMode::ReadOnly, h)) return rc;
+    const int rc = size(h, bytes);
+    close(h);
+    return rc;
+  }
   // Sets aside the disk space of bytes [offset, offset + n) without changing the file's
   // size, so that writing them later cannot run out of space. 0 where the file system
   // cannot reserve (the writes then find out).
@@ -95,6 +103,7 @@ class PosixFileLayer : public FileLayer {
   int read_at(int handle, std::int64_t offset, void* buf, std::size_t n, std::size_t& got) override;
   int write_at(int handle, std::int64_t offset, const void* buf, std::size_t n) override;
   int size(int handle, std::int64_t& bytes) override;
+  int size_of(const std::string& path, std::int64_t& bytes) override;
   int reserve(int handle, std::int64_t offset, std::int64_t n) override;
   int truncate(int handle, std::int64_t bytes) override;
   int sync(int handle) override;

@@ -135,6 +135,13 @@ int PosixFileLayer::size(int handle, std::int64_t& bytes) {
   return 0;
 }
 
+int PosixFileLayer::size_of(const std::string& path, std::int64_t& bytes) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return last_error();
+  bytes = st.st_size;
+  return 0;
+}
+
 int PosixFileLayer::reserve(int handle, std::int64_t offset, std::int64_t n) {
   if (n <= 0) return 0;
   while (::fallocate(handle, FALLOC_FL_KEEP_SIZE, offset, n) != 0) {

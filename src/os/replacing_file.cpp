@@ -1,7 +1,5 @@
 #include "os/replacing_file.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <random>
@@ -185,8 +183,8 @@ void ReplacingFile::commit(const std::function<void()>& meanwhile) {
     // name meanwhile: that file is not ours to replace.
     FileId id;
     if (fs_.identity(target_, id) != 0 || id != expected_->id) throw IoError(kFileReplaced);
-    struct stat st {};
-    if (::stat(target_.c_str(), &st) == 0 && st.st_size != expected_->bytes) throw IoError(kFileReplaced);
+    std::int64_t bytes = 0;
+    if (fs_.size_of(target_, bytes) == 0 && bytes != expected_->bytes) throw IoError(kFileReplaced);
   }
   if (keep_ && !keep_->keep(keep_path_, Replacement::Renamed, keep_reason_, keeping_) &&
       keeping_ == Keeping::Required) {

@@ -48,6 +48,7 @@ class FaultFileLayer : public FileLayer {
   void forget_pages(int handle) override { inner_.forget_pages(handle); }
   int close(int handle) override;
   int lock(int handle) override;
+  int size_of(const std::string& path, std::int64_t& bytes) override;
   int identity(const std::string& path, FileId& id) override { return inner_.identity(path, id); }
   int identity(int handle, FileId& id) override { return inner_.identity(handle, id); }
   int rename(const std::string& from, const std::string& to) override;
