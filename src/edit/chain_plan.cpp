@@ -207,7 +207,9 @@ bool ChainPlan::keeps_every_card(bool compaction_follows) {
 void ChainPlan::commit() {
   std::int32_t total = total_;
   for (const Step& s : steps_) total = std::max(total, s.record + 1);
-  if (total > total_) file_.reserve(total);
+  // Where the file system sets no space aside, a full disk is found by the writes below,
+  // part way; the change is then given up as any failed write gives it up.
+  if (total > total_) (void)file_.reserve(total);
   store::QuizRecord& buffer = file_.record_buffer;
   for (const Step& s : steps_) {
     switch (s.change) {

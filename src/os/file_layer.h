@@ -26,6 +26,10 @@ struct FileId {
 // which a mapping of the file uses.
 constexpr std::size_t kHugeStretch = std::size_t{2} << 20;
 
+// FileLayer::reserve's answer where the file system cannot set space aside: no failure,
+// but no promise either.
+constexpr int kCannotReserve = -2;
+
 enum class OpenMode {
   ReadWrite,  // an existing file, for reading and writing
   Create,     // created anew (an existing file is truncated), for reading and writing
@@ -54,9 +58,10 @@ class FileLayer {
     return rc;
   }
   // Sets aside the disk space of bytes [offset, offset + n) without changing the file's
-  // size, so that writing them later cannot run out of space. 0 where the file system
-  // cannot reserve (the writes then find out).
-  virtual int reserve(int /*handle*/, std::int64_t /*offset*/, std::int64_t /*n*/) { return 0; }
+  // size, so that writing them later cannot run out of space: 0, the code of the
+  // failure, or kCannotReserve where the file system sets no space aside (nothing is
+  // reserved; the writes find out).
+  virtual int reserve(int /*handle*/, std::int64_t /*offset*/, std::int64_t /*n*/) { return kCannotReserve; }
   // Cuts the file back to `bytes` bytes.
   virtual int truncate(int handle, std::int64_t bytes) = 0;
   virtual int sync(int handle) = 0;

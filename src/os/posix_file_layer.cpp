@@ -146,7 +146,7 @@ int PosixFileLayer::reserve(int handle, std::int64_t offset, std::int64_t n) {
   if (n <= 0) return 0;
   while (::fallocate(handle, FALLOC_FL_KEEP_SIZE, offset, n) != 0) {
     if (errno == EINTR) continue;
-    if (errno == EOPNOTSUPP || errno == ENOSYS) return 0;
+    if (errno == EOPNOTSUPP || errno == ENOSYS) return kCannotReserve;
     return last_error();
   }
   return 0;

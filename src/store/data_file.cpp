@@ -321,12 +321,17 @@ void DataFile::f_write() {
   check_still_named();
   retry([this] { return try_write(); });
 }
-void DataFile::reserve(std::int32_t records) {
+bool DataFile::reserve(std::int32_t records) {
   const std::int64_t bytes = static_cast<std::int64_t>(records) * kRecordSize;
+  bool reserved = true;
   retry([&] {
     if (handle_ < 0) return os::kFileNotOpen;
-    return bytes > size_bytes_ ? fs_.reserve(handle_, size_bytes_, bytes - size_bytes_) : 0;
+    const int rc = bytes > size_bytes_ ? fs_.reserve(handle_, size_bytes_, bytes - size_bytes_) : 0;
+    if (rc != os::kCannotReserve) return rc;
+    reserved = false;
+    return 0;
   });
+  return reserved;
 }
 void DataFile::cut_back(std::int32_t records) {
   if (handle_ < 0) throw os::IoError(os::kFileNotOpen);

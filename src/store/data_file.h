@@ -55,8 +55,9 @@ class DataFile {
   void f_close();
   // Sets aside the space for the file to grow to `records` records before a command
   // overwrites any record, so that a full disk stops it before it has changed anything.
-  // A failure is reported and retried as f_write's are; giving up throws IoError.
-  void reserve(std::int32_t records);
+  // A failure is reported and retried as f_write's are; giving up throws IoError. False
+  // where the file system sets no space aside: then the writes find a full disk, part way.
+  bool reserve(std::int32_t records);
   // Cuts the file back to `records` records (checked I/O).
   void cut_back(std::int32_t records);
   // Takes the pending I/O result into io_result and returns it.

@@ -198,6 +198,21 @@ TEST_F(RetryTest, ReadBeyondTheEndIsAnErrorThatNeverClears) {
   EXPECT_EQ(host.retry_texts, std::vector<std::string>(2, os::err_msg_text(100)));
 }
 
+// The space for new records: reserved, a failure retried and given up like a write's, and
+// a file system that sets none aside answered as such, without a box and without a promise.
+TEST_F(RetryTest, ReservingAnswersWhetherTheSpaceIsSetAside) {
+  const std::int32_t grown = faulty.file_records() + 3;
+  EXPECT_TRUE(faulty.reserve(grown));
+  faults.fail(os::FileOp::Reserve, 1, os::kDiskFull);
+  host.retries = {true};
+  EXPECT_TRUE(faulty.reserve(grown));
+  EXPECT_EQ(host.retry_texts, std::vector<std::string>{os::err_msg_text(os::kDiskFull)});
+  faults.fail(os::FileOp::Reserve, 1, os::kCannotReserve);
+  EXPECT_FALSE(faulty.reserve(grown));
+  EXPECT_EQ(host.retry_texts.size(), 1u);
+  EXPECT_EQ(faulty.io_result, 0);
+}
+
 TEST_F(StoreTest, WrittenRecordsReadBackAndGrowTheFile) {
   open_records(new_file_records());
   file.read_record(0);  // the whole file is now read ahead
