@@ -162,15 +162,19 @@ void ReplacingFile::write_at(std::int64_t offset, std::string_view bytes) {
     written_ = offset + static_cast<std::int64_t>(bytes.size());
 }
 
-void ReplacingFile::commit(const std::function<void()>& meanwhile) {
+void ReplacingFile::commit(OldPages old) {
   flush();
   {
+    const auto let_go = [&fs = fs_](OldPages pages) {
+      pages.mapping.reset();
+      if (pages.handle >= 0) fs.forget_pages(pages.handle);
+    };
     std::jthread side;  // joined before the sync's result is acted on
-    if (meanwhile) {
+    if (old.mapping || old.handle >= 0) {
       try {
-        side = std::jthread(meanwhile);
+        side = std::jthread(let_go, std::move(old));
       } catch (const std::system_error&) {
-        meanwhile();
+        let_go(std::move(old));
       }
     }
     if (int rc = fs_.sync(handle_)) throw IoError(rc);

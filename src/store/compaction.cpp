@@ -197,7 +197,7 @@ CompactResult del_record(DataFile& file, KeepBefore keep, const CompactChanges& 
       // not read again: its pages go while the copy goes to the disk, so that closing it
       // after the rename does not wait for them.
       file.settle();
-      target.commit([&file] { file.let_pages_go(); });
+      target.commit(file.give_up_pages());
       file.close_checked();
     }
   }

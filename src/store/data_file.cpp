@@ -198,10 +198,11 @@ int DataFile::mapping_for(std::int32_t pos) {
   return map_file();
 }
 
-void DataFile::let_pages_go() {
-  if (looked_ >= 0) return;  // a record looked at in place still waits to be settled
+os::OldPages DataFile::give_up_pages() {
+  if (looked_ >= 0) return {};  // a record looked at in place still waits to be settled
+  os::OldPages old{map_, handle_};
   unmap_file();
-  if (handle_ >= 0) fs_.forget_pages(handle_);
+  return old;
 }
 
 void DataFile::settle() {
