@@ -51,10 +51,10 @@ int main(int argc, char** argv) {
     return kReported;
   } catch (const os::IoError& e) {
     finish_output(kIoFailure);
-    return report_io_failure(e.code());
+    return report_io_failure(e);
   } catch (const std::bad_alloc&) {
     // The command's temporary file went as the command was unwound; the old file stands.
     finish_output(kIoFailure);
-    return report_io_failure(os::kOutOfMemory);
+    return report_io_failure(os::IoError(os::kOutOfMemory));
   }
 }

@@ -16,8 +16,8 @@ void guard_process() {
   os::remove_temporaries_on_ending_signals();
 }
 
-int report_io_failure(int code) {
-  std::cerr << text::to_utf8(os::standard_error_text(code)) << '\n';
+int report_io_failure(const os::IoError& failure) {
+  std::cerr << text::to_utf8(os::error_text(failure)) << '\n';
   return kIoFailure;
 }
 
@@ -27,7 +27,7 @@ int finish_output(int code) {
   const bool failed = !std::cout || std::fflush(stdout) != 0 || std::ferror(stdout);
   if (!failed) return code;
   const int err = errno;
-  return report_io_failure(err ? os::io_code_from_errno(err) : os::io_code_from_errno(EIO));
+  return report_io_failure(os::io_error_from_errno(err ? err : EIO));
 }
 
 }  // namespace cli

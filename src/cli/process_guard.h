@@ -3,6 +3,8 @@
 // signal ends the run, and a standard output that could not be written reported.
 #pragma once
 
+#include "os/io_result.h"
+
 namespace cli {
 
 // Before any file is opened: the program's start (os/process.h: descriptors 0, 1 and 2
@@ -14,7 +16,7 @@ void guard_process();
 // I/O error's text goes to standard error and the answer is kIoFailure; else `code`.
 int finish_output(int code);
 
-// The text of the I/O error for `code` on standard error; answers kIoFailure.
-int report_io_failure(int code);
+// The text of the failure (os::error_text) on standard error; answers kIoFailure.
+int report_io_failure(const os::IoError& failure);
 
 }  // namespace cli

@@ -1,7 +1,5 @@
 #include "ui/tform1.h"
 
-#include <new>
-
 #include "defs/definition_files.h"
 #include "defs/presets.h"
 #include "search/column_widths.h"
@@ -9,6 +7,7 @@
 #include "os/io_result.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
+#include "ui/failure.h"
 #include "ui/tform4.h"
 
 namespace ui {
@@ -57,20 +56,13 @@ TForm1::TForm1(app::Program& program) : prog(program) {
 }
 
 void TForm1::event(const std::function<void()>& handler) {
-  int code = 0;
-  try {
-    handler();
-  } catch (const os::IoError& e) {
-    code = e.code();
-  } catch (const std::bad_alloc&) {
-    code = os::kOutOfMemory;
-  }
-  if (!code) return;
+  const std::optional<os::IoError> failed = failure_of(handler);
+  if (!failed) return;
   prog.host.set_cursor(host::Cursor::Default);
-  prog.host.io_error_box(os::standard_error_text(code));
+  prog.host.io_error_box(os::error_text(*failed));
   // Another program renamed a new data file over the name: nothing was written to the
   // old one, and from now on the new one is the data file, opened as start-up does.
-  if (code == os::kFileReplaced) event([this] { reopen_replaced_data_file(); });
+  if (failed->code() == os::kFileReplaced) event([this] { reopen_replaced_data_file(); });
 }
 
 void TForm1::open_data_file_at_start() {
@@ -81,7 +73,7 @@ void TForm1::open_data_file_at_start() {
     prog.file.quiz_open();
     file_read_all();
   } else if (code != os::kFileNotFound) {
-    prog.host.io_error_box(os::standard_error_text(code));
+    prog.host.io_error_box(os::error_text(os::IoError(code)));
   }
 }
 

@@ -1,11 +1,11 @@
 #include "ui/tform3.h"
 
-#include <new>
 #include <vector>
 
 #include "defs/definition_files.h"
 #include "os/io_result.h"
 #include "text/sjis.h"
+#include "ui/failure.h"
 #include "ui/tform1.h"
 #include "ui/tform8.h"
 
@@ -14,12 +14,8 @@ namespace ui {
 TForm3::TForm3(TForm1& main, TForm8& preset_editor) : main_(main), editor_(preset_editor) {}
 
 void TForm3::activate() {
-  try {
-    FormActivate();
-  } catch (const os::IoError& e) {
-    main_.prog.host.io_error_box(os::standard_error_text(e.code()));
-  } catch (const std::bad_alloc&) {
-    main_.prog.host.io_error_box(os::standard_error_text(os::kOutOfMemory));
+  if (const std::optional<os::IoError> failed = failure_of([this] { FormActivate(); })) {
+    main_.prog.host.io_error_box(os::error_text(*failed));
   }
 }
 
