@@ -27,11 +27,6 @@ class CacheTest : public StoreTest {
     ASSERT_TRUE(faulty.data_file_open);
   }
 
-  static QuizRecord stamped(QuizRecord r, int stamp) {
-    r.note.assign(text::right_aligned(stamp, 10));
-    return r;
-  }
-
   // Reads record n and compares it with what was last written there.
   void expect_read(std::int32_t n) {
     faulty.read_record(n);

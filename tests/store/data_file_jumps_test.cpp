@@ -27,22 +27,11 @@ class JumpsTest : public StoreTest {
     std::vector<std::int32_t> place(kCards);
     std::iota(place.begin(), place.end(), 1);
     std::shuffle(place.begin(), place.end(), std::mt19937(7));
-    model.assign(kCards + 2, QuizRecord{});
-    model[0] = header(place[0]);
-    for (int i = 0; i < kCards; ++i) {
-      const std::int32_t next = i + 1 < kCards ? place[static_cast<std::size_t>(i + 1)] : kCards + 1;
-      model[static_cast<std::size_t>(place[static_cast<std::size_t>(i)])] = stamped(card(11, next), i);
-    }
-    model[kCards + 1] = end_marker(kCards + 1);
+    model = chained_at(place);
     chain_order = place;
     testing_support::write_file("QA.QAF", file_bytes(model));
     data.quiz_open();
     ASSERT_TRUE(data.data_file_open);
-  }
-
-  static QuizRecord stamped(QuizRecord r, int stamp) {
-    r.note.assign(text::right_aligned(stamp, 10));
-    return r;
   }
 
   os::FaultFileLayer counting{os::posix_file_layer()};

@@ -28,11 +28,6 @@ namespace {
 using namespace store_test;
 using store::QuizRecord;
 
-QuizRecord stamped(QuizRecord r, int stamp) {
-  r.note.assign(text::right_aligned(stamp, 10));
-  return r;
-}
-
 // Run on the file's pages (true) and on the layer's copy of the file (false).
 class MapTest : public StoreTest, public ::testing::WithParamInterface<bool> {
  protected:
@@ -92,13 +87,7 @@ class ReadsFollowWrites : public StoreTest, public ::testing::WithParamInterface
     std::vector<std::int32_t> place(kCards);
     std::iota(place.begin(), place.end(), 1);
     if (GetParam().shuffled) std::shuffle(place.begin(), place.end(), std::mt19937(GetParam().seed));
-    model.assign(kCards + 2, QuizRecord{});
-    model[0] = header(place[0]);
-    for (int i = 0; i < kCards; ++i) {
-      const std::int32_t next = i + 1 < kCards ? place[static_cast<std::size_t>(i) + 1] : kCards + 1;
-      model[static_cast<std::size_t>(place[static_cast<std::size_t>(i)])] = stamped(card(11, next), i);
-    }
-    model[kCards + 1] = end_marker(kCards + 1);
+    model = chained_at(place);
     chain_order = place;
     testing_support::write_file("QA.QAF", file_bytes(model));
     data.quiz_open();
