@@ -203,6 +203,23 @@ void ReplacingFile::commit(OldPages old) {
   if (int rc = fs_.sync_dir(folder_of(target_))) throw IoError(rc);
 }
 
+std::string read_whole_file(FileLayer& fs, const std::string& path) {
+  int h = -1;
+  if (int rc = fs.open(path, OpenMode::ReadOnly, h)) throw IoError(rc);
+  std::string contents;
+  int rc = 0;
+  char buf[64 * 1024];
+  for (std::int64_t at = 0;;) {
+    std::size_t got = 0;
+    if ((rc = fs.read_at(h, at, buf, sizeof buf, got)) || got == 0) break;
+    contents.append(buf, got);
+    at += static_cast<std::int64_t>(got);
+  }
+  if (const int closed = fs.close(h); !rc) rc = closed;
+  if (rc) throw IoError(rc);
+  return contents;
+}
+
 void write_whole_file(FileLayer& fs, const std::string& path, std::string_view contents) {
   ReplacingFile out(fs, path);
   out.append(contents);

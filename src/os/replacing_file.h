@@ -114,6 +114,9 @@ class ReplacingFile {
   Keeping keeping_ = Keeping::Wanted;
 };
 
+// The whole contents of the file at `path` (checked I/O: failures throw IoError).
+std::string read_whole_file(FileLayer& fs, const std::string& path);
+
 // Writes `contents` as the whole new file at `path`, through a ReplacingFile.
 void write_whole_file(FileLayer& fs, const std::string& path, std::string_view contents);
 
