@@ -10,7 +10,7 @@
 
 #include "backup/keeper.h"
 #include "defs/definitions.h"
-#include "index/search_index.h"
+#include "cardindex/search_index.h"
 #include "host/host.h"
 #include "search/search_state.h"
 #include "store/chain_index.h"

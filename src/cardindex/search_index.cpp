@@ -1,4 +1,4 @@
-#include "index/search_index.h"
+#include "cardindex/search_index.h"
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -15,8 +15,8 @@
 #include <exception>
 #include <filesystem>
 
-#include "index/build.h"
-#include "index/trigrams.h"
+#include "cardindex/build.h"
+#include "cardindex/trigrams.h"
 #include "os/file_layer.h"
 #include "os/io_result.h"
 #include "os/mapping.h"
