@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "app/program.h"
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 #include "os/file_layer.h"
 #include "ui/forms.h"
 #include "os/process.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "defs/definitions.h"
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 #include "make_cards.h"
 #include "search/fold.h"
 #include "search/listing.h"
