@@ -16,11 +16,6 @@ namespace {
 
 enum class WalkEnd { Finished, Stopped };
 
-void report_foreign(store::DataFile& file) {
-  file.host().message_box(text::sj("もぐら手帖のﾃﾞｰﾀﾌｧｲﾙではありません。終了します"), text::sj("警告"),
-                          host::Buttons::Ok);
-}
-
 // The first-record table of the file being exported, from its own chain: the walk of
 // file_read_all on the open file, without making it the program's data file.
 store::WalkResult first_records(store::DataFile& file, store::ChainIndex& table) {
@@ -129,7 +124,7 @@ WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, os::Replacin
     std::int32_t last = at;  // the record read last
     if (rec.kind == 0 || rec.kind > 4) {
       cursor.settle();
-      report_foreign(file);
+      store::report_foreign(file);
       return WalkEnd::Stopped;
     }
     const store::CardCode code = rec.card_code();

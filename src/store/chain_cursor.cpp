@@ -18,4 +18,9 @@ void report_damage(DataFile& file, std::int32_t record) {
                           host::Buttons::Ok);
 }
 
+void report_foreign(DataFile& file) {
+  file.host().message_box(text::sj("もぐら手帖のﾃﾞｰﾀﾌｧｲﾙではありません。終了します"), text::sj("警告"),
+                          host::Buttons::Ok);
+}
+
 }  // namespace store

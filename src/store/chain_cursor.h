@@ -43,6 +43,9 @@ void settle_walk(DataFile& file, std::int32_t record);
 
 // The damage message of every walk and editing step, with `record` as its caption.
 void report_damage(DataFile& file, std::int32_t record);
+// The message of a walk that finds a header of no kind this program writes: the file is
+// not one of its data files.
+void report_foreign(DataFile& file);
 
 // A walk of `total` records whose links come from `Links` (a call with the record number
 // giving its RecordLink): the file's own, or the links an edit plans laid over them.

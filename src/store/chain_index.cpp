@@ -14,8 +14,7 @@ WalkResult file_read_all(DataFile& file, ChainIndex& index) {
   int current = 0;
   file.read_record(0);
   if (file.record_buffer.kind == 0 || file.record_buffer.kind > 4) {
-    file.host().message_box(text::sj("もぐら手帖のﾃﾞｰﾀﾌｧｲﾙではありません。終了します"), text::sj("警告"),
-                            host::Buttons::Ok);
+    report_foreign(file);
     file.f_close();
     return WalkResult::ForeignFile;
   }
