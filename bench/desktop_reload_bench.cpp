@@ -16,7 +16,7 @@
 #include <string>
 
 #include "app/program.h"
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 #include "os/file_layer.h"
 #include "ui/forms.h"
 

@@ -17,9 +17,10 @@
 #include <thread>
 
 #include "app/program.h"
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 #include "os/file_layer.h"
 #include "ui/forms.h"
+#include "os/process.h"
 
 namespace {
 
@@ -76,4 +77,12 @@ BENCHMARK_CAPTURE(click_search, common_word_walked, "the", false)->Unit(benchmar
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The program's start first, as in the programs: the data file read through its mapping.
+int main(int argc, char** argv) {
+  os::start_program();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

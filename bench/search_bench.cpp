@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "defs/definitions.h"
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 #include "make_cards.h"
 #include "search/fold.h"
 #include "search/listing.h"
@@ -20,6 +20,7 @@
 #include "store/data_file.h"
 #include "os/file_layer.h"
 #include "text/cp932.h"
+#include "os/process.h"
 
 namespace {
 
@@ -106,4 +107,12 @@ BENCHMARK(BM_ClassListing)->Unit(benchmark::kMillisecond)->ComputeStatistics("mi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The program's start first, as in the programs: the data file read through its mapping.
+int main(int argc, char** argv) {
+  os::start_program();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -8,7 +8,7 @@
 
 #include "csv/export.h"
 #include "csv/import.h"
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 #include "memory_file_layer.h"
 #include "store/chain_index.h"
 #include "store/data_file.h"

@@ -6,7 +6,7 @@
 
 #include "csv/export.h"
 #include "fuzz_input.h"
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 #include "memory_file_layer.h"
 #include "search/fold.h"
 #include "search/listing.h"

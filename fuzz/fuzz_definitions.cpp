@@ -6,7 +6,7 @@
 
 #include "defs/definition_files.h"
 #include "defs/presets.h"
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 #include "memory_file_layer.h"
 #include "store/data_file.h"
 #include "os/io_result.h"

@@ -12,7 +12,7 @@
 #include "edit/new_card.h"
 #include "edit/range_delete.h"
 #include "fuzz_input.h"
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 #include "memory_file_layer.h"
 #include "search/fold.h"
 #include "search/listing.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "index/index_file.h"
+#include "cardindex/index_file.h"
 
 namespace {
 

@@ -18,7 +18,7 @@ set(rank_defs 3)
 set(rank_search 4)
 set(rank_edit 4)
 set(rank_csv 4)
-set(rank_index 5)
+set(rank_cardindex 5)
 # backup keeps and restores the folder's files around the operations' whole-file writes.
 set(rank_backup 5)
 set(rank_app 6)

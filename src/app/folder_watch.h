@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "index/file_stamp.h"
+#include "cardindex/file_stamp.h"
 
 namespace app {
 

@@ -13,7 +13,7 @@
 #include "app/watched_host.h"
 #include "backup/keeper.h"
 #include "defs/definitions.h"
-#include "index/search_index.h"
+#include "cardindex/search_index.h"
 #include "host/host.h"
 #include "search/search_state.h"
 #include "store/chain_index.h"

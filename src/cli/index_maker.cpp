@@ -8,7 +8,7 @@
 #include "app/program.h"
 #include "cli/cli_host.h"
 #include "cli/options.h"
-#include "index/search_index.h"
+#include "cardindex/search_index.h"
 #include "os/file_layer.h"
 
 namespace cli {

@@ -1,6 +1,4 @@
 // mogura: the command-line front end on the same operations as the desktop program.
-#include <unistd.h>
-
 #include <cerrno>
 #include <iostream>
 #include <new>
@@ -14,6 +12,7 @@
 #include "cli/process_guard.h"
 #include "cli/tool.h"
 #include "os/io_result.h"
+#include "os/process.h"
 #include "text/cp932.h"
 
 int main(int argc, char** argv) {
@@ -21,7 +20,7 @@ int main(int argc, char** argv) {
   guard_process();
   // The converters are loaded while descriptors are still free, so that a command that
   // later runs short of them can still tell so.
-  if (const int err = text::prepare_conversions()) return report_io_failure(os::io_code_from_errno(err));
+  if (const int err = text::prepare_conversions()) return report_io_failure(os::io_error_from_errno(err));
   std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == kMakeIndex) return run_index_maker({args.begin() + 1, args.end()});
   try {
@@ -34,7 +33,7 @@ int main(int argc, char** argv) {
         continue;
       }
       if (args.size() < 2) break;
-      if (chdir(args[1].c_str()) != 0) {
+      if (os::change_dir(args[1]) != 0) {
         std::cerr << "mogura: cannot enter " << args[1] << '\n';
         return kUsage;
       }
@@ -59,17 +58,17 @@ int main(int argc, char** argv) {
     return kReported;
   } catch (const os::IoError& e) {
     finish_output(kIoFailure);
-    return report_io_failure(e.code());
+    return report_io_failure(e);
   } catch (const std::bad_alloc&) {
     // The command's temporary file went as the command was unwound; the old file stands.
     finish_output(kIoFailure);
-    return report_io_failure(os::kOutOfMemory);
+    return report_io_failure(os::IoError(os::kOutOfMemory));
   } catch (const std::system_error& e) {
     // A call of the system failed outside the file layer (a converter, a thread): its
     // reason as the I/O error of its errno.
     finish_output(kIoFailure);
-    return report_io_failure(e.code().category() == std::generic_category() || e.code().category() == std::system_category()
-                                 ? os::io_code_from_errno(e.code().value())
-                                 : os::io_code_from_errno(EIO));
+    const bool errno_code =
+        e.code().category() == std::generic_category() || e.code().category() == std::system_category();
+    return report_io_failure(os::io_error_from_errno(errno_code ? e.code().value() : EIO));
   }
 }

@@ -1,20 +1,15 @@
 #include "cli/process_guard.h"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <iostream>
-#include <streambuf>
 
 #include "cli/options.h"
 #include "os/io_result.h"
-#include "os/live_temporaries.h"
-#include "os/standard_descriptors.h"
+#include "os/process.h"
 #include "text/cp932.h"
-#include "os/io_result.h"
-#include "os/live_temporaries.h"
-#include "os/standard_descriptors.h"
 
 namespace cli {
 namespace {
@@ -64,33 +59,23 @@ StandardOutput& standard_output() {
   return *out;
 }
 
-void on_ending_signal(int sig) {
-  os::remove_live_temporaries();
-  ::signal(sig, SIG_DFL);
-  ::raise(sig);
-}
-
 }  // namespace
 
 void guard_process() {
-  os::open_standard_descriptors();
+  os::start_program();
   std::cout.rdbuf(&standard_output());
   // On a terminal each output goes out at once, in its order with the messages on
   // standard error, as a line-buffered stream gives it.
   if (::isatty(STDOUT_FILENO)) std::cout.setf(std::ios::unitbuf);
-  struct sigaction sa {};
-  sa.sa_handler = on_ending_signal;
-  sigemptyset(&sa.sa_mask);
-  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
-    struct sigaction old {};
-    // A signal ignored by whoever started the tool (nohup) stays ignored.
-    if (::sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-    ::sigaction(sig, &sa, nullptr);
-  }
+  os::remove_temporaries_on_ending_signals();
 }
 
-int report_io_failure(int code) {
-  std::cerr << os::standard_error_words(code) << '\n';
+// The words come as written in the source (UTF-8), so that a failure to load the
+// converter can still be told.
+int report_io_failure(const os::IoError& failure) {
+  std::cerr << os::standard_error_words(failure.code());
+  if (!failure.reason().empty()) std::cerr << '\n' << text::to_utf8(failure.reason());
+  std::cerr << '\n';
   return kIoFailure;
 }
 
@@ -98,7 +83,7 @@ int finish_output(int code) {
   std::cout.flush();
   const int err = standard_output().error();
   if (err == 0 && std::cout) return code;
-  return report_io_failure(os::io_code_from_errno(err != 0 ? err : EIO));
+  return report_io_failure(os::io_error_from_errno(err != 0 ? err : EIO));
 }
 
 }  // namespace cli

@@ -3,18 +3,20 @@
 // signal ends the run, and a standard output that could not be written reported.
 #pragma once
 
+#include "os/io_result.h"
+
 namespace cli {
 
-// Before any file is opened: descriptors 0, 1 and 2 open (on /dev/null where they were
-// closed); SIGTERM, SIGINT and SIGHUP remove the temporary files being written, then
-// end the program as they would have.
+// Before any file is opened: the program's start (os/process.h: descriptors 0, 1 and 2
+// open, faults of mapped pages caught); SIGTERM, SIGINT and SIGHUP remove the temporary
+// files being written, then end the program as they would have.
 void guard_process();
 
 // Flushes standard output. When it could not be written (a full disk, /dev/full), the
 // I/O error's text goes to standard error and the answer is kIoFailure; else `code`.
 int finish_output(int code);
 
-// The text of the I/O error for `code` on standard error; answers kIoFailure.
-int report_io_failure(int code);
+// The text of the failure (os::error_text) on standard error; answers kIoFailure.
+int report_io_failure(const os::IoError& failure);
 
 }  // namespace cli

@@ -17,11 +17,6 @@ namespace {
 
 enum class WalkEnd { Finished, Stopped };
 
-void report_foreign(store::DataFile& file) {
-  file.host().message_box(text::sj("もぐら手帖のﾃﾞｰﾀﾌｧｲﾙではありません。終了します"), text::sj("警告"),
-                          host::Buttons::Ok);
-}
-
 // The first-record table of the file being exported, from its own chain: the walk of
 // file_read_all on the open file, without making it the program's data file.
 store::WalkResult first_records(store::DataFile& file, store::ChainIndex& table) {
@@ -116,7 +111,6 @@ class LineWriter {
 WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, os::ReplacingFile& out, bool utf8) {
   // Kind, code and next decide the way; only the cards written are looked at whole.
   store::ChainCursor cursor(file, 0, 0);
-  const std::int32_t total = cursor.total();
   LineWriter lines(file, out, utf8);
   int w = 0;
   int n = 0;
@@ -131,7 +125,7 @@ WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, os::Replacin
     std::int32_t last = at;  // the record read last
     if (rec.kind == 0 || rec.kind > 4) {
       cursor.settle();
-      report_foreign(file);
+      store::report_foreign(file);
       return WalkEnd::Stopped;
     }
     const store::CardCode code = rec.card_code();
@@ -149,7 +143,7 @@ WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, os::Replacin
         last = first;
       }
     }
-    if (last == total - 1) {
+    if (cursor.is_last(last)) {
       lines.finish();
       if (last != at) {
         file.look(last);
@@ -189,7 +183,7 @@ void export_command(store::DataFile& file, store::ChainIndex& index) {
   host::Host& host = file.host();
   const std::string qaf = os::full_path(file.fs(), "QA.QAF");
   const std::string folder = os::folder_of(qaf);
-  const std::string csv_name = folder == "/" ? "/QA.CSV" : folder + "/QA.CSV";
+  const std::string csv_name = os::in_folder(folder, "QA.CSV");
 
   if (file.data_file_open) file.f_close();
 

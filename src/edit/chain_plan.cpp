@@ -17,10 +17,6 @@ ChainPlan::Walk ChainPlan::follow(Cursor& walk, Visit visit) {
   const std::int32_t total = walk.total();
   w.seen.assign(static_cast<std::size_t>(std::max(total, 0)), 0);
   for (;;) {
-    if (walk.links_past_last()) {
-      w.end_missing = true;
-      return w;
-    }
     if (walk.revisits(w.seen) || !walk.step()) {
       w.damage = walk.damage_record();
       return w;
@@ -28,14 +24,13 @@ ChainPlan::Walk ChainPlan::follow(Cursor& walk, Visit visit) {
     const std::int32_t r = walk.at();
     w.seen[static_cast<std::size_t>(r)] = 1;
     w.order.push_back(r);
-    const store::RecordLink& link = walk.link();
-    visit(r, link);
-    if (r != 0 && link.kind == store::kEndMarker) {
-      w.end = r;
-      return w;
-    }
-    if (r == total - 1) {
-      w.end_missing = true;
+    visit(r, walk.link());
+    if (const store::ChainEnd end = walk.end(); end != store::ChainEnd::None) {
+      if (end == store::ChainEnd::EndMarker) {
+        w.end = r;
+      } else {
+        w.end_missing = true;
+      }
       return w;
     }
   }
@@ -214,7 +209,9 @@ bool ChainPlan::keeps_every_card(bool compaction_follows) {
 void ChainPlan::commit() {
   std::int32_t total = total_;
   for (const Step& s : steps_) total = std::max(total, s.record + 1);
-  if (total > total_) file_.reserve(total);
+  // Where the file system sets no space aside, a full disk is found by the writes below,
+  // part way; the change is then given up as any failed write gives it up.
+  if (total > total_) (void)file_.reserve(total);
   store::QuizRecord& buffer = file_.record_buffer;
   for (const Step& s : steps_) {
     switch (s.change) {

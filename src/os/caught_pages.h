@@ -3,9 +3,10 @@
 // process with SIGBUS, and the fault is counted for the reader to find.
 //
 // The rules:
-// - One SIGBUS handler for the process, installed once (std::call_once) when the first
-//   stretch is watched, and kept. It keeps the handler that was there before and passes
-//   on every SIGBUS that is not ours.
+// - One SIGBUS handler for the process, installed by the program at its start
+//   (catch_page_faults, from os::start_program) and kept. It keeps the handler that was
+//   there before and passes on every SIGBUS that is not ours. Until it is installed no
+//   stretch is watched, and the file layer reads a copy of the file instead of mapping it.
 // - The handler looks the faulting address up in a fixed table of watched stretches,
 //   without locks or memory of its own. Inside one, it maps anonymous zero pages over
 //   the page that faulted (the whole huge page where the stretch starts at a huge-page
@@ -26,9 +27,16 @@
 
 namespace os {
 
+// Installs the SIGBUS handler; once, at the program's start, before any thread is
+// started (a second call does nothing).
+void catch_page_faults();
+// True once the handler is installed.
+bool page_faults_caught();
+
 class CaughtPages {
  public:
-  // Watches [at, at + bytes). False from watched() when the table is full.
+  // Watches [at, at + bytes). False from watched() when the table is full or no handler
+  // is installed.
   CaughtPages(const void* at, std::size_t bytes);
   ~CaughtPages();
   CaughtPages(const CaughtPages&) = delete;

@@ -50,6 +50,10 @@ struct FileInfo {
   FileId id;
 };
 
+// FileLayer::reserve's answer where the file system cannot set space aside: no failure,
+// but no promise either.
+constexpr int kCannotReserve = -2;
+
 enum class OpenMode {
   ReadWrite,  // an existing file, for reading and writing
   Create,     // created anew (an existing file is truncated), for reading and writing
@@ -71,12 +75,25 @@ class FileLayer {
   virtual int read_at(int handle, std::int64_t offset, void* buf, std::size_t n, std::size_t& got) = 0;
   virtual int write_at(int handle, std::int64_t offset, const void* buf, std::size_t n) = 0;
   virtual int size(int handle, std::int64_t& bytes) = 0;
+  // The size of the file `path` names now, without keeping it open.
+  virtual int size_of(const std::string& path, std::int64_t& bytes) {
+    int h = -1;
+    if (int rc = open(path, OpenMode::ReadOnly, h)) return rc;
+    const int rc = size(h, bytes);
+    close(h);
+    return rc;
+  }
   // Sets aside the disk space of bytes [offset, offset + n) without changing the file's
-  // size, so that writing them later cannot run out of space. 0 where the file system
-  // cannot reserve (the writes then find out).
-  virtual int reserve(int /*handle*/, std::int64_t /*offset*/, std::int64_t /*n*/) { return 0; }
+  // size, so that writing them later cannot run out of space: 0, the code of the
+  // failure, or kCannotReserve where the file system sets no space aside (nothing is
+  // reserved; the writes find out).
+  virtual int reserve(int /*handle*/, std::int64_t /*offset*/, std::int64_t /*n*/) { return kCannotReserve; }
   // Cuts the file back to `bytes` bytes.
   virtual int truncate(int handle, std::int64_t bytes) = 0;
+  // Gives the open file `handle` the mode of the file at `from`, and its owner and group
+  // where this program may (the superuser may; an owner may give a group it is in): a
+  // rewrite keeps what the file it replaces had. 0 where `from` does not exist.
+  virtual int take_mode(int /*handle*/, const std::string& /*from*/) { return 0; }
   virtual int sync(int handle) = 0;
   // Starts writing bytes [offset, offset + n) of the file to the disk without waiting
   // for them, so that a sync later has less left to wait for. Only a hint: what it
@@ -148,8 +165,10 @@ class PosixFileLayer : public FileLayer {
   int read_at(int handle, std::int64_t offset, void* buf, std::size_t n, std::size_t& got) override;
   int write_at(int handle, std::int64_t offset, const void* buf, std::size_t n) override;
   int size(int handle, std::int64_t& bytes) override;
+  int size_of(const std::string& path, std::int64_t& bytes) override;
   int reserve(int handle, std::int64_t offset, std::int64_t n) override;
   int truncate(int handle, std::int64_t bytes) override;
+  int take_mode(int handle, const std::string& from) override;
   int sync(int handle) override;
   void start_writeback(int handle, std::int64_t offset, std::int64_t n) override;
   void forget_pages(int handle) override;

@@ -1,8 +1,13 @@
-// I/O result codes, and the two ways the program words them.
+// The one way the program fails: an IoError with its result code and, where the code
+// alone does not say it, a reason. Operations return the code or throw the IoError; the
+// front ends decide how to show it (the forms through the Host port's error box, mogura
+// on standard error with exit code 2), each with the text of error_text(), made here
+// from the one table of the codes' texts.
 #pragma once
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace os {
 
@@ -27,18 +32,31 @@ constexpr int kNameTaken = 161;
 constexpr int kCannotShare = 162;
 
 // A checked I/O operation failed (or a retry was given up): the running command ends,
-// and the form layer shows the standard error box for the code.
+// and the front end shows error_text() of it.
 class IoError : public std::runtime_error {
  public:
-  explicit IoError(int code) : std::runtime_error("I/O error " + std::to_string(code)), code_(code) {}
+  // `reason`: what the failure happened to, in Shift-JIS (a file's name, say), where the
+  // code alone does not tell the user enough; empty otherwise.
+  explicit IoError(int code, std::string reason = {})
+      : std::runtime_error("I/O error " + std::to_string(code)), code_(code), reason_(std::move(reason)) {}
   int code() const { return code_; }
+  const std::string& reason() const { return reason_; }
 
  private:
   int code_;
+  std::string reason_;
 };
 
 // The result code for an errno value; the one table of this mapping.
 int io_code_from_errno(int err);
+
+// The IoError of a failed system call with `err` (errno): the adapter for code that
+// meets errno itself (the system's own files in os/, backups, the index).
+IoError io_error_from_errno(int err, std::string reason = {});
+
+// What the user is shown of a failure: the standard error text of its code, then its
+// reason, where it has one, on a line of its own (Shift-JIS).
+std::string error_text(const IoError& e);
 
 // The retry message of a failed record read, write or close (Shift-JIS).
 std::string err_msg_text(int code);

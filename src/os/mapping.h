@@ -36,7 +36,8 @@ class Mapping {
 // Maps `bytes` bytes of the open file `fd` on the file's own pages, shared, so that what
 // is written to the file shows there at once, with the mapping's faults caught. 0, or
 // the code of the failure: kNoMapping where the file system does not map files, the
-// code of ENOMEM where there is no memory or address space for it.
+// code of ENOMEM where there is no memory or address space for it; kNoMapping also in a
+// program that has not installed the handler of caught pages (catch_page_faults).
 int map_file_pages(int fd, std::int64_t bytes, std::shared_ptr<const Mapping>& out);
 
 // map_file_pages' answer where the file system does not map files.

@@ -21,4 +21,13 @@ std::string full_path(FileLayer& fs, std::string_view name);
 // The folder part of a full name (without the trailing separator, "/" for the root).
 std::string folder_of(std::string_view full_name);
 
+// True for a path that names its file from the root, whatever the working folder.
+bool is_absolute(std::string_view path);
+
+// The full name of `name` inside `folder` (a folder as folder_of gives it).
+std::string in_folder(std::string_view folder, std::string_view name);
+
+// `path` made full against the working folder, where it is not full already.
+std::string absolute(FileLayer& fs, const std::string& path);
+
 }  // namespace os

@@ -143,14 +143,28 @@ int PosixFileLayer::size(int handle, std::int64_t& bytes) {
   return 0;
 }
 
+int PosixFileLayer::size_of(const std::string& path, std::int64_t& bytes) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return last_error();
+  bytes = st.st_size;
+  return 0;
+}
+
 int PosixFileLayer::reserve(int handle, std::int64_t offset, std::int64_t n) {
   if (n <= 0) return 0;
   while (::fallocate(handle, FALLOC_FL_KEEP_SIZE, offset, n) != 0) {
     if (errno == EINTR) continue;
-    if (errno == EOPNOTSUPP || errno == ENOSYS) return 0;
+    if (errno == EOPNOTSUPP || errno == ENOSYS) return kCannotReserve;
     return last_error();
   }
   return 0;
+}
+
+int PosixFileLayer::take_mode(int handle, const std::string& from) {
+  struct stat st {};
+  if (::stat(from.c_str(), &st) != 0) return 0;
+  if (::fchown(handle, st.st_uid, st.st_gid) != 0) (void)::fchown(handle, static_cast<uid_t>(-1), st.st_gid);
+  return ::fchmod(handle, st.st_mode & 07777) == 0 ? 0 : io_code_from_errno(errno);
 }
 
 int PosixFileLayer::truncate(int handle, std::int64_t bytes) {

@@ -1,10 +1,5 @@
 #include "os/replacing_file.h"
 
-#include <pthread.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -16,6 +11,7 @@
 #include "os/link_rule.h"
 #include "os/live_temporaries.h"
 #include "os/path_rule.h"
+#include "os/process.h"
 
 namespace os {
 
@@ -65,17 +61,6 @@ int hold_target(FileLayer& fs, const std::string& path, const std::optional<File
   return h;
 }
 
-// The new file of a rewrite gets the mode of the file it replaces, and its owner and group
-// where this program may give them (the superuser may; an owner may give a group it is
-// in), before anything is written into it. A file made where none was keeps the default
-// that the umask gives.
-void take_mode_of(const std::string& target, int handle) {
-  struct stat st {};
-  if (::stat(target.c_str(), &st) != 0) return;
-  if (::fchown(handle, st.st_uid, st.st_gid) != 0) (void)::fchown(handle, static_cast<uid_t>(-1), st.st_gid);
-  (void)::fchmod(handle, st.st_mode & 07777);
-}
-
 }  // namespace
 
 void check_writable_or_missing(FileLayer& fs, const std::string& path, std::optional<FileId> own) {
@@ -101,23 +86,22 @@ void ReplacingFile::make_temporary() {
   // never write one file, and made anew, so that a file or link planted under it is
   // never written through.
   static constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-  static std::minstd_rand next(static_cast<unsigned>(std::random_device{}()) ^ static_cast<unsigned>(::getpid()));
+  static std::minstd_rand next(static_cast<unsigned>(std::random_device{}()) ^ static_cast<unsigned>(process_id()));
   for (int tries = 0;; ++tries) {
     std::string name = target_ + ".";
     for (int i = 0; i < 6; ++i) name += kLetters[next() % (sizeof kLetters - 1)];
     name += ".tmp";
     // A signal that ends the program between the making of the file and its listing
     // would leave it behind: the ending signals wait until it is listed.
-    sigset_t ending, before;
-    sigemptyset(&ending);
-    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&ending, sig);
-    pthread_sigmask(SIG_BLOCK, &ending, &before);
-    const int rc = fs_.open(name, OpenMode::CreateNew, handle_);
-    if (rc == 0) slot_ = register_temporary(name);
-    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    int rc = 0;
+    {
+      const EndingSignalsHeld held;
+      rc = fs_.open(name, OpenMode::CreateNew, handle_);
+      if (rc == 0) slot_ = register_temporary(name);
+    }
     if (rc == 0) {
       temp_ = std::move(name);
-      take_mode_of(target_, handle_);
+      fs_.take_mode(handle_, target_);
       return;
     }
     handle_ = -1;
@@ -180,15 +164,19 @@ void ReplacingFile::write_at(std::int64_t offset, std::string_view bytes) {
     written_ = offset + static_cast<std::int64_t>(bytes.size());
 }
 
-void ReplacingFile::commit(const std::function<void()>& meanwhile) {
+void ReplacingFile::commit(OldPages old) {
   flush();
   {
+    const auto let_go = [&fs = fs_](OldPages pages) {
+      pages.mapping.reset();
+      if (pages.handle >= 0) fs.forget_pages(pages.handle);
+    };
     std::jthread side;  // joined before the sync's result is acted on
-    if (meanwhile) {
+    if (old.mapping || old.handle >= 0) {
       try {
-        side = std::jthread(meanwhile);
+        side = std::jthread(let_go, std::move(old));
       } catch (const std::system_error&) {
-        meanwhile();
+        let_go(std::move(old));
       }
     }
     if (int rc = fs_.sync(handle_)) throw IoError(rc);
@@ -201,8 +189,8 @@ void ReplacingFile::commit(const std::function<void()>& meanwhile) {
     // name meanwhile: that file is not ours to replace.
     FileId id;
     if (fs_.identity(target_, id) != 0 || id != expected_->id) throw IoError(kFileReplaced);
-    struct stat st {};
-    if (::stat(target_.c_str(), &st) == 0 && st.st_size != expected_->bytes) throw IoError(kFileReplaced);
+    std::int64_t bytes = 0;
+    if (fs_.size_of(target_, bytes) == 0 && bytes != expected_->bytes) throw IoError(kFileReplaced);
   }
   if (keep_ && !keep_->keep(keep_path_, keep_reason_, keeping_) &&
       keeping_ == Keeping::Required) {
@@ -220,7 +208,7 @@ void ReplacingFile::commit(const std::function<void()>& meanwhile) {
 bool replace_name(FileLayer& fs, const std::string& path, std::string_view contents,
                   const std::function<void(int)>& step) {
   static std::atomic<unsigned> made{0};
-  const std::string temp = path + "." + std::to_string(::getpid()) + "-" + std::to_string(made++) + ".tmp";
+  const std::string temp = path + "." + std::to_string(process_id()) + "-" + std::to_string(made++) + ".tmp";
   int h = -1;
   if (fs.open(temp, OpenMode::CreateNew, h) != 0) return false;
   const int slot = register_temporary(temp);
@@ -237,6 +225,23 @@ bool replace_name(FileLayer& fs, const std::string& path, std::string_view conte
   if (rc != 0 || closed != 0) fs.remove(temp);
   unregister_temporary(slot);
   return rc == 0 && closed == 0;
+}
+
+std::string read_whole_file(FileLayer& fs, const std::string& path) {
+  int h = -1;
+  if (int rc = fs.open(path, OpenMode::ReadOnly, h)) throw IoError(rc);
+  std::string contents;
+  int rc = 0;
+  char buf[64 * 1024];
+  for (std::int64_t at = 0;;) {
+    std::size_t got = 0;
+    if ((rc = fs.read_at(h, at, buf, sizeof buf, got)) || got == 0) break;
+    contents.append(buf, got);
+    at += static_cast<std::int64_t>(got);
+  }
+  if (const int closed = fs.close(h); !rc) rc = closed;
+  if (rc) throw IoError(rc);
+  return contents;
 }
 
 void write_whole_file(FileLayer& fs, const std::string& path, std::string_view contents) {

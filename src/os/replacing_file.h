@@ -17,6 +17,16 @@
 
 namespace os {
 
+// What commit()'s side thread is given while the sync waits on the disk, and all it is
+// given: the mapping of the file about to be replaced, which it lets go (the last holder
+// unmaps it), and that file's handle, whose cached pages it tells the system it may drop
+// (FileLayer::forget_pages, a hint that keeps no state). So it can touch nothing else of
+// the caller's.
+struct OldPages {
+  std::shared_ptr<const Mapping> mapping;
+  int handle = -1;
+};
+
 // A text file open for reading line by line.
 class TextFileIn {
  public:
@@ -61,9 +71,8 @@ class ReplacingFile {
   void append(std::string_view bytes);  // buffered
   void write_at(std::int64_t offset, std::string_view bytes);
   // Syncs the new file, renames it over the target and syncs the folder. While the sync
-  // waits on the disk, a side thread runs `meanwhile`, if given: work of the caller's
-  // that touches nothing this file or the caller's thread uses meanwhile.
-  void commit(const std::function<void()>& meanwhile = {});
+  // waits on the disk, a side thread lets `old` go (see OldPages), when given.
+  void commit(OldPages old = {});
 
   const std::string& temp_name() const { return temp_; }
   // commit() tells `hook` (when not null) just before the rename, so that the state the
@@ -114,6 +123,9 @@ class ReplacingFile {
 // nothing left behind.
 bool replace_name(FileLayer& fs, const std::string& path, std::string_view contents,
                   const std::function<void(int)>& step = {});
+
+// The whole contents of the file at `path` (checked I/O: failures throw IoError).
+std::string read_whole_file(FileLayer& fs, const std::string& path);
 
 // Writes `contents` as the whole new file at `path`, through a ReplacingFile.
 void write_whole_file(FileLayer& fs, const std::string& path, std::string_view contents);

@@ -45,7 +45,7 @@ std::vector<std::int32_t> walk_path(store::ChainCursor& walk, const store::Chain
       path.push_back(walk.at());
       if (decided == 1 && ++sure == static_cast<std::size_t>(kMaxRows)) return path;
     }
-    if (rec.kind == store::kEndMarker || walk.at() + 1 >= walk.total()) return path;
+    if (walk.at_end()) return path;
   }
 }
 

@@ -21,4 +21,9 @@ void report_damage(DataFile& file, std::int32_t record, bool compaction_mends) {
   file.host().message_box(message, text::right_aligned(record, 4), host::Buttons::Ok);
 }
 
+void report_foreign(DataFile& file) {
+  file.host().message_box(text::sj("もぐら手帖のﾃﾞｰﾀﾌｧｲﾙではありません。終了します"), text::sj("警告"),
+                          host::Buttons::Ok);
+}
+
 }  // namespace store

@@ -22,6 +22,14 @@ enum class ChainDamage {
   BoundReached,  // as many steps as the file has records, and still no end
 };
 
+// Where a chain ends, as the record a walk stands on tells it: the one rule of every walk.
+enum class ChainEnd {
+  None,        // the chain goes on
+  EndMarker,   // the end marker, anywhere but at the header (record 0, which starts the chain)
+  LastRecord,  // the physically last record: nothing lies behind it to go on to
+  PastLast,    // a link to just past the last record, where a lost end marker would stand
+};
+
 // The links of the data file as they stand: what the ordinary walks follow.
 struct FileLinks {
   DataFile& file;
@@ -37,6 +45,9 @@ void settle_walk(DataFile& file, std::int32_t record);
 // `compaction_mends` (a chain that ends without its end marker, which compaction puts
 // back), it says so.
 void report_damage(DataFile& file, std::int32_t record, bool compaction_mends = false);
+// The message of a walk that finds a header of no kind this program writes: the file is
+// not one of its data files.
+void report_foreign(DataFile& file);
 
 // A walk of `total` records whose links come from `Links` (a call with the record number
 // giving its RecordLink): the file's own, or the links an edit plans laid over them.
@@ -69,9 +80,25 @@ class BasicChainCursor {
   // Where the next step goes, and whether the cursor has stood on a record yet.
   std::int32_t target() const { return target_; }
   bool stood() const { return stood_; }
-  // True when the record stood on links to just past the last record, where the end
-  // marker of a chain that lost it would stand.
-  bool links_past_last() const { return stood_ && target_ == total_; }
+  // Where the chain ends, asked of the record stood on (None before the first step).
+  // The end marker ends a sound chain. A chain ending at the last record or linking past
+  // it has lost its end marker: the walks that copy or plan the chain put it back; those
+  // that load or list end at the last record, and a link past it is damage at their next
+  // step (outside the file).
+  ChainEnd end() const {
+    if (!stood_) return ChainEnd::None;
+    if (at_ != 0 && link_.kind == kEndMarker) return ChainEnd::EndMarker;
+    if (at_ == total_ - 1) return ChainEnd::LastRecord;
+    if (target_ == total_) return ChainEnd::PastLast;
+    return ChainEnd::None;
+  }
+  // end() is EndMarker or LastRecord: what the walks that load or list stop at.
+  bool at_end() const {
+    const ChainEnd e = end();
+    return e == ChainEnd::EndMarker || e == ChainEnd::LastRecord;
+  }
+  // True for the physically last record: a walk that jumps ends where its jump lands there.
+  bool is_last(std::int32_t record) const { return record == total_ - 1; }
 
   // The next step goes to `record` instead of along the link, and the bound counts anew.
   void jump_to(std::int32_t record) {

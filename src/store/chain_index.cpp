@@ -14,8 +14,7 @@ WalkResult file_read_all(DataFile& file, ChainIndex& index) {
   int current = 0;
   file.read_record(0);
   if (file.record_buffer.kind == 0 || file.record_buffer.kind > 4) {
-    file.host().message_box(text::sj("もぐら手帖のﾃﾞｰﾀﾌｧｲﾙではありません。終了します"), text::sj("警告"),
-                            host::Buttons::Ok);
+    report_foreign(file);
     file.f_close();
     return WalkResult::ForeignFile;
   }
@@ -48,7 +47,7 @@ WalkResult file_read_all(DataFile& file, ChainIndex& index) {
       }
     }
     if (walk.self_linked()) break;
-    if (rec.kind == kEndMarker || r == walk.total() - 1) {
+    if (walk.at_end()) {
       // A listing's walk passes over a deleted record, the physically last one too, and
       // goes on to its next: its path would not end here.
       if (rec.kind != kDeleted) file.keep_chain_order(std::move(order));
@@ -89,19 +88,18 @@ CheckCounts check_data_file(DataFile& file) {
   // later): their links can then be fetched together instead of each waiting for the one
   // before. Else the cursor walks them.
   if (total > 0) {
-    const RecordLink header = file.link(0);
-    visit(header);
+    ChainCursor walk(file, 0, 0);
+    walk.step();  // the header
+    visit(walk.link());
     const ChainOrder kept = file.chain_order();
-    if (header.kind == kEndMarker || total == 1) {
+    if (walk.at_end()) {
       // The chain ends at the header.
     } else if (kept && kept->size() < static_cast<std::size_t>(total)) {
       for (const std::int32_t r : *kept) visit(file.link(r));
     } else {
-      ChainCursor walk(file, 0, 0);
-      walk.step();  // the header
       while (walk.step()) {
         visit(walk.link());
-        if (walk.link().kind == kEndMarker || walk.at() == total - 1) break;
+        if (walk.at_end()) break;
       }
     }
   }

@@ -133,6 +133,39 @@ class Copier {
   WriteBehind behind_;   // last, so that it is waited for first
 };
 
+// Copies the records of the chain, in its order, from the header: none where the cursor
+// stops on damage (a chain that loops or leaves the file would copy for ever), whose
+// record is the answer. A sound chain reads each record once and ends at the end marker
+// (the cursor's end rule). An edit given up before its end marker was written leaves the
+// chain without one: the copy gets it back, so that the cards before it can be added to.
+std::optional<std::int32_t> copy_chain(DataFile& file, Copier& copy, const Changes& changed) {
+  ChainCursor walk(file, 0, 0);
+  std::optional<std::int32_t> damage_at;
+  bool end_missing = false;
+  for (;;) {
+    if (!walk.step()) {
+      damage_at = walk.damage_record();
+      break;
+    }
+    const std::int32_t s = walk.at();
+    const RecordLink& rec = walk.link();
+    if (rec.kind != kDeleted && !changed.left_out(s)) copy.add(s);
+    if (const ChainEnd end = walk.end(); end != ChainEnd::None) {
+      end_missing = end != ChainEnd::EndMarker;
+      break;
+    }
+  }
+  if (end_missing) {
+    QuizRecord end;
+    end.kind = kEndMarker;
+    end.code = 0;
+    end.blank_texts();
+    copy.add_made(end);
+  }
+  walk.settle();
+  return damage_at;
+}
+
 // Reopens QA.QAF of the working directory as the program's data file.
 void reopen(DataFile& file) {
   if (file.handle_open()) file.close_checked();
@@ -159,46 +192,14 @@ CompactResult del_record(DataFile& file, const CompactChanges& changes, std::str
     // to their fields, as building it afresh in compact_buffer would make it.
     const Changes changed(changes, total);
     Copier copy(file, target, changed);
-    bool end_missing = false;
-    // A sound chain reads each record once and ends at the end marker, the physically last
-    // record; a chain that the cursor stops on loops or leaves the file and would copy
-    // for ever.
-    ChainCursor walk(file, 0, 0);
-    for (;;) {
-      if (walk.links_past_last()) {  // a link to where the end marker should stand
-        end_missing = true;
-        break;
-      }
-      if (!walk.step()) {
-        damage_at = walk.damage_record();
-        break;
-      }
-      const std::int32_t s = walk.at();
-      const RecordLink& rec = walk.link();
-      if (rec.kind != kDeleted && !changed.left_out(s)) copy.add(s);
-      if (s != 0 && rec.kind == kEndMarker) break;
-      if (s == total - 1) {
-        end_missing = true;
-        break;
-      }
-    }
-    // An edit given up before its end marker was written leaves the chain without one:
-    // the copy gets it back, so that the cards before it can be added to again.
-    if (end_missing && !damage_at) {
-      QuizRecord end;
-      end.kind = kEndMarker;
-      end.code = 0;
-      end.blank_texts();
-      copy.add_made(end);
-    }
-    walk.settle();
+    damage_at = copy_chain(file, copy, changed);
     if (!damage_at) {
       copy.finish();
       // The old file stays open, and so locked, until the copy has taken its name. It is
       // not read again: its pages go while the copy goes to the disk, so that closing it
       // after the rename does not wait for them.
       file.settle();
-      target.commit([&file] { file.let_pages_go(); });
+      target.commit(file.give_up_pages());
       file.close_checked();
     }
   }

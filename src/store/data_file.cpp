@@ -81,7 +81,7 @@ void DataFile::open_file(const std::string& path, os::OpenMode mode) {
     folder_.release();
   }
   // The folder first: no other program writes there while the file is open.
-  const std::string full = !path.empty() && path[0] != '/' ? fs_.current_dir() + "/" + path : path;
+  const std::string full = os::absolute(fs_, path);
   os::FolderHold folder = use == Use::Beside ? os::FolderHold() : os::FolderHold(os::folder_of(full));
   // Creating truncates: an existing file is first opened and locked, so that one held
   // by another program is refused before its contents are gone.
@@ -199,10 +199,11 @@ int DataFile::mapping_for(std::int32_t pos) {
   return map_file();
 }
 
-void DataFile::let_pages_go() {
-  if (looked_ >= 0) return;  // a record looked at in place still waits to be settled
+os::OldPages DataFile::give_up_pages() {
+  if (looked_ >= 0) return {};  // a record looked at in place still waits to be settled
+  os::OldPages old{map_, handle_};
   unmap_file();
-  if (handle_ >= 0) fs_.forget_pages(handle_);
+  return old;
 }
 
 void DataFile::settle() {
@@ -322,12 +323,17 @@ void DataFile::f_write() {
   check_still_named();
   retry([this] { return try_write(); });
 }
-void DataFile::reserve(std::int32_t records) {
+bool DataFile::reserve(std::int32_t records) {
   const std::int64_t bytes = static_cast<std::int64_t>(records) * kRecordSize;
+  bool reserved = true;
   retry([&] {
     if (handle_ < 0) return os::kFileNotOpen;
-    return bytes > size_bytes_ ? fs_.reserve(handle_, size_bytes_, bytes - size_bytes_) : 0;
+    const int rc = bytes > size_bytes_ ? fs_.reserve(handle_, size_bytes_, bytes - size_bytes_) : 0;
+    if (rc != os::kCannotReserve) return rc;
+    reserved = false;
+    return 0;
   });
+  return reserved;
 }
 void DataFile::cut_back(std::int32_t records) {
   if (handle_ < 0) throw os::IoError(os::kFileNotOpen);

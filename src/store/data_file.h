@@ -14,6 +14,7 @@
 #include "os/folder_lock.h"
 #include "os/keep_hook.h"
 #include "os/mapping.h"
+#include "os/replacing_file.h"
 #include "store/quiz_record.h"
 #include "store/record_links.h"
 
@@ -62,8 +63,9 @@ class DataFile {
   void f_close();
   // Sets aside the space for the file to grow to `records` records before a command
   // overwrites any record, so that a full disk stops it before it has changed anything.
-  // A failure is reported and retried as f_write's are; giving up throws IoError.
-  void reserve(std::int32_t records);
+  // A failure is reported and retried as f_write's are; giving up throws IoError. False
+  // where the file system sets no space aside: then the writes find a full disk, part way.
+  bool reserve(std::int32_t records);
   // Cuts the file back to `records` records (checked I/O).
   void cut_back(std::int32_t records);
   // Takes the pending I/O result into io_result and returns it.
@@ -106,7 +108,7 @@ class DataFile {
   // the last one looked at in place is copied into record_buffer.
   void settle();
   // True while the file's mapping is at hand: from the open to the close, but for after
-  // let_pages_go or a mapping that failed (the next read then tries again).
+  // give_up_pages or a mapping that failed (the next read then tries again).
   bool mapped() const { return map_ != nullptr; }
   // The mapping with every record of the file (made anew when the file has grown past
   // it), record n at n * kRecordSize. For walks that hand records to several threads:
@@ -132,9 +134,10 @@ class DataFile {
   void keep_chain_order(std::vector<std::int32_t> order) { links_.keep_chain_order(std::move(order)); }
 
   // No record is read again before the file is closed (it is about to be replaced): the
-  // mapping goes, and the system may let the file's pages go. Touches nothing but the
-  // mapping, so it may run on another thread while nothing else uses this file.
-  void let_pages_go();
+  // mapping and the handle, for ReplacingFile::commit's side thread to let go of while
+  // the copy goes to the disk. Nothing while a record looked at in place waits to be
+  // settled.
+  os::OldPages give_up_pages();
 
   std::int32_t position() const { return pos_; }
   bool handle_open() const { return handle_ >= 0; }

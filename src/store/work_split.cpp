@@ -1,13 +1,13 @@
 #include "store/work_split.h"
 
-#include <sched.h>
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <exception>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "os/memory.h"
+#include "os/process.h"
 
 namespace store {
 
@@ -16,14 +16,7 @@ std::size_t work_threads() {
   constexpr std::size_t kMost = 12;
   // Asked once. The processors this program may run on, which a container or `taskset`
   // may have made fewer than the machine has.
-  static const std::size_t threads = [kMost] {
-    std::size_t cores = std::thread::hardware_concurrency();
-#ifdef CPU_COUNT
-    cpu_set_t set;
-    if (sched_getaffinity(0, sizeof set, &set) == 0) cores = static_cast<std::size_t>(CPU_COUNT(&set));
-#endif
-    return std::clamp<std::size_t>(cores, 1, kMost);
-  }();
+  static const std::size_t threads = std::clamp<std::size_t>(os::usable_processors(), 1, kMost);
   return threads;
 }
 
@@ -64,19 +57,15 @@ void split_work(std::size_t n, std::size_t min_part, const std::function<void(st
 
 bool HugeArea::reserve(std::size_t bytes) {
   release();
-  if (bytes == 0) return false;
-  void* area = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  if (area == MAP_FAILED) return false;
-#ifdef MADV_HUGEPAGE
-  madvise(area, bytes, MADV_HUGEPAGE);
-#endif
+  void* area = os::reserve_zeroed(bytes);
+  if (!area) return false;
   at_ = area;
   bytes_ = bytes;
   return true;
 }
 
 void HugeArea::release() {
-  if (at_) munmap(at_, bytes_);
+  os::release_zeroed(at_, bytes_);
   at_ = nullptr;
   bytes_ = 0;
 }

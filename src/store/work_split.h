@@ -7,16 +7,18 @@
 //    immutable matcher (a `const RecordFilter`, whose keywords and fold tables never
 //    change once made), and write only their own part of a result or their own scratch.
 //    They never touch the record buffer, the host, the file layer or a DataFile.
-//  - The one other thread is WriteBehind's (write_behind.h): it hands a finished piece
+//  - The other threads are WriteBehind's (write_behind.h), which hands a finished piece
 //    to the temporary file being written while the calling thread makes the next piece,
-//    touching neither that file nor the piece until it has waited.
+//    touching neither that file nor the piece until it has waited; and the side thread
+//    of ReplacingFile::commit (os/replacing_file.h), which is handed only OldPages: the
+//    old file's mapping to let go and its handle for a hint to the system.
 //  - The fold tables are built once, by the first thread that asks (search/fold.cpp);
 //    the CP932 converters are per thread (text/cp932.cpp).
 //  - Prefetching and the guessed next record are hints only: a walk gives the same
 //    result without them.
 //  - Large tables live in a HugeArea: reserved, backed only where touched, in huge pages
-//    where the system offers them; the file layer asks the same for the data file's
-//    mapping (posix_file_layer.cpp).
+//    where the system offers them (os/memory.h); the file layer asks the same for the
+//    data file's mapping (os/posix_mapping.cpp).
 //  - SIMD stays inside the byte scanners (search/fold.cpp, text/text_file.cpp), which
 //    read only the bytes of the text they are given.
 #pragma once

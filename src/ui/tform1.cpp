@@ -1,9 +1,5 @@
 #include "ui/tform1.h"
 
-#include "ui/backups_form.h"
-
-#include <new>
-
 #include "defs/definition_files.h"
 #include "defs/presets.h"
 #include "search/column_widths.h"
@@ -12,6 +8,7 @@
 #include "text/cp932.h"
 #include "text/sjis.h"
 #include "ui/backups_form.h"
+#include "ui/failure.h"
 #include "ui/tform4.h"
 
 namespace ui {
@@ -61,20 +58,13 @@ TForm1::TForm1(app::Program& program) : prog(program) {
 }
 
 void TForm1::run(const std::function<void()>& handler) {
-  int code = 0;
-  try {
-    handler();
-  } catch (const os::IoError& e) {
-    code = e.code();
-  } catch (const std::bad_alloc&) {
-    code = os::kOutOfMemory;
-  }
-  if (!code) return;
+  const std::optional<os::IoError> failed = failure_of(handler);
+  if (!failed) return;
   prog.host.set_cursor(host::Cursor::Default);
-  prog.host.io_error_box(os::standard_error_text(code));
+  prog.host.io_error_box(os::error_text(*failed));
   // Another program renamed a new data file over the name: nothing was written to the
   // old one, and from now on the new one is the data file, opened as start-up does.
-  if (code == os::kFileReplaced) run([this] { reopen_replaced_data_file(); });
+  if (failed->code() == os::kFileReplaced) run([this] { reopen_replaced_data_file(); });
 }
 
 void TForm1::event(const std::function<void()>& handler, Acts acts) {
@@ -108,7 +98,7 @@ void TForm1::open_data_file_at_start() {
                                    "そちらを終えてから開き直してください"),
                           caption, host::Buttons::Ok);
   } else if (code != os::kFileNotFound) {
-    prog.host.io_error_box(os::standard_error_text(code));
+    prog.host.io_error_box(os::error_text(os::IoError(code)));
   }
 }
 

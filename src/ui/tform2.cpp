@@ -1,12 +1,11 @@
 #include "ui/tform2.h"
 
-#include <new>
-
 #include "edit/card_move.h"
 #include "edit/entry_record.h"
 #include "os/io_result.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
+#include "ui/failure.h"
 #include "ui/tform1.h"
 
 namespace ui {
@@ -19,12 +18,8 @@ TForm2::TForm2(TForm1& main) : main_(main) {
 }
 
 void TForm2::activate() {
-  try {
-    FormActivate();
-  } catch (const os::IoError& e) {
-    main_.prog.host.io_error_box(os::standard_error_text(e.code()));
-  } catch (const std::bad_alloc&) {
-    main_.prog.host.io_error_box(os::standard_error_text(os::kOutOfMemory));
+  if (const std::optional<os::IoError> failed = failure_of([this] { FormActivate(); })) {
+    main_.prog.host.io_error_box(os::error_text(*failed));
   }
 }
 

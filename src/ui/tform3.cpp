@@ -1,6 +1,5 @@
 #include "ui/tform3.h"
 
-#include <new>
 #include <vector>
 
 #include "defs/definition_files.h"
@@ -9,6 +8,7 @@
 #include "text/cp932.h"
 #include "text/sjis.h"
 #include "text/text_file.h"
+#include "ui/failure.h"
 #include "ui/tform1.h"
 #include "ui/tform8.h"
 
@@ -17,12 +17,8 @@ namespace ui {
 TForm3::TForm3(TForm1& main, TForm8& preset_editor) : main_(main), editor_(preset_editor) {}
 
 void TForm3::activate() {
-  try {
-    FormActivate();
-  } catch (const os::IoError& e) {
-    main_.prog.host.io_error_box(os::standard_error_text(e.code()));
-  } catch (const std::bad_alloc&) {
-    main_.prog.host.io_error_box(os::standard_error_text(os::kOutOfMemory));
+  if (const std::optional<os::IoError> failed = failure_of([this] { FormActivate(); })) {
+    main_.prog.host.io_error_box(os::error_text(*failed));
   }
 }
 

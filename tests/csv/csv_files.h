@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 #include "store/chain_index.h"
 #include "store/data_file.h"
 #include "store/quiz_record.h"

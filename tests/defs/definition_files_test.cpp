@@ -7,7 +7,7 @@
 #include <functional>
 
 #include "defs/presets.h"
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 #include "support/fault_file_layer.h"
 #include "os/io_result.h"
 #include "support/work_dir.h"

@@ -8,7 +8,7 @@
 
 #include "defs/definitions.h"
 #include "edit/listing_state.h"
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 #include "store/chain_index.h"
 #include "store/data_file.h"
 #include "store/quiz_record.h"

@@ -67,9 +67,11 @@ class TrackingLayer : public os::FileLayer {
   int size(int h, std::int64_t& bytes) override { return inner_.size(h, bytes); }
   int reserve(int h, std::int64_t offset, std::int64_t n) override { return inner_.reserve(h, offset, n); }
   int truncate(int h, std::int64_t bytes) override { return inner_.truncate(h, bytes); }
+  int take_mode(int h, const std::string& from) override { return inner_.take_mode(h, from); }
   int sync(int h) override { return inner_.sync(h); }
   int close(int h) override;
   int lock(int h) override { return inner_.lock(h); }
+  int size_of(const std::string& path, std::int64_t& bytes) override { return inner_.size_of(path, bytes); }
   int identity(const std::string& path, os::FileId& id) override { return inner_.identity(path, id); }
   int identity(int h, os::FileId& id) override { return inner_.identity(h, id); }
   int status(const std::string& path, os::FileStatus& out) override { return inner_.status(path, out); }

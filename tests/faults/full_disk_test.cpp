@@ -13,7 +13,7 @@
 
 #include "app/program.h"
 #include "faults/fault_support.h"
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 #include "os/io_result.h"
 #include "support/work_dir.h"
 #include "text/cp932.h"

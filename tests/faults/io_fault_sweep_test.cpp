@@ -23,7 +23,7 @@
 
 #include "app/program.h"
 #include "faults/fault_support.h"
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 #include "store/chain_index.h"
 #include "store/compaction.h"
 #include "support/fault_file_layer.h"

@@ -7,7 +7,7 @@
 #include "edit/new_card.h"
 #include "store/chain_index.h"
 #include "faults/fault_support.h"
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 #include "store/data_file.h"
 #include "support/fault_file_layer.h"
 #include "os/io_result.h"

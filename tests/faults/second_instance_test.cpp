@@ -12,7 +12,7 @@
 #include "csv/export.h"
 #include "csv/import.h"
 #include "faults/fault_support.h"
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 #include "store/compaction.h"
 #include "store/data_file.h"
 #include "os/io_result.h"

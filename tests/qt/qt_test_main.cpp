@@ -3,9 +3,11 @@
 
 #include <QApplication>
 
+#include "os/caught_pages.h"
 #include "ui/qt/japanese.h"
 
 int main(int argc, char** argv) {
+  os::catch_page_faults();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   // As the program starts: Qt's own words in Japanese.

@@ -17,7 +17,7 @@
 
 #include "csv/csv_layout.h"
 #include "csv/export.h"
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 #include "search/listing.h"
 #include "search/record_filter.h"
 #include "store/chain_index.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "defs/definitions.h"
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 #include "store/chain_index.h"
 #include "store/data_file.h"
 #include "os/file_layer.h"

@@ -1,6 +1,6 @@
-// Records read through the fault layer, which maps the file as the program does: every
-// read must give what was last written, in file order, by jumps along a chain, after the
-// file has grown, and after a read whose check failed.
+// Records read through the fault layer, which maps the file as the program does: a read
+// past the end stays an error as the file grows behind it, and a read whose check failed
+// leaves nothing half read. (Reads against writes at random: data_file_map_test.cpp.)
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -15,19 +15,6 @@ namespace {
 using namespace store_test;
 using store::QuizRecord;
 
-// A small fixed-seed generator, so that a failure can be replayed.
-class Steps {
- public:
-  explicit Steps(std::uint32_t seed) : s_(seed) {}
-  std::int32_t below(std::int32_t n) {
-    s_ = s_ * 1664525u + 1013904223u;
-    return static_cast<std::int32_t>((s_ >> 8) % static_cast<std::uint32_t>(n));
-  }
-
- private:
-  std::uint32_t s_;
-};
-
 class CacheTest : public StoreTest {
  protected:
   void SetUp() override {
@@ -38,11 +25,6 @@ class CacheTest : public StoreTest {
     testing_support::write_file("QA.QAF", file_bytes(rs));
     faulty.quiz_open();
     ASSERT_TRUE(faulty.data_file_open);
-  }
-
-  static QuizRecord stamped(QuizRecord r, int stamp) {
-    r.note.assign(text::right_aligned(stamp, 10));
-    return r;
   }
 
   // Reads record n and compares it with what was last written there.
@@ -68,59 +50,6 @@ class CacheTest : public StoreTest {
   store::DataFile faulty{faults, host};
   std::vector<QuizRecord> model;
 };
-
-TEST_F(CacheTest, ReadsGiveTheLastWriteWhateverTheOrder) {
-  Steps steps(20241220);
-  int stamp = 1000;
-  for (int i = 0; i < 4000; ++i) {
-    switch (steps.below(8)) {
-      case 0:
-      case 1:  // a jump
-        expect_read(steps.below(size()));
-        break;
-      case 2: {  // a run in file order, often over a block edge
-        const std::int32_t from = steps.below(size());
-        const std::int32_t stop = std::min(size(), from + 1 + steps.below(300));
-        for (std::int32_t n = from; n < stop; ++n) expect_read(n);
-        break;
-      }
-      case 3:
-        write(steps.below(size()), ++stamp);
-        break;
-      case 4:  // the file grows by one record, as a new card does
-        write(size(), ++stamp);
-        break;
-      case 5:  // a write, then the same record and its neighbour read back
-      {
-        const std::int32_t n = steps.below(size());
-        write(n, ++stamp);
-        expect_read(n);
-        if (n + 1 < size()) expect_read(n + 1);
-        break;
-      }
-      case 6:  // a read that fails once and is retried
-        faults.fail(os::FileOp::Read, 1, 1000 + 5);
-        host.retries.push_back(true);
-        expect_read(steps.below(size()));
-        faults.clear();
-        host.retries.clear();
-        break;
-      case 7:
-        if (steps.below(20) == 0) {  // closed and opened again now and then
-          faulty.f_close();
-          faulty.quiz_open();
-        } else {
-          expect_read(size() - 1);
-        }
-        break;
-    }
-    if (HasFatalFailure()) return;
-  }
-  EXPECT_EQ(faulty.file_records(), size());
-  for (std::int32_t n = 0; n < size(); ++n) expect_read(n);
-  faulty.f_close();
-  EXPECT_EQ(testing_support::read_file("QA.QAF"), file_bytes(model));
-}
 
 TEST_F(CacheTest, ReadPastTheEndStaysAnErrorAfterTheFileGrew) {
   ASSERT_EQ(size(), 701);

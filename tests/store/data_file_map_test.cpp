@@ -28,11 +28,6 @@ namespace {
 using namespace store_test;
 using store::QuizRecord;
 
-QuizRecord stamped(QuizRecord r, int stamp) {
-  r.note.assign(text::right_aligned(stamp, 10));
-  return r;
-}
-
 // Run on the file's pages (true) and on the layer's copy of the file (false).
 class MapTest : public StoreTest, public ::testing::WithParamInterface<bool> {
  protected:
@@ -73,33 +68,109 @@ class MapTest : public StoreTest, public ::testing::WithParamInterface<bool> {
   std::vector<QuizRecord> model;
 };
 
-TEST_P(MapTest, ReadsFollowWritesAndAFileGrownPastItsMapping) {
-  open_cards(700);
-  std::uint32_t seed = 20241221;
-  const auto below = [&](std::int32_t n) {
+// Every read gives what was last written, whatever the order of reads and writes: in
+// file order and by jumps, over records the link table gathered on a walk, across a
+// file that grows past its mapping, after a read that failed once and was retried, and
+// after a close and an open. One random session per case, on a chain in file order or
+// one whose cards lie shuffled over the file, on the file's pages or the layer's copy.
+struct SessionCase {
+  const char* name;
+  bool shuffled;   // the chain jumps about the file, as after months of typing
+  bool map_files;  // the file's own pages (else the file layer's copy of it)
+  std::uint32_t seed;
+};
+
+class ReadsFollowWrites : public StoreTest, public ::testing::WithParamInterface<SessionCase> {
+ protected:
+  void SetUp() override {
+    constexpr int kCards = 700;
+    std::vector<std::int32_t> place(kCards);
+    std::iota(place.begin(), place.end(), 1);
+    if (GetParam().shuffled) std::shuffle(place.begin(), place.end(), std::mt19937(GetParam().seed));
+    model = chained_at(place);
+    chain_order = place;
+    testing_support::write_file("QA.QAF", file_bytes(model));
+    data.quiz_open();
+    ASSERT_TRUE(data.data_file_open);
+    ASSERT_TRUE(data.mapped());
+  }
+
+  std::int32_t size() const { return static_cast<std::int32_t>(model.size()); }
+  std::int32_t below(std::int32_t n) {
     seed = seed * 1664525u + 1013904223u;
     return static_cast<std::int32_t>((seed >> 8) % static_cast<std::uint32_t>(n));
-  };
+  }
+  void expect_read(std::int32_t n) {
+    data.read_record(n);
+    ASSERT_EQ(data.record_buffer.encoded(), model[static_cast<std::size_t>(n)].encoded())
+        << "record " << n << ", seed " << GetParam().seed;
+    ASSERT_EQ(data.position(), n + 1);
+  }
+  void write(std::int32_t n, const QuizRecord& r) {
+    data.record_buffer = r;
+    data.write_record(n);
+    if (n == size()) {
+      model.push_back(r);
+    } else {
+      model[static_cast<std::size_t>(n)] = r;
+    }
+  }
+
+  os::PosixFileLayer disk{GetParam().map_files};
+  os::FaultFileLayer layer{disk};
+  store::DataFile data{layer, host};
+  std::vector<QuizRecord> model;
+  std::vector<std::int32_t> chain_order;
+  std::uint32_t seed = GetParam().seed;
+};
+
+TEST_P(ReadsFollowWrites, InARandomSession) {
+  // A walk first, so that the link table and the chain order are kept while the file
+  // changes under them.
+  ASSERT_EQ(store::file_read_all(data, index), store::WalkResult::Loaded);
   int stamp = 1000;
+  const std::int32_t opened = size();
   // The mapping leaves room for a megabyte more; the file grows by more than that.
   for (int i = 0; i < 12000; ++i) {
-    switch (below(5)) {
+    switch (below(10)) {
       case 0:
+      case 1:  // a jump
         expect_read(below(size()));
         break;
-      case 1:
+      case 2: {  // a run in file order, often over a stretch's edge
+        const std::int32_t from = below(size());
+        const std::int32_t stop = std::min(size(), from + 1 + below(300));
+        for (std::int32_t n = from; n < stop && !HasFatalFailure(); ++n) expect_read(n);
+        break;
+      }
+      case 3:
         write(below(size()), stamped(card(21, 5), ++stamp));
         break;
-      case 2:
-      case 3: {  // a new record at the end, read back at once and by a jump from the front
+      case 4:
+      case 5:
+      case 6: {  // a new record at the end, read back at once and by a jump from the front
         const std::int32_t n = size();
         write(n, stamped(card(31, n + 1), ++stamp));
         expect_read(n);
         expect_read(below(40));
         break;
       }
-      case 4:
-        if (below(50) == 0) {
+      case 7: {  // a write, then the same record and its neighbour read back
+        const std::int32_t n = below(size());
+        write(n, stamped(card(41, n + 1), ++stamp));
+        expect_read(n);
+        if (n + 1 < size()) expect_read(n + 1);
+        break;
+      }
+      case 8:  // a read that fails once and is retried
+        layer.fail(os::FileOp::Read, 1, 1000 + 5);
+        host.retries.push_back(true);
+        expect_read(below(size()));
+        layer.clear();
+        host.retries.clear();
+        break;
+      case 9:
+        if (below(50) == 0) {  // closed and opened again now and then
           data.f_close();
           data.quiz_open();
           ASSERT_TRUE(data.mapped());
@@ -110,13 +181,21 @@ TEST_P(MapTest, ReadsFollowWritesAndAFileGrownPastItsMapping) {
     }
     if (HasFatalFailure()) return;
   }
-  ASSERT_GT(size() * store::kRecordSize, 700 * store::kRecordSize + (1 << 20));
+  ASSERT_GT(static_cast<std::int64_t>(size() - opened) * store::kRecordSize, std::int64_t{1} << 20);
   EXPECT_EQ(data.file_records(), size());
-  for (std::int32_t n = 0; n < size(); ++n) expect_read(n);
+  for (const std::int32_t n : chain_order) expect_read(n);
+  for (std::int32_t n = 0; n < size() && !HasFatalFailure(); ++n) expect_read(n);
   EXPECT_THROW(data.read_record(size()), os::IoError);  // past the end, as before
   data.f_close();
   EXPECT_EQ(testing_support::read_file("QA.QAF"), file_bytes(model));
 }
+
+INSTANTIATE_TEST_SUITE_P(Sessions, ReadsFollowWrites,
+                         ::testing::Values(SessionCase{"in_file_order_on_its_pages", false, true, 20241220},
+                                           SessionCase{"in_file_order_on_a_copy", false, false, 20241221},
+                                           SessionCase{"shuffled_on_its_pages", true, true, 7},
+                                           SessionCase{"shuffled_on_a_copy", true, false, 11}),
+                         [](const ::testing::TestParamInfo<SessionCase>& info) { return info.param.name; });
 
 TEST_P(MapTest, AViewKeepsItsMappingWhenTheFileGrowsPastIt) {
   open_cards(20);

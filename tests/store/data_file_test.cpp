@@ -25,55 +25,6 @@ int code_of(const std::function<void()>& f) {
   return 0;
 }
 
-TEST(IoCodes, FromErrno) {
-  struct Case {
-    int err, code;
-  };
-  const Case cases[] = {
-      {0, 0},        {ENOENT, 2},   {ENOTDIR, 3},   {EISDIR, 3},   {ENAMETOOLONG, 3}, {EINVAL, 3},
-      {EMFILE, 4},   {ENFILE, 4},   {EACCES, 5},    {EPERM, 5},    {ENOSPC, 101},     {EDQUOT, 101},
-      {EROFS, 150},  {ENXIO, 152},  {ENODEV, 152},  {ENOMEDIUM, 152},
-      {EIO, 1000 + EIO},            {EBUSY, 1000 + EBUSY},
-  };
-  for (const Case& c : cases) EXPECT_EQ(os::io_code_from_errno(c.err), c.code) << "errno " << c.err;
-}
-
-TEST(IoCodes, RetryMessageTexts) {
-  struct Case {
-    int code;
-    const char* text;
-  };
-  const Case cases[] = {
-      {150, "ディスクが書込み禁止です。"},
-      {152, "ドライブの準備ができていません。"},
-      {101, "ディスクの空き容量がありません。"},
-      {103, "その他のエラー/エラーコードは103です。"},
-      {2, "その他のエラー/エラーコードは2です。"},
-      {1005, "その他のエラー/エラーコードは1005です。"},
-      {12345, "その他のエラー/エラーコードは1234です。"},  // only the first four digits
-  };
-  for (const Case& c : cases) EXPECT_EQ(os::err_msg_text(c.code), text::sj(c.text)) << c.code;
-}
-
-TEST(IoCodes, StandardErrorTexts) {
-  struct Case {
-    int code;
-    const char* text;
-  };
-  const Case cases[] = {
-      {2, "ﾌｧｲﾙが見つかりません"},
-      {3, "不正なﾌｧｲﾙ名です"},
-      {4, "ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます"},
-      {5, "ﾌｧｲﾙへのｱｸｾｽが拒否されました"},
-      {100, "ﾌｧｲﾙの末尾以降を読み込みました"},
-      {101, "ﾃﾞｨｽｸがいっぱいです"},
-      {106, "入力値が数値ではありません"},
-      {103, "I/O ｴﾗｰ (103)"},
-      {1005, "I/O ｴﾗｰ (1005)"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(os::standard_error_text(c.code), text::sj(c.text)) << c.code;
-}
-
 class ExistTest : public StoreTest {
  protected:
   os::FaultFileLayer faults{os::posix_file_layer()};
@@ -196,6 +147,21 @@ TEST_F(RetryTest, ReadBeyondTheEndIsAnErrorThatNeverClears) {
   host.retries = {true};
   EXPECT_EQ(code_of([&] { faulty.read_record(12); }), os::kReadPastEnd);
   EXPECT_EQ(host.retry_texts, std::vector<std::string>(2, os::err_msg_text(100)));
+}
+
+// The space for new records: reserved, a failure retried and given up like a write's, and
+// a file system that sets none aside answered as such, without a box and without a promise.
+TEST_F(RetryTest, ReservingAnswersWhetherTheSpaceIsSetAside) {
+  const std::int32_t grown = faulty.file_records() + 3;
+  EXPECT_TRUE(faulty.reserve(grown));
+  faults.fail(os::FileOp::Reserve, 1, os::kDiskFull);
+  host.retries = {true};
+  EXPECT_TRUE(faulty.reserve(grown));
+  EXPECT_EQ(host.retry_texts, std::vector<std::string>{os::err_msg_text(os::kDiskFull)});
+  faults.fail(os::FileOp::Reserve, 1, os::kCannotReserve);
+  EXPECT_FALSE(faulty.reserve(grown));
+  EXPECT_EQ(host.retry_texts.size(), 1u);
+  EXPECT_EQ(faulty.io_result, 0);
 }
 
 TEST_F(StoreTest, WrittenRecordsReadBackAndGrowTheFile) {

@@ -4,11 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 #include "store/chain_index.h"
 #include "store/data_file.h"
 #include "support/work_dir.h"
 #include "text/cp932.h"
+#include "text/sjis.h"
 
 namespace store_test {
 
@@ -23,6 +24,27 @@ inline store::QuizRecord record(int kind, int next, int code) {
 inline store::QuizRecord header(int next = 1) { return record(store::kHeader, next, 0); }
 inline store::QuizRecord card(int code, int next) { return record(store::kCard, next, code); }
 inline store::QuizRecord end_marker(int number) { return record(store::kEndMarker, number + 1, 0); }
+
+// Record `r` with `stamp` in its note, so that a read shows which write it gives.
+inline store::QuizRecord stamped(store::QuizRecord r, int stamp) {
+  r.note.assign(text::right_aligned(stamp, 10));
+  return r;
+}
+
+// Header, then a card of class 1 at each of `places` (the record numbers 1 to n in any
+// order), chained in that order and stamped with its place in the chain, then the end
+// marker, physically last: the file of cards added over time.
+inline std::vector<store::QuizRecord> chained_at(const std::vector<std::int32_t>& places) {
+  const auto n = static_cast<std::int32_t>(places.size());
+  std::vector<store::QuizRecord> rs(places.size() + 2);
+  rs[0] = header(places[0]);
+  for (std::int32_t i = 0; i < n; ++i) {
+    const std::int32_t next = i + 1 < n ? places[static_cast<std::size_t>(i) + 1] : n + 1;
+    rs[static_cast<std::size_t>(places[static_cast<std::size_t>(i)])] = stamped(card(11, next), i);
+  }
+  rs[static_cast<std::size_t>(n) + 1] = end_marker(n + 1);
+  return rs;
+}
 
 // The twelve records of a new file: header, start records of classes 1..10, end marker.
 inline std::vector<store::QuizRecord> new_file_records() {

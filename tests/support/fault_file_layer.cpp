@@ -70,6 +70,10 @@ int FaultFileLayer::size(int handle, std::int64_t& bytes) {
   if (int rc = code_of(FileOp::Size)) return rc;
   return inner_.size(handle, bytes);
 }
+int FaultFileLayer::size_of(const std::string& path, std::int64_t& bytes) {
+  if (int rc = code_of(FileOp::Size)) return rc;
+  return inner_.size_of(path, bytes);
+}
 int FaultFileLayer::sync(int handle) {
   if (int rc = code_of(FileOp::Sync)) return rc;
   return inner_.sync(handle);

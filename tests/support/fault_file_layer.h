@@ -41,6 +41,7 @@ class FaultFileLayer : public FileLayer {
   int size(int handle, std::int64_t& bytes) override;
   int reserve(int handle, std::int64_t offset, std::int64_t n) override;
   int truncate(int handle, std::int64_t bytes) override { return inner_.truncate(handle, bytes); }
+  int take_mode(int handle, const std::string& from) override { return inner_.take_mode(handle, from); }
   int sync(int handle) override;
   void start_writeback(int handle, std::int64_t offset, std::int64_t n) override {
     inner_.start_writeback(handle, offset, n);
@@ -48,6 +49,7 @@ class FaultFileLayer : public FileLayer {
   void forget_pages(int handle) override { inner_.forget_pages(handle); }
   int close(int handle) override;
   int lock(int handle) override;
+  int size_of(const std::string& path, std::int64_t& bytes) override;
   int identity(const std::string& path, FileId& id) override { return inner_.identity(path, id); }
   int identity(int handle, FileId& id) override { return inner_.identity(handle, id); }
   int status(const std::string& path, FileStatus& out) override { return inner_.status(path, out); }

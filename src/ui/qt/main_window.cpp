@@ -442,16 +442,21 @@ void MainWindow::refresh() {
     link.action->setEnabled(link.item->enabled);
   }
   if (f.picture_to_draw != drawn_) show_picture();
-  if (timer_.isActive() && timer_.interval() != f.Timer1.interval) timer_.setInterval(f.Timer1.interval);
-  if (started_ && timer_.isActive() != f.Timer1.enabled) {
-    if (f.Timer1.enabled) {
-      timer_.start(f.Timer1.interval);
+  mirror_timer();
+  --updating_;
+  mirror_grid();
+}
+
+void MainWindow::mirror_timer() {
+  const Timer& model = form_.Timer1;
+  if (timer_.isActive() && timer_.interval() != model.interval) timer_.setInterval(model.interval);
+  if (started_ && timer_.isActive() != model.enabled) {
+    if (model.enabled) {
+      timer_.start(model.interval);
     } else {
       timer_.stop();
     }
   }
-  --updating_;
-  mirror_grid();
 }
 
 void MainWindow::mirror_grid() {

@@ -12,10 +12,9 @@
 #include <string_view>
 
 #include "os/file_layer.h"
-#include "os/standard_descriptors.h"
 #include "os/file_layer.h"
 #include "os/io_result.h"
-#include "os/standard_descriptors.h"
+#include "os/process.h"
 #include "text/cp932.h"
 #include "ui/qt/desktop.h"
 #include "ui/qt/japanese.h"
@@ -42,7 +41,7 @@ constexpr const char* kUsage =
 
 int run_desktop(int argc, char** argv, const std::function<void(Desktop&)>& started) {
   // Before anything is opened, so that no file of the program gets number 0, 1 or 2.
-  os::open_standard_descriptors();
+  os::start_program();
   // The converters are loaded while descriptors are still free (text::prepare_conversions).
   if (const int err = text::prepare_conversions()) {
     std::fprintf(stderr, "mogura-techo: %s\n", os::standard_error_words(os::io_code_from_errno(err)).c_str());

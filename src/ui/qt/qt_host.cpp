@@ -15,6 +15,9 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "os/file_layer.h"
+#include "os/io_result.h"
+#include "os/replacing_file.h"
 #include "text/cp932.h"
 #include "ui/forms.h"
 #include "ui/qt/print_form.h"
@@ -237,19 +240,29 @@ void QtHost::show_modal(host::ModalForm& form) {
 
 void QtHost::show_help(std::string_view file) {
   const QString name = QString::fromStdString(std::string(file));
-  // The file of the working directory, else the copy built into the program.
-  QFile f(QDir::current().absoluteFilePath(name));
+  // The file of the working directory (read through the file layer, as every file of
+  // the folder is), else the copy built into the program.
+  QByteArray bytes;
   QUrl base = QUrl::fromLocalFile(QDir::currentPath() + QLatin1Char('/'));
-  if (!f.exists()) {
-    f.setFileName(QStringLiteral(":/help/") + name);
-    base = QUrl(QStringLiteral("qrc:/help/"));
+  bool readable = true;
+  try {
+    const std::string own = os::read_whole_file(os::posix_file_layer(), std::string(file));
+    bytes = QByteArray(own.data(), static_cast<qsizetype>(own.size()));
+  } catch (const os::IoError& e) {
+    readable = false;
+    if (e.code() == os::kFileNotFound) {
+      QFile built_in(QStringLiteral(":/help/") + name);
+      base = QUrl(QStringLiteral("qrc:/help/"));
+      readable = built_in.open(QIODevice::ReadOnly);
+      if (readable) bytes = built_in.readAll();
+    }
   }
-  if (!f.open(QIODevice::ReadOnly)) {
+  if (!readable) {
     show_box({BoxKind::Message, text::sj("ヘルプファイル ") + std::string(file) + text::sj(" が見つかりません"), title_,
               host::Buttons::Ok});
     return;
   }
-  const QString contents = decode_help(f.readAll());
+  const QString contents = decode_help(bytes);
   const bool first = !help_;
   if (first) {
     help_ = new HelpWindow(main_);

@@ -1,11 +1,11 @@
 #include "ui/qt/working_folder.h"
 
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include <unistd.h>
+#include "os/path_rule.h"
+#include "os/process.h"
 
 namespace ui::qt {
 namespace {
@@ -24,7 +24,7 @@ FolderChoice choose_working_folder(const std::string& given, const std::string& 
                                    const std::optional<std::string>& xdg_data_home) {
   if (!given.empty()) return {given, false};
   if (!home || home->empty() || !same_folder(current, *home)) return {current, false};
-  const bool xdg_usable = xdg_data_home && !xdg_data_home->empty() && (*xdg_data_home)[0] == '/';
+  const bool xdg_usable = xdg_data_home && os::is_absolute(*xdg_data_home);
   const fs::path base = xdg_usable ? fs::path(*xdg_data_home) : fs::path(*home) / ".local" / "share";
   return {(base / "mogura-techo").string(), true};
 }
@@ -35,7 +35,7 @@ std::string enter_working_folder(const FolderChoice& choice) {
     fs::create_directories(choice.folder, ec);
     if (ec) return choice.folder + ": " + ec.message();
   }
-  if (::chdir(choice.folder.c_str()) != 0) return choice.folder + ": " + std::strerror(errno);
+  if (const int err = os::change_dir(choice.folder)) return choice.folder + ": " + std::strerror(err);
   return {};
 }
 

@@ -29,12 +29,7 @@ std::string written_path(const std::string& path) {
     if (static_cast<std::size_t>(n) >= target.size()) throw IoError(kBadFileName);  // changed meanwhile
     const std::string to(target.data(), static_cast<std::size_t>(n));
     if (to.empty()) throw IoError(kFileNotFound);
-    if (to[0] == '/') {
-      at = to;
-    } else {
-      const std::string dir = folder_of(at);
-      at = (dir == "/" ? "" : dir) + "/" + to;
-    }
+    at = is_absolute(to) ? to : in_folder(folder_of(at), to);
   }
   throw IoError(io_code_from_errno(ELOOP));
 }

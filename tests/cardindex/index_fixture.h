@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/program.h"
-#include "host/scripted_host.h"
+#include "support/scripted_host.h"
 #include "search/listing.h"
 #include "os/file_layer.h"
 #include "support/work_dir.h"

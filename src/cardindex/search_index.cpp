@@ -1,12 +1,12 @@
-#include "index/search_index.h"
+#include "cardindex/search_index.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <exception>
 
-#include "index/build.h"
-#include "index/trigrams.h"
+#include "cardindex/build.h"
+#include "cardindex/trigrams.h"
 #include "os/file_layer.h"
 #include "os/io_result.h"
 #include "os/mapping.h"

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "index/index_fixture.h"
+#include "cardindex/index_fixture.h"
 #include "store/chain_index.h"
 #include "text/cp932.h"
 

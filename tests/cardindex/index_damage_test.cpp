@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "index/index_fixture.h"
+#include "cardindex/index_fixture.h"
 
 namespace index_test {
 namespace {

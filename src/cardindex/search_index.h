@@ -13,8 +13,8 @@
 #include <optional>
 #include <string>
 
-#include "index/file_stamp.h"
-#include "index/index_file.h"
+#include "cardindex/file_stamp.h"
+#include "cardindex/index_file.h"
 #include "search/candidate_source.h"
 #include "store/chain_index.h"
 #include "store/data_file.h"

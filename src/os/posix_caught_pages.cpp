@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <mutex>
 
 namespace os {
 namespace {
@@ -27,7 +26,7 @@ static_assert(std::atomic<std::uintptr_t>::is_always_lock_free && std::atomic<st
 Slot g_slots[kSlots];
 struct sigaction g_before {};
 std::uintptr_t g_page = 4096;
-std::once_flag g_installed;
+std::atomic<bool> g_installed{false};
 
 // A SIGBUS that is not ours goes where it would have gone without us.
 void pass_on(int sig, siginfo_t* info, void* context) {
@@ -73,19 +72,23 @@ void on_sigbus(int sig, siginfo_t* info, void* context) {
   pass_on(sig, info, context);
 }
 
-void install() {
+}  // namespace
+
+void catch_page_faults() {
+  if (g_installed.load()) return;
   g_page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   struct sigaction act {};
   act.sa_sigaction = on_sigbus;
   act.sa_flags = SA_SIGINFO | SA_RESTART;
   sigemptyset(&act.sa_mask);
   sigaction(SIGBUS, &act, &g_before);
+  g_installed.store(true);
 }
 
-}  // namespace
+bool page_faults_caught() { return g_installed.load(); }
 
 CaughtPages::CaughtPages(const void* at, std::size_t bytes) {
-  std::call_once(g_installed, install);
+  if (!page_faults_caught()) return;
   const auto begin = reinterpret_cast<std::uintptr_t>(at);
   const std::uintptr_t end = begin + (bytes + g_page - 1) / g_page * g_page;
   for (int i = 0; i < kSlots; ++i) {

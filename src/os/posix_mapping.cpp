@@ -30,6 +30,8 @@ class FilePages final : public Mapping {
 int map_file_pages(int fd, std::int64_t bytes, std::shared_ptr<const Mapping>& out) {
   out.reset();
   if (bytes <= 0) return io_code_from_errno(EINVAL);
+  // Pages whose faults nobody catches could kill the program when the file shrinks.
+  if (!page_faults_caught()) return kNoMapping;
   const auto size = static_cast<std::size_t>(bytes);
   // At a huge-page boundary, in huge pages where the system keeps the file in them (the
   // program writes its files in whole aligned stretches, and a file read in through this

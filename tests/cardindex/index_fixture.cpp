@@ -1,4 +1,4 @@
-#include "index/index_fixture.h"
+#include "cardindex/index_fixture.h"
 
 #include <algorithm>
 

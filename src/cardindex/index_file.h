@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "index/file_stamp.h"
+#include "cardindex/file_stamp.h"
 #include "os/file_layer.h"
 #include "store/chain_index.h"
 

@@ -1,9 +1,9 @@
-#include "index/build.h"
+#include "cardindex/build.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "index/trigrams.h"
+#include "cardindex/trigrams.h"
 #include "search/fold.h"
 #include "store/work_split.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "index/index_file.h"
+#include "cardindex/index_file.h"
 #include "store/chain_index.h"
 
 namespace cardindex {

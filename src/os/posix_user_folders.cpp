@@ -5,14 +5,16 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "os/path_rule.h"
+
 namespace os {
 namespace {
 
 std::optional<std::string> user_folder(const char* variable, const char* under_home) {
   const char* given = std::getenv(variable);
-  if (given && given[0] == '/') return std::string(given);
+  if (given && is_absolute(given)) return std::string(given);
   const char* home = std::getenv("HOME");
-  if (home && home[0] == '/') return std::string(home) + under_home;
+  if (home && is_absolute(home)) return std::string(home) + under_home;
   return std::nullopt;
 }
 

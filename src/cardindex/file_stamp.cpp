@@ -1,4 +1,4 @@
-#include "index/file_stamp.h"
+#include "cardindex/file_stamp.h"
 
 #include <time.h>
 

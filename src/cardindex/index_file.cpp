@@ -1,4 +1,4 @@
-#include "index/index_file.h"
+#include "cardindex/index_file.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,10 @@
-#include "host/scripted_host.h"
-
-#include <unistd.h>
+#include "support/scripted_host.h"
 
 #include <utility>
+
+#include "os/file_layer.h"
+#include "os/path_rule.h"
+#include "os/process.h"
 
 namespace host {
 
@@ -37,14 +39,9 @@ std::optional<std::string> ScriptedHost::open_file_dialog(std::string_view filte
   std::optional<std::string> chosen = chosen_files.front();
   chosen_files.pop_front();
   if (!chosen) return std::nullopt;
-  std::string full = *chosen;
-  if (full.empty() || full[0] != '/') {
-    char cwd[4096];
-    if (getcwd(cwd, sizeof cwd)) full = std::string(cwd) + "/" + full;
-  }
-  const auto slash = full.rfind('/');
-  const std::string folder = slash == 0 ? "/" : full.substr(0, slash);
-  if (chdir(folder.c_str()) != 0) return std::nullopt;
+  // As the real dialog: the chosen file's folder becomes the working folder.
+  const std::string full = os::absolute(os::posix_file_layer(), *chosen);
+  if (os::change_dir(os::folder_of(full)) != 0) return std::nullopt;
   return full;
 }
 

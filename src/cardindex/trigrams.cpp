@@ -1,4 +1,4 @@
-#include "index/trigrams.h"
+#include "cardindex/trigrams.h"
 
 #include <algorithm>
 
