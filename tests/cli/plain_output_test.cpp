@@ -3,6 +3,8 @@
 // what the tool answers when the system fails it or a number is out of range.
 #include <gtest/gtest.h>
 
+#include "support/sanitized.h"
+
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -115,12 +117,16 @@ TEST_F(PlainOutput, HonestAnswers) {
     EXPECT_EQ(r.code, c.code) << c.run << ": " << r.err;
     EXPECT_TRUE(r.err.starts_with(c.err)) << c.run << ": " << r.err;
   }
-  // Descriptors 0 to 2 and one more, which the folder's hold takes.
+#ifndef MOGURA_SANITIZED
+  // Descriptors 0 to 2 and one more, which the folder's hold takes. (Under the sanitizers
+  // their own runtime needs descriptors too, and reports its failure to get them as
+  // undefined behaviour of whatever it was checking.)
   for (const char* run : {"count", "list --class 1", "export --yes", "compact", "check"}) {
     const testing_support::ToolRun r = mogura_with_descriptors(4, run);
     EXPECT_EQ(r.code, 2) << run << ": " << r.err;
     EXPECT_EQ(r.err, "ｵｰﾌﾟﾝしたﾌｧｲﾙが多すぎます\n") << run;
   }
+#endif
 }
 
 // A chain that ends on the file's last record, its end marker lost: every edit is refused,

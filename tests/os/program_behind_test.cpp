@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "os/program_behind.h"
@@ -43,6 +44,14 @@ TEST_F(ProgramBehind, InheritsNoDescriptorHandlerMaskOrSession) {
   ::close(leaked);
   ASSERT_GT(pid, 0);
   const std::string proc = "/proc/" + std::to_string(pid);
+  // sleep opens its locale files as it starts: what it inherited is what it holds once it
+  // sleeps (nanosleep or clock_nanosleep as its system call now).
+  const auto asleep = [&] {
+    const std::string call = testing_support::read_file(proc + "/syscall");
+    return call.starts_with("35 ") || call.starts_with("230 ");
+  };
+  for (int i = 0; i < 100000 && !asleep(); ++i) std::this_thread::yield();
+  ASSERT_TRUE(asleep()) << testing_support::read_file(proc + "/syscall");
   std::vector<std::string> fds;
   for (const auto& e : std::filesystem::directory_iterator(proc + "/fd")) {
     fds.push_back(e.path().filename().string() + " " + std::filesystem::read_symlink(e.path()).string());
