@@ -15,6 +15,23 @@
 
 namespace cli {
 
+// The given fields written over card `rec` as the entry dialog's OK writes them. The
+// texts not given are the card's own with `keep_texts` (Modify), else empty (a new card's
+// emptied fields).
+void fill_card(store::QuizRecord& rec, const CardFields& card, bool keep_texts);
+
+class Tool;
+
+// A command of the command line: the options it takes, its arguments and its handler.
+struct Command {
+  const char* name;
+  unsigned takes;
+  bool reads_only;  // writes nothing in the folder: works on a read-only one, or a full disk
+  std::size_t min_args, max_args;
+  std::size_t numbers;  // how many of the leading arguments are numbers
+  int (Tool::*handler)(Options&);
+};
+
 class Tool {
  public:
   Tool();
@@ -25,6 +42,12 @@ class Tool {
   void index_behind();
 
  private:
+  // The command named, null for none.
+  static const Command* find_command(const std::string& name);
+  // The command's arguments parsed and checked as far as they can be before the folder
+  // is read: bad usage throws UsageError, a text an edit cannot store Refusal.
+  static Options checked_options(const Command& cmd, const std::vector<std::string>& args);
+
   void say(const std::string& sjis);
   // A command that works on the data file has reported a message when start-up or the
   // command itself showed one (a damaged chain, a file not of this program).
@@ -64,9 +87,7 @@ class Tool {
   int fill_new_card(Options& o, edit::EntryMode mode, const edit::ListingState& st);
   // Refused unless rows first..last all show a card of the listing.
   static void require_rows(const edit::ListingState& st, int first, int last);
-  // The given fields written over the card in the record buffer, as the entry dialog's
-  // OK writes them, and the buffer written to `record`. The texts not given are the
-  // card's own with `keep_texts` (Modify), else empty (a new card's emptied fields).
+  // fill_card on the card in the record buffer, and the buffer written to `record`.
   void write_card(const CardFields& card, std::int32_t record, bool keep_texts);
 
   // Class maintenance (class_commands.cpp).
@@ -79,6 +100,9 @@ class Tool {
   void name_class(int k, const std::string& sjis_name);
   // Refused unless class k is in the class list, as a row of the class list box.
   void require_class(int k) const;
+
+  // Many edits in one command (batch_command.cpp).
+  int cmd_batch(Options& o);
 
   // The backup commands (backup_commands.cpp).
   int cmd_backups(Options& o);
