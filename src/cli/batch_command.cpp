@@ -3,10 +3,16 @@
 // checks its arguments, and run on the same steps, in order, as one change of the folder.
 // A line that is refused is named, and nothing of the batch is written: every line is
 // checked before the first write, and a run of Adds is planned whole before it is written.
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <system_error>
 
 #include "cli/tool.h"
 #include "edit/append_run.h"
@@ -39,12 +45,18 @@ std::string value_text(const std::string& key, const nlohmann::json& v) {
   throw UsageError{key + " takes a text or a number"};
 }
 
-// The command line a line stands for.
-std::pair<std::string, std::vector<std::string>> line_command(const std::string& line) {
-  nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
+// The edit a line names, and the command line it stands for.
+std::pair<const Command*, std::vector<std::string>> line_command(const std::string& line,
+                                                                 const Command* (*find)(const std::string&)) {
+  const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
   if (j.is_discarded() || !j.is_object()) throw UsageError{"not a JSON object"};
   if (!j.contains("op") || !j["op"].is_string()) throw UsageError{"no \"op\""};
   const std::string name = j["op"].get<std::string>();
+  static constexpr const char* edits[] = {"add", "insert", "modify", "delete", "class add", "class insert", "class delete"};
+  const Command* cmd = find(name);
+  if (!cmd || std::find(std::begin(edits), std::end(edits), name) == std::end(edits)) {
+    throw UsageError{"no edit \"" + name + "\" in a batch"};
+  }
   std::vector<std::string> args;
   for (const char* key : kArgumentKeys) {
     if (j.contains(key)) args.push_back(value_text(key, j[key]));
@@ -53,21 +65,21 @@ std::pair<std::string, std::vector<std::string>> line_command(const std::string&
     if (key == "op" || std::find(std::begin(kArgumentKeys), std::end(kArgumentKeys), key) != std::end(kArgumentKeys)) {
       continue;
     }
-    // The filter's note is find_note, whatever the command's flag for it is.
-    const std::string option = key == "find_note" ? "--find-note" : std::string();
-    const Key* k = nullptr;
-    for (const Key& o : kOptionKeys) {
-      if (key == o.key) k = &o;
+    std::string option;
+    for (const Key& k : kOptionKeys) {
+      if (key == k.key && (cmd->takes & k.takes)) option = k.option;
     }
-    if (!k && option.empty()) throw UsageError{"unknown key " + key};
+    // The filter's note is find_note, whatever the command's flag for it is.
+    if (key == "find_note" && (cmd->takes & kFilter)) option = cmd->takes & kCardTexts ? "--find-note" : "--note";
+    if (option.empty()) throw UsageError{name + " takes no key " + key};
     if (v.is_boolean()) {
-      if (v.get<bool>()) args.push_back(k ? k->option : option);
+      if (v.get<bool>()) args.push_back(option);
       continue;
     }
-    args.push_back(k ? k->option : option);
+    args.push_back(option);
     args.push_back(value_text(key, v));
   }
-  return {name, args};
+  return {cmd, args};
 }
 
 // Standard output held back until the whole batch is written.
@@ -93,6 +105,41 @@ struct BatchLine {
   Options options;
 };
 
+namespace {
+
+bool plannable_add(const BatchLine& line) {
+  return std::string_view(line.cmd->name) == "add" && *line.options.cls >= 1 && *line.options.cls <= store::kMaxClass;
+}
+
+Refusal refused(const std::string& where, int number, const std::string& why) {
+  return Refusal{where + " line " + std::to_string(number) + ": " + why + "; nothing written"};
+}
+
+// A folder of the system's temporary files, removed with all it holds at the end, and
+// the working directory it was entered from, entered again.
+class TrialFolder {
+ public:
+  TrialFolder() : home_(std::filesystem::current_path()) {
+    std::string name = (std::filesystem::temp_directory_path() / "mogura-batch-XXXXXX").string();
+    if (!mkdtemp(name.data())) throw std::system_error(errno, std::generic_category());
+    path_ = name;
+  }
+  ~TrialFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(home_, ignored);
+    std::filesystem::remove_all(path_, ignored);
+  }
+  TrialFolder(const TrialFolder&) = delete;
+  TrialFolder& operator=(const TrialFolder&) = delete;
+  const std::filesystem::path& home() const { return home_; }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path home_, path_;
+};
+
+}  // namespace
+
 int Tool::cmd_batch(Options& o) {
   const std::string source = o.positional.empty() || o.positional[0] == "-" ? std::string() : o.positional[0];
   const std::string where = source.empty() ? "standard input" : source;
@@ -102,48 +149,66 @@ int Tool::cmd_batch(Options& o) {
     if (!file) throw Refusal{"cannot read " + source};
   }
   std::istream& in = source.empty() ? std::cin : file;
-  const auto refused = [&](int number, const std::string& why) {
-    return Refusal{where + " line " + std::to_string(number) + ": " + why + "; nothing written"};
-  };
-  // Every line is checked as its command checks its arguments before anything is read.
+  // Every line is checked as its command checks its arguments before the folder is read.
   std::vector<BatchLine> lines;
   std::string text;
   for (int number = 1; std::getline(in, text); ++number) {
     if (!text.empty() && text.back() == '\r') text.pop_back();
     if (text.find_first_not_of(" \t") == std::string::npos) continue;
     try {
-      auto [name, args] = line_command(text);
-      const Command* cmd = find_command(name);
-      if (!cmd || cmd->reads_only || cmd->handler == &Tool::cmd_batch || !(name == "add" || name == "insert" || name == "modify" ||
-                                                                       name == "delete" || name.starts_with("class "))) {
-        throw UsageError{"no edit \"" + name + "\" in a batch"};
-      }
+      auto [cmd, args] = line_command(text, &Tool::find_command);
       lines.push_back({number, cmd, checked_options(*cmd, args)});
     } catch (const UsageError& e) {
-      throw refused(number, e.what);
+      throw refused(where, number, e.what);
     } catch (const Refusal& e) {
-      throw refused(number, e.what);
+      throw refused(where, number, e.what);
     }
   }
   if (!require_open()) return kReported;
+  // Adds alone are planned whole on the folder itself before anything is written; other
+  // edits find their rows in listings of what the lines before them wrote, so the lines
+  // are tried on a copy first.
+  if (!std::all_of(lines.begin(), lines.end(), plannable_add) || !edit::AppendRun(program_.file, program_.index).usable()) {
+    try_on_copy(lines, where);
+  }
   HeldOutput output;
+  apply_lines(std::move(lines), where);
+  output.release();
+  return result(kDone);
+}
+
+void Tool::try_on_copy(const std::vector<BatchLine>& lines, const std::string& where) {
+  TrialFolder trial_folder;
+  for (const auto& entry : std::filesystem::directory_iterator(trial_folder.home())) {
+    // The data file and the definition files.
+    if (entry.is_regular_file() && entry.path().filename().string().starts_with("QA")) {
+      std::filesystem::copy_file(entry.path(), trial_folder.path() / entry.path().filename());
+    }
+  }
+  std::filesystem::current_path(trial_folder.path());
+  Tool trial(false);
+  trial.folder_ = os::FolderHold(trial_folder.path().string());
+  trial.start_up(false);
+  HeldOutput discarded;
+  trial.apply_lines(lines, where);
+}
+
+void Tool::apply_lines(std::vector<BatchLine> lines, const std::string& where) {
   for (std::size_t i = 0; i < lines.size();) {
-    if (lines[i].cmd->handler == &Tool::cmd_add) {
+    if (plannable_add(lines[i])) {
       edit::AppendRun run(program_.file, program_.index);
       if (run.usable()) {
         std::size_t k = i;
-        for (; k < lines.size() && lines[k].cmd->handler == &Tool::cmd_add; ++k) {
+        for (; k < lines.size() && plannable_add(lines[k]); ++k) {
           const Options& line = lines[k].options;
-          const int cls = *line.cls;
-          if (cls < 1 || cls > store::kMaxClass) break;
           // The Add of a class that lists no card is refused as the command refuses it.
-          if (!run.listed(cls)) {
+          if (!run.listed(*line.cls)) {
             say(text::sj("ﾃﾞｰﾀが見つかりません"));
-            throw refused(lines[k].number, "class " + std::to_string(cls) + " lists no card to add behind");
+            throw refused(where, lines[k].number, "class " + std::to_string(*line.cls) + " lists no card to add behind");
           }
-          std::cout << run.add(cls, [&](store::QuizRecord& rec) { fill_card(rec, line.card, false); }) << '\n';
+          std::cout << run.add(*line.cls, [&](store::QuizRecord& rec) { fill_card(rec, line.card, false); }) << '\n';
         }
-        if (!run.commit()) throw refused(lines[i].number, "the chain would not keep every card");
+        if (!run.commit()) throw refused(where, lines[i].number, "the chain would not keep every card");
         program_.walk();
         i = k;
         continue;
@@ -153,15 +218,13 @@ int Tool::cmd_batch(Options& o) {
     const int told = host_.messages_shown;
     try {
       const int code = (this->*line.cmd->handler)(line.options);
-      if (host_.messages_shown > told || (code != kDone && code != kReported)) throw refused(line.number, "refused");
+      if (host_.messages_shown > told || (code != kDone && code != kReported)) throw refused(where, line.number, "refused as told above");
     } catch (const Refusal& e) {
       if (e.what.starts_with(where + " line ")) throw;
-      throw refused(line.number, e.what);
+      throw refused(where, line.number, e.what);
     }
     ++i;
   }
-  output.release();
-  return result(kDone);
 }
 
 }  // namespace cli

@@ -19,10 +19,10 @@ void at_least(const Options& o, std::size_t k, int least, const char* what) {
 
 }  // namespace
 
-Tool::Tool() : program_(os::posix_file_layer(), host_) {
+Tool::Tool(bool backups) : program_(os::posix_file_layer(), host_) {
   // A backup that cannot be made is told on standard error; the command goes on and ends
   // as it would have.
-  program_.keep_backups([](const std::string& text) { std::cerr << text::to_utf8(text) << '\n'; });
+  if (backups) program_.keep_backups([](const std::string& text) { std::cerr << text::to_utf8(text) << '\n'; });
 }
 
 const Command* Tool::find_command(const std::string& name) {
@@ -96,6 +96,11 @@ int Tool::run(std::string name, std::vector<std::string> args) {
   // last byte of the command; a folder another program holds is refused.
   folder_ = os::FolderHold(program_.fs.current_dir());
   if (cmd->reads_only) program_.file.use = store::DataFile::Use::Read;
+  start_up(o.use_index);
+  return (this->*cmd->handler)(o);
+}
+
+void Tool::start_up(bool use_index) {
   // Every command starts as the desktop program does: the definition files, then the
   // data file of the working directory.
   search::fill_fold_tables();
@@ -103,9 +108,8 @@ int Tool::run(std::string name, std::vector<std::string> args) {
   defs::relist_classes(program_.defs);
   program_.load_field_lists();
   program_.load_presets();
-  if (o.use_index) program_.use_search_index();
+  if (use_index) program_.use_search_index();
   start_walk_ = program_.open_data_file_at_start();
-  return (this->*cmd->handler)(o);
 }
 
 void Tool::index_behind() { program_.index_behind(); }

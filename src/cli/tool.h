@@ -21,6 +21,7 @@ namespace cli {
 void fill_card(store::QuizRecord& rec, const CardFields& card, bool keep_texts);
 
 class Tool;
+struct BatchLine;
 
 // A command of the command line: the options it takes, its arguments and its handler.
 struct Command {
@@ -34,7 +35,8 @@ struct Command {
 
 class Tool {
  public:
-  Tool();
+  // Without `backups`, no backup is kept of the folder (a batch's trial on a copy).
+  explicit Tool(bool backups = true);
 
   int run(std::string name, std::vector<std::string> args);
   // Makes the search index the command's walk found due, behind it: called once the
@@ -47,6 +49,9 @@ class Tool {
   // The command's arguments parsed and checked as far as they can be before the folder
   // is read: bad usage throws UsageError, a text an edit cannot store Refusal.
   static Options checked_options(const Command& cmd, const std::vector<std::string>& args);
+
+  // Start-up as the desktop program's: the definition files, then the data file.
+  void start_up(bool use_index);
 
   void say(const std::string& sjis);
   // A command that works on the data file has reported a message when start-up or the
@@ -103,6 +108,12 @@ class Tool {
 
   // Many edits in one command (batch_command.cpp).
   int cmd_batch(Options& o);
+  // The lines applied in order, as one run of this program; a refused line throws its
+  // Refusal, naming it in `where`.
+  void apply_lines(std::vector<BatchLine> lines, const std::string& where);
+  // The lines applied to a copy of the folder's files, which is then removed: a line the
+  // folder would refuse is refused before the folder itself is written.
+  void try_on_copy(const std::vector<BatchLine>& lines, const std::string& where);
 
   // The backup commands (backup_commands.cpp).
   int cmd_backups(Options& o);
