@@ -15,6 +15,7 @@
 #include <system_error>
 
 #include "cli/tool.h"
+#include "defs/definition_files.h"
 #include "edit/append_run.h"
 #include "text/cp932.h"
 
@@ -179,11 +180,11 @@ int Tool::cmd_batch(Options& o) {
 
 void Tool::try_on_copy(const std::vector<BatchLine>& lines, const std::string& where) {
   TrialFolder trial_folder;
-  for (const auto& entry : std::filesystem::directory_iterator(trial_folder.home())) {
-    // The data file and the definition files.
-    if (entry.is_regular_file() && entry.path().filename().string().starts_with("QA")) {
-      std::filesystem::copy_file(entry.path(), trial_folder.path() / entry.path().filename());
-    }
+  // The data file and the definition files: the edits read and write nothing else.
+  for (const char* name : {app::kDataFileName, defs::kClassFile, defs::kFieldFile, defs::kTitleFile, defs::kAttrFile,
+                           defs::kPresetFile}) {
+    const std::filesystem::path from = trial_folder.home() / name;
+    if (std::filesystem::is_regular_file(from)) std::filesystem::copy_file(from, trial_folder.path() / name);
   }
   std::filesystem::current_path(trial_folder.path());
   Tool trial(false);
