@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -169,11 +170,11 @@ int Tool::cmd_batch(Options& o) {
   // Adds alone are planned whole on the folder itself before anything is written; other
   // edits find their rows in listings of what the lines before them wrote, so the lines
   // are tried on a copy first.
-  if (!std::all_of(lines.begin(), lines.end(), plannable_add) || !edit::AppendRun(program_.file, program_.index).usable()) {
-    try_on_copy(lines, where);
-  }
+  std::optional<edit::AppendRun> planned;
+  if (std::all_of(lines.begin(), lines.end(), plannable_add)) planned.emplace(program_.file, program_.index);
+  if (!planned || !planned->usable()) try_on_copy(lines, where);
   HeldOutput output;
-  apply_lines(std::move(lines), where);
+  apply_lines(std::move(lines), where, planned ? &*planned : nullptr);
   output.release();
   return result(kDone);
 }
@@ -191,13 +192,14 @@ void Tool::try_on_copy(const std::vector<BatchLine>& lines, const std::string& w
   trial.folder_ = os::FolderHold(trial_folder.path().string());
   trial.start_up(false);
   HeldOutput discarded;
-  trial.apply_lines(lines, where);
+  trial.apply_lines(lines, where, nullptr);
 }
 
-void Tool::apply_lines(std::vector<BatchLine> lines, const std::string& where) {
+void Tool::apply_lines(std::vector<BatchLine> lines, const std::string& where, edit::AppendRun* first_run) {
   for (std::size_t i = 0; i < lines.size();) {
     if (plannable_add(lines[i])) {
-      edit::AppendRun run(program_.file, program_.index);
+      std::optional<edit::AppendRun> made;
+      edit::AppendRun& run = i == 0 && first_run ? *first_run : made.emplace(program_.file, program_.index);
       if (run.usable()) {
         std::size_t k = i;
         for (; k < lines.size() && plannable_add(lines[k]); ++k) {

@@ -13,6 +13,10 @@
 #include "store/chain_index.h"
 #include "os/folder_lock.h"
 
+namespace edit {
+class AppendRun;
+}
+
 namespace cli {
 
 // The given fields written over card `rec` as the entry dialog's OK writes them. The
@@ -109,8 +113,9 @@ class Tool {
   // Many edits in one command (batch_command.cpp).
   int cmd_batch(Options& o);
   // The lines applied in order, as one run of this program; a refused line throws its
-  // Refusal, naming it in `where`.
-  void apply_lines(std::vector<BatchLine> lines, const std::string& where);
+  // Refusal, naming it in `where`. `first_run`, when given, is the plan of the Adds the
+  // lines begin with, made on the folder as it stands.
+  void apply_lines(std::vector<BatchLine> lines, const std::string& where, edit::AppendRun* first_run);
   // The lines applied to a copy of the folder's files, which is then removed: a line the
   // folder would refuse is refused before the folder itself is written.
   void try_on_copy(const std::vector<BatchLine>& lines, const std::string& where);
