@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -111,6 +113,58 @@ TEST_F(BatchCommand, EveryEditLeavesTheBytesOfTheCommandsOneByOne) {
       {"delete 2 --class 1 --k2 a", R"({"op":"delete","row":2,"class":1,"k2":"a"})"},
       {"modify 1 --k1 x --and --note 変", R"({"op":"modify","row":1,"k1":"x","and":true,"aimai":false,"note":"変"})"},
   });
+}
+
+// Random edits, each one made on rows the listing has at that moment, one by one and then
+// as one batch.
+TEST_F(BatchCommand, RandomEditsLeaveTheBytesOfTheCommandsOneByOne) {
+  const unsigned seed = 20261221;
+  SCOPED_TRACE("seed " + std::to_string(seed));
+  std::mt19937 random(seed);
+  const auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+  std::vector<Edit> edits;
+  std::string out;
+  for (int step = 0; step < 30; ++step) {
+    const int c = pick(1, 4);
+    const std::string listed = in("one", "list --class " + std::to_string(c)).out;
+    const int rows = static_cast<int>(std::count(listed.begin(), listed.end(), '\n'));
+    const std::string cls = std::to_string(c), row = std::to_string(pick(2, std::max(rows, 2)));
+    const std::string text = "s" + std::to_string(step);
+    Edit e;
+    switch (rows < 2 ? 0 : pick(0, 4)) {
+      case 0:
+      case 1: {
+        const std::string attr = std::to_string(pick(1, 3));
+        e = {"add --class " + cls + " --attr " + attr + " --subject " + text,
+             R"({"op":"add","class":)" + cls + R"(,"attr":)" + attr + R"(,"subject":")" + text + "\"}"};
+        break;
+      }
+      case 2:
+        e = {"insert " + row + " --class " + cls + " --body " + text,
+             R"({"op":"insert","row":)" + row + R"(,"class":)" + cls + R"(,"body":")" + text + "\"}"};
+        break;
+      case 3: {
+        const std::string to = std::to_string(pick(1, 4));
+        e = {"modify " + row + " --class " + cls + " --set-class " + to + " --note " + text,
+             R"({"op":"modify","row":)" + row + R"(,"class":)" + cls + R"(,"set_class":)" + to + R"(,"note":")" + text + "\"}"};
+        break;
+      }
+      default:
+        // A class keeps its first card: only a class of three rows or more has one to lose.
+        if (rows < 3) continue;
+        e = {"delete " + row + " --class " + cls, R"({"op":"delete","row":)" + row + R"(,"class":)" + cls + "}"};
+    }
+    const testing_support::ToolRun r = in("one", e.args);
+    ASSERT_EQ(r.code, 0) << e.args << ": " << r.err;
+    out += r.out;
+    edits.push_back(e);
+  }
+  std::vector<std::string> lines;
+  for (const Edit& e : edits) lines.push_back(e.line);
+  const testing_support::ToolRun r = in("batch", "batch " + batch_file(lines));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, out);
+  EXPECT_EQ(files("batch"), files("one"));
 }
 
 TEST_F(BatchCommand, ARefusedLineIsNamedAndNothingIsWritten) {
