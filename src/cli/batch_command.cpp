@@ -99,16 +99,6 @@ class HeldOutput {
   std::streambuf* was_;
 };
 
-}  // namespace
-
-struct BatchLine {
-  int number;
-  const Command* cmd;
-  Options options;
-};
-
-namespace {
-
 bool plannable_add(const BatchLine& line) {
   return std::string_view(line.cmd->name) == "add" && *line.options.cls >= 1 && *line.options.cls <= store::kMaxClass;
 }
@@ -142,30 +132,33 @@ class TrialFolder {
 
 }  // namespace
 
-int Tool::cmd_batch(Options& o) {
+void Tool::read_batch(const Options& o) {
   const std::string source = o.positional.empty() || o.positional[0] == "-" ? std::string() : o.positional[0];
-  const std::string where = source.empty() ? "standard input" : source;
+  batch_.where = source.empty() ? "standard input" : source;
   std::ifstream file;
   if (!source.empty()) {
     file.open(source, std::ios::binary);
     if (!file) throw Refusal{"cannot read " + source};
   }
   std::istream& in = source.empty() ? std::cin : file;
-  // Every line is checked as its command checks its arguments before the folder is read.
-  std::vector<BatchLine> lines;
   std::string text;
   for (int number = 1; std::getline(in, text); ++number) {
     if (!text.empty() && text.back() == '\r') text.pop_back();
     if (text.find_first_not_of(" \t") == std::string::npos) continue;
     try {
       auto [cmd, args] = line_command(text, &Tool::find_command);
-      lines.push_back({number, cmd, checked_options(*cmd, args)});
+      batch_.lines.push_back({number, cmd, checked_options(*cmd, args)});
     } catch (const UsageError& e) {
-      throw refused(where, number, e.what);
+      throw refused(batch_.where, number, e.what);
     } catch (const Refusal& e) {
-      throw refused(where, number, e.what);
+      throw refused(batch_.where, number, e.what);
     }
   }
+}
+
+int Tool::cmd_batch(Options&) {
+  std::vector<BatchLine>& lines = batch_.lines;
+  const std::string& where = batch_.where;
   if (!require_open()) return kReported;
   // Adds alone are planned whole on the folder itself before anything is written; other
   // edits find their rows in listings of what the lines before them wrote, so the lines

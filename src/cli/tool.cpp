@@ -92,6 +92,7 @@ int Tool::run(std::string name, std::vector<std::string> args) {
   // Bad usage and texts an edit cannot store are told before any file of the folder is
   // created or read.
   Options o = checked_options(*cmd, args);
+  if (cmd->handler == &Tool::cmd_batch) read_batch(o);
   // One writer at a time in the folder, from the first definition file created to the
   // last byte of the command; a folder another program holds is refused.
   folder_ = os::FolderHold(program_.fs.current_dir());

@@ -25,7 +25,6 @@ namespace cli {
 void fill_card(store::QuizRecord& rec, const CardFields& card, bool keep_texts);
 
 class Tool;
-struct BatchLine;
 
 // A command of the command line: the options it takes, its arguments and its handler.
 struct Command {
@@ -35,6 +34,13 @@ struct Command {
   std::size_t min_args, max_args;
   std::size_t numbers;  // how many of the leading arguments are numbers
   int (Tool::*handler)(Options&);
+};
+
+// A line of a batch: the edit it names, checked as its command checks its arguments.
+struct BatchLine {
+  int number;  // in the input, from 1
+  const Command* cmd;
+  Options options;
 };
 
 class Tool {
@@ -112,6 +118,10 @@ class Tool {
 
   // Many edits in one command (batch_command.cpp).
   int cmd_batch(Options& o);
+  // The lines of the batch's input (its FILE, or standard input), each checked before the
+  // folder is read: a line that cannot be an edit, or whose arguments its command would
+  // refuse, throws a Refusal naming it.
+  void read_batch(const Options& o);
   // The lines applied in order, as one run of this program; a refused line throws its
   // Refusal, naming it in `where`. `first_run`, when given, is the plan of the Adds the
   // lines begin with, made on the folder as it stands.
@@ -128,6 +138,10 @@ class Tool {
   CliHost host_;
   app::Program program_;
   store::WalkResult start_walk_ = store::WalkResult::NotOpen;
+  struct {
+    std::string where;  // the input's name in messages
+    std::vector<BatchLine> lines;
+  } batch_;
 };
 
 }  // namespace cli

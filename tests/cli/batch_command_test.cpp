@@ -206,6 +206,20 @@ TEST_F(BatchCommand, ARefusedLineIsNamedAndNothingIsWritten) {
   }
 }
 
+// The lines are checked before the folder is read: start-up writes no missing definition
+// file for a batch it refuses.
+TEST_F(BatchCommand, ALineRefusedByItsArgumentsLeavesTheFolderUnread) {
+  std::filesystem::create_directory(dir.file("bare"));
+  std::filesystem::copy_file(dir.file("one/QA.QAF"), dir.file("bare/QA.QAF"));
+  const testing_support::ToolRun r =
+      in("bare", "batch " + batch_file({R"({"op":"add","class":1})", R"({"op":"add","class":1,"title":"abcdefg"})"}));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("line 2: title: 7 bytes"), std::string::npos) << r.err;
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.file("bare"))) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{"QA.QAF"});
+}
+
 TEST_F(BatchCommand, LinesComeOnStandardInput) {
   batch_file({R"({"op":"add","class":1,"subject":"in"})", R"({"op":"add","class":2})"});
   const testing_support::ToolRun piped = in("batch", "batch < " + dir.file("lines.jsonl"));
