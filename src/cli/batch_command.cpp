@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <iostream>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <sstream>
 #include <system_error>
 
@@ -214,7 +214,9 @@ void Tool::apply_lines(std::vector<BatchLine> lines, const std::string& where, e
     const int told = host_.messages_shown;
     try {
       const int code = (this->*line.cmd->handler)(line.options);
-      if (host_.messages_shown > told || (code != kDone && code != kReported)) throw refused(where, line.number, "refused as told above");
+      if (host_.messages_shown > told || (code != kDone && code != kReported)) {
+        throw refused(where, line.number, "refused as told above");
+      }
     } catch (const Refusal& e) {
       if (e.what.starts_with(where + " line ")) throw;
       throw refused(where, line.number, e.what);
