@@ -253,6 +253,26 @@ for n in "${sizes[@]}"; do
   row "compact" "$n" "$t" "cp QA.QAF" "$t_cp_qaf" "$kb" "$qaf_bytes"
   row "compact" "$n" "$t" "cp + sync QA.QAF" "$t_cps_qaf" "$kb" "$qaf_bytes"
 
+  # 10,000 cards added through one batch, 100 to each class, beside SQLite inserting the
+  # same rows in one transaction; every run starts from the generated file.
+  mkdir -p "$work/batch"
+  cp "$dir"/*.CTL "$work/batch/"
+  awk 'BEGIN { for (i = 0; i < 10000; i++)
+    printf "{\"op\":\"add\",\"class\":%d,\"subject\":\"batch %d\",\"body\":\"本文 %d\"}\n", i % 100 + 1, i, i }' \
+    >"$work/adds.jsonl"
+  restore_batch="sh -c \"cp '$dir/QA.QAF.orig' '$work/batch/QA.QAF' && sync\""
+  t=$(measure "$restore_batch" "$mogura" -C "$work/batch" batch "$work/adds.jsonl")
+  kb=$(peak_kb "$restore_batch" "$mogura" -C "$work/batch" batch "$work/adds.jsonl")
+  t_sql_adds=n/a
+  if have sqlite3; then
+    awk 'BEGIN { print "BEGIN;"; for (i = 0; i < 10000; i++)
+      printf "INSERT INTO cards VALUES(1,%d,1,\x27\x27,\x27\x27,\x27batch %d\x27,\x27本文 %d\x27);\n", i % 100 + 1, i, i
+      print "COMMIT;" }' >"$work/adds.sql"
+    restore_db="sh -c \"cp '$dir/cards.db' '$work/cards.db' && sync\""
+    t_sql_adds=$(measure "$restore_db" sh -c "sqlite3 '$work/cards.db' <'$work/adds.sql'")
+  fi
+  row "batch of 10000 adds" "$n" "$t" "sqlite 10000 inserts, one transaction" "$t_sql_adds" "$kb" "$qaf_bytes"
+
   # The same walks on a file whose every card was added later (physical order shuffled).
   shuffled=$data/$n.shuffled
   if [ ! -f "$shuffled/.ready" ] || [ "$gen" -nt "$shuffled/.ready" ]; then

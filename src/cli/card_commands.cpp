@@ -28,8 +28,7 @@ void Tool::require_rows(const edit::ListingState& st, int first, int last) {
   }
 }
 
-void Tool::write_card(const CardFields& card, std::int32_t record, bool keep_texts) {
-  store::QuizRecord& rec = program_.file.record_buffer;
+void fill_card(store::QuizRecord& rec, const CardFields& card, bool keep_texts) {
   const int cls = card.cls.value_or(rec.card_code().tens()), attr = card.attr.value_or(rec.card_code().units());
   rec.set_code(store::CardCode::of(cls, attr));
   // The dialog shows a card's texts in Modify mode and empty fields for a new card.
@@ -37,6 +36,11 @@ void Tool::write_card(const CardFields& card, std::int32_t record, bool keep_tex
   // No item picked: class and attribute stay as just set.
   edit::commit_entry(rec, -1, -1, card.note.value_or(shown(rec.note)), card.title.value_or(shown(rec.title_key)),
                      card.subject.value_or(shown(rec.subject)), card.body.value_or(shown(rec.body)));
+}
+
+void Tool::write_card(const CardFields& card, std::int32_t record, bool keep_texts) {
+  store::QuizRecord& rec = program_.file.record_buffer;
+  fill_card(rec, card, keep_texts);
   // A card given another class moves to the end of its new class, as the dialog's OK does.
   edit::write_card(program_.file, program_.index, record, rec);
 }

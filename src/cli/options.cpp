@@ -29,6 +29,8 @@ const char* const kUsageText =
     "  class add [NAME]                 a class after the last one\n"
     "  class insert K [NAME]            a class at K; K and the classes after it move down\n"
     "  class delete K [TO]              classes K to TO deleted with all their cards\n"
+    "  batch [FILE]                     the edits of FILE (or standard input), one JSON object a line,\n"
+    "                                   as one command: {\"op\":\"add\",\"class\":2,\"subject\":\"...\"}\n"
     "  backups [--all] [--json]         the backups of this folder (--all: of every folder),\n"
     "                                   newest (1) first, with the space they take\n"
     "  restore N [--from DIR]           put backup N (of folder DIR) back, keeping the present\n"

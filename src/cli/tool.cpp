@@ -12,15 +12,6 @@
 namespace cli {
 namespace {
 
-struct Command {
-  const char* name;
-  unsigned takes;
-  bool reads_only;  // writes nothing in the folder: works on a read-only one, or a full disk
-  std::size_t min_args, max_args;
-  std::size_t numbers;  // how many of the leading arguments are numbers
-  int (Tool::*handler)(Options&);
-};
-
 // A number argument below `least` is bad usage, told before the folder is read.
 void at_least(const Options& o, std::size_t k, int least, const char* what) {
   if (o.numbers.size() > k && o.numbers[k] < least) throw UsageError{std::string(what) + " starts at " + std::to_string(least)};
@@ -28,13 +19,13 @@ void at_least(const Options& o, std::size_t k, int least, const char* what) {
 
 }  // namespace
 
-Tool::Tool() : program_(os::posix_file_layer(), host_) {
+Tool::Tool(bool backups) : program_(os::posix_file_layer(), host_) {
   // A backup that cannot be made is told on standard error; the command goes on and ends
   // as it would have.
-  program_.keep_backups([](const std::string& text) { std::cerr << text::to_utf8(text) << '\n'; });
+  if (backups) program_.keep_backups([](const std::string& text) { std::cerr << text::to_utf8(text) << '\n'; });
 }
 
-int Tool::run(std::string name, std::vector<std::string> args) {
+const Command* Tool::find_command(const std::string& name) {
   static const Command commands[] = {
       {"new", kYes, false, 0, 0, 0, &Tool::cmd_new},
       {"check", kJson, true, 0, 0, 0, &Tool::cmd_check},
@@ -54,25 +45,23 @@ int Tool::run(std::string name, std::vector<std::string> args) {
       {"class insert", 0, false, 1, 2, 1, &Tool::cmd_class_insert},
       {"class delete", 0, false, 1, 2, 2, &Tool::cmd_class_delete},
       {"backups", kJson | kEvery, true, 0, 0, 0, &Tool::cmd_backups},
+      {"batch", 0, false, 0, 1, 0, &Tool::cmd_batch},
       {"restore", kFrom, false, 1, 1, 1, &Tool::cmd_restore},
   };
-  if (name == "class" && !args.empty()) {
-    name += " " + args.front();
-    args.erase(args.begin());
-  }
-  const Command* cmd = nullptr;
   for (const Command& c : commands) {
-    if (name == c.name) cmd = &c;
+    if (name == c.name) return &c;
   }
-  if (!cmd) throw UsageError{"unknown command " + name};
-  // Bad usage and texts an edit cannot store are told before any file of the folder is
-  // created or read.
-  Options o = parse(args, cmd->takes);
-  if (o.positional.size() < cmd->min_args || o.positional.size() > cmd->max_args) {
-    throw UsageError{o.positional.size() > cmd->max_args ? "unexpected argument " + o.positional.back()
-                                                         : std::string(name) + " needs an argument"};
+  return nullptr;
+}
+
+Options Tool::checked_options(const Command& cmd, const std::vector<std::string>& args) {
+  const std::string name = cmd.name;
+  Options o = parse(args, cmd.takes);
+  if (o.positional.size() < cmd.min_args || o.positional.size() > cmd.max_args) {
+    throw UsageError{o.positional.size() > cmd.max_args ? "unexpected argument " + o.positional.back()
+                                                        : std::string(name) + " needs an argument"};
   }
-  for (std::size_t k = 0; k < cmd->numbers && k < o.positional.size(); ++k) o.numbers.push_back(to_int(o.positional[k]));
+  for (std::size_t k = 0; k < cmd.numbers && k < o.positional.size(); ++k) o.numbers.push_back(to_int(o.positional[k]));
   if (name == "preset" && (o.numbers[0] < 1 || o.numbers[0] > defs::kPresetCount)) {
     throw UsageError{"a preset number is 1 to 30"};
   }
@@ -90,10 +79,29 @@ int Tool::run(std::string name, std::vector<std::string> args) {
   if (name == "delete") at_least(o, 0, 2, "a deleted row");
   if (name == "class insert" || name == "class delete") at_least(o, 0, 1, "a class");
   if (o.numbers.size() == 2 && o.numbers[1] < o.numbers[0]) throw UsageError{"a range ends at or after its start"};
+  return o;
+}
+
+int Tool::run(std::string name, std::vector<std::string> args) {
+  if (name == "class" && !args.empty()) {
+    name += " " + args.front();
+    args.erase(args.begin());
+  }
+  const Command* cmd = find_command(name);
+  if (!cmd) throw UsageError{"unknown command " + name};
+  // Bad usage and texts an edit cannot store are told before any file of the folder is
+  // created or read.
+  Options o = checked_options(*cmd, args);
+  if (cmd->handler == &Tool::cmd_batch) read_batch(o);
   // One writer at a time in the folder, from the first definition file created to the
   // last byte of the command; a folder another program holds is refused.
   folder_ = os::FolderHold(program_.fs.current_dir());
   if (cmd->reads_only) program_.file.use = store::DataFile::Use::Read;
+  start_up(o.use_index);
+  return (this->*cmd->handler)(o);
+}
+
+void Tool::start_up(bool use_index) {
   // Every command starts as the desktop program does: the definition files, then the
   // data file of the working directory.
   search::fill_fold_tables();
@@ -101,9 +109,8 @@ int Tool::run(std::string name, std::vector<std::string> args) {
   defs::relist_classes(program_.defs);
   program_.load_field_lists();
   program_.load_presets();
-  if (o.use_index) program_.use_search_index();
+  if (use_index) program_.use_search_index();
   start_walk_ = program_.open_data_file_at_start();
-  return (this->*cmd->handler)(o);
 }
 
 void Tool::index_behind() { program_.index_behind(); }

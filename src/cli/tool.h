@@ -13,11 +13,40 @@
 #include "store/chain_index.h"
 #include "os/folder_lock.h"
 
+namespace edit {
+class AppendRun;
+}
+
 namespace cli {
+
+// The given fields written over card `rec` as the entry dialog's OK writes them. The
+// texts not given are the card's own with `keep_texts` (Modify), else empty (a new card's
+// emptied fields).
+void fill_card(store::QuizRecord& rec, const CardFields& card, bool keep_texts);
+
+class Tool;
+
+// A command of the command line: the options it takes, its arguments and its handler.
+struct Command {
+  const char* name;
+  unsigned takes;
+  bool reads_only;  // writes nothing in the folder: works on a read-only one, or a full disk
+  std::size_t min_args, max_args;
+  std::size_t numbers;  // how many of the leading arguments are numbers
+  int (Tool::*handler)(Options&);
+};
+
+// A line of a batch: the edit it names, checked as its command checks its arguments.
+struct BatchLine {
+  int number;  // in the input, from 1
+  const Command* cmd;
+  Options options;
+};
 
 class Tool {
  public:
-  Tool();
+  // Without `backups`, no backup is kept of the folder (a batch's trial on a copy).
+  explicit Tool(bool backups = true);
 
   int run(std::string name, std::vector<std::string> args);
   // Makes the search index the command's walk found due, behind it: called once the
@@ -25,6 +54,15 @@ class Tool {
   void index_behind();
 
  private:
+  // The command named, null for none.
+  static const Command* find_command(const std::string& name);
+  // The command's arguments parsed and checked as far as they can be before the folder
+  // is read: bad usage throws UsageError, a text an edit cannot store Refusal.
+  static Options checked_options(const Command& cmd, const std::vector<std::string>& args);
+
+  // Start-up as the desktop program's: the definition files, then the data file.
+  void start_up(bool use_index);
+
   void say(const std::string& sjis);
   // A command that works on the data file has reported a message when start-up or the
   // command itself showed one (a damaged chain, a file not of this program).
@@ -64,9 +102,7 @@ class Tool {
   int fill_new_card(Options& o, edit::EntryMode mode, const edit::ListingState& st);
   // Refused unless rows first..last all show a card of the listing.
   static void require_rows(const edit::ListingState& st, int first, int last);
-  // The given fields written over the card in the record buffer, as the entry dialog's
-  // OK writes them, and the buffer written to `record`. The texts not given are the
-  // card's own with `keep_texts` (Modify), else empty (a new card's emptied fields).
+  // fill_card on the card in the record buffer, and the buffer written to `record`.
   void write_card(const CardFields& card, std::int32_t record, bool keep_texts);
 
   // Class maintenance (class_commands.cpp).
@@ -80,6 +116,20 @@ class Tool {
   // Refused unless class k is in the class list, as a row of the class list box.
   void require_class(int k) const;
 
+  // Many edits in one command (batch_command.cpp).
+  int cmd_batch(Options& o);
+  // The lines of the batch's input (its FILE, or standard input), each checked before the
+  // folder is read: a line that cannot be an edit, or whose arguments its command would
+  // refuse, throws a Refusal naming it.
+  void read_batch(const Options& o);
+  // The lines applied in order, as one run of this program; a refused line throws its
+  // Refusal, naming it in `where`. `first_run`, when given, is the plan of the Adds the
+  // lines begin with, made on the folder as it stands.
+  void apply_lines(std::vector<BatchLine> lines, const std::string& where, edit::AppendRun* first_run);
+  // The lines applied to a copy of the folder's files, which is then removed: a line the
+  // folder would refuse is refused before the folder itself is written.
+  void try_on_copy(const std::vector<BatchLine>& lines, const std::string& where);
+
   // The backup commands (backup_commands.cpp).
   int cmd_backups(Options& o);
   int cmd_restore(Options& o);
@@ -88,6 +138,10 @@ class Tool {
   CliHost host_;
   app::Program program_;
   store::WalkResult start_walk_ = store::WalkResult::NotOpen;
+  struct {
+    std::string where;  // the input's name in messages
+    std::vector<BatchLine> lines;
+  } batch_;
 };
 
 }  // namespace cli

@@ -3,12 +3,21 @@
 // The entry dialog then fills the card (its target is record_count).
 #pragma once
 
+#include <functional>
+
 #include "edit/chain_plan.h"
 #include "edit/listing_state.h"
 #include "store/chain_index.h"
 #include "store/data_file.h"
 
 namespace edit {
+
+// The class a new card gets: the listed one, class 1 when nothing names a class (a card
+// of class 0 would be lost to every listing).
+store::CardCode new_card_code(int current_class);
+// A blank card of the listed class, made from the end marker's record: the note keeps
+// the end marker's blank.
+std::function<void(store::QuizRecord&)> blank_card(int current_class);
 
 // The record a card added to class `cls` goes behind, from the chain index: the last
 // record counted with the class, or, for a class without one, the place its first card
