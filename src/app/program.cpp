@@ -6,6 +6,7 @@
 #include "search/column_widths.h"
 #include "os/io_result.h"
 #include "store/new_data_file.h"
+#include "store/transaction.h"
 #include "os/path_rule.h"
 #include "text/cp932.h"
 
@@ -32,7 +33,14 @@ void Program::backup_session_ended() {
   if (keeper) keeper->keep_if_changed(data_path(), "session");
 }
 
-void Program::load_class_list() { defs::load_class_list(file, defs); }
+void Program::load_class_list() {
+  // The class list is the first file start-up reads: what a kill or a power cut left
+  // unfinished in the folder is put right before it.
+  recover_folder();
+  defs::load_class_list(file, defs);
+}
+
+void Program::recover_folder() { store::recover(fs, file.data_path()); }
 
 void Program::load_field_lists() {
   defs::fld_file_open(file, defs);
@@ -66,6 +74,7 @@ store::WalkResult Program::walk() {
 
 store::WalkResult Program::open_data_file_at_start() {
   file.data_file_name = kDataFileName;
+  recover_folder();
   // A data file that is there but held or shut is reported with its code, never taken
   // for a missing one.
   if (const int code = file.probe(kDataFileName)) {
@@ -90,10 +99,13 @@ bool Program::Filenew() {
       return false;
     }
   }
+  store::Change change(file, "new");
+  defs::will_write_definition_file(file, defs::kClassFile, defs::default_class_lines());
   store::write_new_data_file(file, path);
   for (auto& name : defs.class_names) name.clear();
   defs.class_count = 0;
   defs::write_definition_file(file, defs::kClassFile, defs::default_class_lines());
+  change.commit();
   defs.class_count = 10;
   load_class_list();
   return true;
@@ -104,6 +116,7 @@ bool Program::Fileopn() {
   if (!chosen) return false;
   if (file.data_file_open) file.f_close();
   file.data_file_name = *chosen;
+  recover_folder();
   file.quiz_open();
   return true;
 }

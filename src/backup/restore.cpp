@@ -33,7 +33,7 @@ void copy_into(os::FileLayer& fs, const std::string& from, os::ReplacingFile& to
 }  // namespace
 
 void restore_backup(os::FileLayer& fs, const Backup& b, const std::string& data_path, os::KeepHook* keep,
-                    std::optional<os::FileId> own) {
+                    std::optional<os::FileId> own, store::Journal* journal) {
   const std::string folder = os::folder_of(data_path);
   // Every file is made and held before the first rename, so a refusal changes nothing.
   std::list<os::ReplacingFile> out;
@@ -47,7 +47,24 @@ void restore_backup(os::FileLayer& fs, const Backup& b, const std::string& data_
     // A restore that cannot keep the state it replaces would lose it for good.
     if (data) file.keep_before_rename(keep, data_path, "restore", os::Keeping::Required);
     copy_into(fs, from, file);
+    if (!data && journal) {
+      // The definition file as the restore leaves it, in the journal before QA.QAF is renamed.
+      std::string contents;
+      int h = -1;
+      if (int rc = fs.open(from, os::OpenMode::ReadOnly, h)) throw os::IoError(rc);
+      std::int64_t bytes = 0;
+      std::size_t got = 0;
+      int rc = fs.size(h, bytes);
+      if (rc == 0) {
+        contents.resize(static_cast<std::size_t>(bytes));
+        rc = fs.read_at(h, 0, contents.data(), contents.size(), got);
+      }
+      fs.close(h);
+      if (rc) throw os::IoError(rc);
+      journal->will_become(target, std::move(contents));
+    }
   }
+  // QA.QAF first: its rename is the restore's commit point.
   for (os::ReplacingFile& file : out) file.commit();
 }
 

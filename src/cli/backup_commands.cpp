@@ -82,7 +82,7 @@ int Tool::cmd_restore(Options& o) {
   if (program_.file.data_file_open) program_.file.f_close();
   try {
     backup::restore_backup(program_.fs, all[static_cast<std::size_t>(number) - 1], program_.data_path(),
-                           program_.file.keep_hook);
+                           program_.file.keep_hook, std::nullopt, program_.file.journal());
   } catch (const os::StateNotKept&) {
     return kReported;  // the keeper has told why; the folder is as it was
   }

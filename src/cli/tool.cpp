@@ -18,7 +18,10 @@ struct Command {
   std::size_t min_args, max_args;
   std::size_t numbers;  // how many of the leading arguments are numbers
   int (Tool::*handler)(Options&);
+  bool writes = true;  // changes the folder
 };
+
+constexpr bool kReads = false;
 
 // A number argument below `least` is bad usage, told before the folder is read.
 void at_least(const Options& o, std::size_t k, int least, const char* what) {
@@ -36,12 +39,12 @@ Tool::Tool() : program_(os::posix_file_layer(), host_) {
 int Tool::run(std::string name, std::vector<std::string> args) {
   static const Command commands[] = {
       {"new", kYes, 0, 0, 0, &Tool::cmd_new},
-      {"check", kJson, 0, 0, 0, &Tool::cmd_check},
-      {"count", kJson, 0, 0, 0, &Tool::cmd_count},
-      {"classes", kJson, 0, 0, 0, &Tool::cmd_classes},
-      {"list", kFilter | kJson, 0, 0, 0, &Tool::cmd_list},
-      {"show", kFilter | kJson, 1, 1, 1, &Tool::cmd_show},
-      {"preset", kJson, 1, 1, 1, &Tool::cmd_preset},
+      {"check", kJson, 0, 0, 0, &Tool::cmd_check, kReads},
+      {"count", kJson, 0, 0, 0, &Tool::cmd_count, kReads},
+      {"classes", kJson, 0, 0, 0, &Tool::cmd_classes, kReads},
+      {"list", kFilter | kJson, 0, 0, 0, &Tool::cmd_list, kReads},
+      {"show", kFilter | kJson, 1, 1, 1, &Tool::cmd_show, kReads},
+      {"preset", kJson, 1, 1, 1, &Tool::cmd_preset, kReads},
       {"export", kYes | kUtf8, 0, 1, 0, &Tool::cmd_export},
       {"import", kYes | kUtf8, 1, 1, 0, &Tool::cmd_import},
       {"compact", 0, 0, 0, 0, &Tool::cmd_compact},
@@ -52,7 +55,7 @@ int Tool::run(std::string name, std::vector<std::string> args) {
       {"class add", 0, 0, 1, 0, &Tool::cmd_class_add},
       {"class insert", 0, 1, 2, 1, &Tool::cmd_class_insert},
       {"class delete", 0, 1, 2, 2, &Tool::cmd_class_delete},
-      {"backups", kJson, 0, 0, 0, &Tool::cmd_backups},
+      {"backups", kJson, 0, 0, 0, &Tool::cmd_backups, kReads},
       {"restore", 0, 1, 1, 1, &Tool::cmd_restore},
   };
   if (name == "class" && !args.empty()) {
@@ -94,7 +97,16 @@ int Tool::run(std::string name, std::vector<std::string> args) {
   program_.load_presets();
   if (o.use_index) program_.use_search_index();
   start_walk_ = program_.open_data_file_at_start();
-  return (this->*cmd->handler)(o);
+  if (cmd->writes) change_.emplace(program_.file, name);
+  const int code = (this->*cmd->handler)(o);
+  commit_change();
+  return code;
+}
+
+void Tool::commit_change() {
+  if (!change_) return;
+  change_->commit();
+  change_.reset();
 }
 
 void Tool::index_behind() { program_.index_behind(); }

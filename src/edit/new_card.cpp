@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "edit/chain_plan.h"
+#include "store/transaction.h"
 
 namespace edit {
 namespace {
@@ -28,6 +29,7 @@ std::function<void(store::QuizRecord&)> blank_card(int current_class) {
 bool append_step(store::DataFile& file, store::ChainIndex& index, ListingState& st) {
   const int n = st.row_count;
   if (n < 1 || n >= kMaxRows) return false;
+  store::Change change(file, "add");
   ChainPlan plan(file);
   if (!plan.ready_for_a_new_card(index)) return false;
   const std::int32_t last = st.row_records[static_cast<std::size_t>(n)];
@@ -37,6 +39,7 @@ bool append_step(store::DataFile& file, store::ChainIndex& index, ListingState& 
   plan.new_card_behind(last, blank_card(st.current_class));
   if (!plan.keeps_every_card()) return false;
   plan.commit();
+  change.commit();
   st.new_card = plan.new_card();
   st.add_in_middle = in_middle ? 1 : 0;
   st.selected_row = n + 1;
@@ -48,6 +51,7 @@ bool append_step(store::DataFile& file, store::ChainIndex& index, ListingState& 
 
 bool insert_step(store::DataFile& file, store::ChainIndex& index, ListingState& st, int r, int class_item) {
   if (!st.listed(r)) return false;
+  store::Change change(file, "insert");
   ChainPlan plan(file);
   if (!plan.ready_for_a_new_card(index)) return false;
   // The new card goes where the predecessor's link went. That is the card of row r in a
@@ -66,6 +70,7 @@ bool insert_step(store::DataFile& file, store::ChainIndex& index, ListingState& 
   plan.new_card_behind(before, blank_card(st.current_class));
   if (!plan.keeps_every_card()) return false;
   plan.commit();
+  change.commit();
   st.new_card = plan.new_card();
   st.selected_row = r;
   st.row_records[static_cast<std::size_t>(r)] = st.new_card;

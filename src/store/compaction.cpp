@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/chain_cursor.h"
+#include "store/transaction.h"
 #include "os/path_rule.h"
 #include "os/replacing_file.h"
 #include "store/work_split.h"
@@ -147,6 +148,7 @@ void keep_before_marking(DataFile& file, std::string_view reason) {
 }
 
 CompactResult del_record(DataFile& file, KeepBefore keep, const CompactChanges& changes) {
+  Change change(file, "compact");
   if (file.data_file_open) file.f_close();
   const std::string source = os::full_path(file.fs(), kDataName);
   file.open_file(source, os::OpenMode::ReadWrite);
@@ -207,6 +209,7 @@ CompactResult del_record(DataFile& file, KeepBefore keep, const CompactChanges& 
     }
   }
   reopen(file);
+  change.commit();
   if (damage_at) {
     report_damage(file, *damage_at);
     return CompactResult::Damaged;
