@@ -198,6 +198,16 @@ int MemoryFileLayer::remove(const std::string& path) {
 
 int MemoryFileLayer::sync_dir(const std::string&) { return 0; }
 
+int MemoryFileLayer::list_dir(const std::string& dir, std::vector<std::string>& names) {
+  names.clear();
+  const std::string prefix = key(dir.empty() ? std::string(".") : dir) + "/";
+  for (const auto& [name, node] : files_) {
+    if (name.compare(0, prefix.size(), prefix) == 0 && name.find('/', prefix.size()) == std::string::npos)
+      names.push_back(name.substr(prefix.size()));
+  }
+  return 0;
+}
+
 int MemoryFileLayer::map(int handle, std::int64_t bytes, std::shared_ptr<const os::Mapping>& out) {
   out.reset();
   auto it = open_.find(handle);

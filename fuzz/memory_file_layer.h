@@ -40,6 +40,7 @@ class MemoryFileLayer : public os::FileLayer {
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
   int sync_dir(const std::string& dir) override;
+  int list_dir(const std::string& dir, std::vector<std::string>& names) override;
   std::string current_dir() override { return "/mem"; }
   int map(int handle, std::int64_t bytes, std::shared_ptr<const os::Mapping>& out) override;
 

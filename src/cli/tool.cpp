@@ -6,6 +6,8 @@
 #include "defs/presets.h"
 #include "search/fold.h"
 #include "os/io_result.h"
+#include "os/leftovers.h"
+#include "index/search_index.h"
 #include "os/path_rule.h"
 #include "text/cp932.h"
 
@@ -97,7 +99,12 @@ int Tool::run(std::string name, std::vector<std::string> args) {
   program_.load_presets();
   if (o.use_index) program_.use_search_index();
   start_walk_ = program_.open_data_file_at_start();
-  if (cmd->writes) change_.emplace(program_.file, name);
+  if (cmd->writes) {
+    change_.emplace(program_.file, name);
+    // The search index's temporaries that a killed maker left in the cache folder.
+    if (const std::optional<std::string> cache = cardindex::default_cache_dir())
+      os::remove_leftover_temporaries(program_.fs, *cache, ".idx");
+  }
   const int code = (this->*cmd->handler)(o);
   commit_change();
   return code;

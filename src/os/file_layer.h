@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "os/io_result.h"
 #include "os/mapping.h"
@@ -70,6 +71,8 @@ class FileLayer {
   virtual int remove(const std::string& path) = 0;
   // Makes a rename inside `dir` durable.
   virtual int sync_dir(const std::string& dir) = 0;
+  // The names in folder `dir` (without "." and ".."), in no order.
+  virtual int list_dir(const std::string& dir, std::vector<std::string>& names) = 0;
   virtual std::string current_dir() = 0;
 
   // Maps `bytes` bytes of an open file from its start for reading, on the file's own
@@ -107,6 +110,7 @@ class PosixFileLayer : public FileLayer {
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
   int sync_dir(const std::string& dir) override;
+  int list_dir(const std::string& dir, std::vector<std::string>& names) override;
   std::string current_dir() override;
   // Where the file system does not map files, a copy of the file in memory of its own,
   // kept right by this layer's writes to the file: the same view for the data file.

@@ -1,3 +1,4 @@
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
@@ -211,6 +212,18 @@ int PosixFileLayer::sync_dir(const std::string& dir) {
   const int rc = ::fsync(fd) == 0 ? 0 : last_error();
   ::close(fd);
   return rc;
+}
+
+int PosixFileLayer::list_dir(const std::string& dir, std::vector<std::string>& names) {
+  names.clear();
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return last_error();
+  while (const dirent* e = ::readdir(d)) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  ::closedir(d);
+  return 0;
 }
 
 std::string PosixFileLayer::current_dir() {

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "os/io_result.h"
+#include "os/leftovers.h"
 #include "os/path_rule.h"
 #include "os/replacing_file.h"
 #include "store/data_file.h"
@@ -260,6 +261,8 @@ Change::Change(DataFile& file, std::string_view reason) : file_(file) {
   const std::string data_path = file.data_path();
   folder_ = os::FolderHold(os::folder_of(data_path));
   recover(file.fs(), data_path);
+  // What a killed rewrite left beside the files goes now, while nobody else writes here.
+  os::remove_leftover_temporaries(file.fs(), os::folder_of(data_path));
   journal_ = std::make_unique<Journal>(file.fs(), data_path, file.keep_hook, std::string(reason));
   file.set_journal(journal_.get());
 }

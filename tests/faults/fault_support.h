@@ -75,6 +75,7 @@ class TrackingLayer : public os::FileLayer {
   int rename(const std::string& from, const std::string& to) override { return inner_.rename(from, to); }
   int remove(const std::string& path) override { return inner_.remove(path); }
   int sync_dir(const std::string& dir) override { return inner_.sync_dir(dir); }
+  int list_dir(const std::string& dir, std::vector<std::string>& names) override { return inner_.list_dir(dir, names); }
   std::string current_dir() override { return inner_.current_dir(); }
   int map(int h, std::int64_t bytes, std::shared_ptr<const os::Mapping>& out) override {
     return inner_.map(h, bytes, out);
