@@ -105,6 +105,9 @@ void ReplacingFile::make_temporary() {
     pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (rc == 0) {
       temp_ = std::move(name);
+      // Locked while it lives, so that a program cleaning the folder after a kill
+      // (leftovers.h) knows it is in use.
+      fs_.lock(handle_);
       return;
     }
     handle_ = -1;
@@ -180,28 +183,38 @@ void ReplacingFile::commit(const std::function<void()>& meanwhile) {
     }
     if (int rc = fs_.sync(handle_)) throw IoError(rc);
   }
-  const int h = handle_;
-  handle_ = -1;
-  if (int rc = fs_.close(h)) throw IoError(rc);
-  if (expected_) {
-    // Another program (a sync client, an editor, mv) may have put a new file under the
-    // name meanwhile: that file is not ours to replace.
-    FileId id;
-    if (fs_.identity(target_, id) != 0 || id != expected_->id) throw IoError(kFileReplaced);
-    struct stat st {};
-    if (::stat(target_.c_str(), &st) == 0 && st.st_size != expected_->bytes) throw IoError(kFileReplaced);
-  }
+  // The backup first: it may take a while (a copy to another disk), and a file another
+  // program puts under the name meanwhile must still be found below.
   if (keep_ && !keep_->keep(keep_path_, Replacement::Renamed, keep_reason_, keeping_) &&
       keeping_ == Keeping::Required) {
     throw StateNotKept{};
+  }
+  if (expected_) {
+    // Another program (a sync client, an editor, mv) may have put a new file under the
+    // name meanwhile: that file is not ours to replace. Checked as late as can be, right
+    // before the rename.
+    FileId id;
+    struct stat st {};
+    if (fs_.identity(target_, id) != 0 || id != expected_->id ||
+        (::stat(target_.c_str(), &st) == 0 && st.st_size != expected_->bytes)) {
+      if (keep_) keep_->not_replaced();
+      throw IoError(kFileReplaced);
+    }
   }
   if (int rc = fs_.rename(temp_, target_)) {
     if (keep_) keep_->not_replaced();
     throw IoError(rc);
   }
   committed_ = true;
+  unregister_temporary(slot_);
+  slot_ = -1;
+  // The lock of the temporary goes with its close, after the rename.
+  const int h = handle_;
+  handle_ = -1;
+  const int closed = fs_.close(h);
   release_guard();
   if (int rc = fs_.sync_dir(folder_of(target_))) throw IoError(rc);
+  if (closed) throw IoError(closed);
 }
 
 void write_whole_file(FileLayer& fs, const std::string& path, std::string_view contents) {
