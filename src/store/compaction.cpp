@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "store/chain_cursor.h"
+#include "text/cp932.h"
 #include "store/transaction.h"
 #include "os/path_rule.h"
 #include "os/replacing_file.h"
@@ -153,6 +154,7 @@ CompactResult del_record(DataFile& file, KeepBefore keep, const CompactChanges& 
   const std::string source = os::full_path(file.fs(), kDataName);
   file.open_file(source, os::OpenMode::ReadWrite);
   std::optional<std::int32_t> damage_at;  // where the chain left the file or began to loop
+  std::int32_t unreached = 0;              // cards the chain never came to, left out of the copy
   {
     // Without commit the copy is thrown away and QA.QAF stays as it was.
     os::ReplacingFile target(file.fs(), source, file.open_identity());
@@ -170,6 +172,7 @@ CompactResult del_record(DataFile& file, KeepBefore keep, const CompactChanges& 
     // record; a chain that the cursor stops on loops or leaves the file and would copy
     // for ever.
     ChainCursor walk(file, 0, 0);
+    std::vector<std::uint8_t> reached(static_cast<std::size_t>(std::max(total, 0)), 0);
     for (;;) {
       if (walk.links_past_last()) {  // a link to where the end marker should stand
         end_missing = true;
@@ -180,6 +183,7 @@ CompactResult del_record(DataFile& file, KeepBefore keep, const CompactChanges& 
         break;
       }
       const std::int32_t s = walk.at();
+      reached[static_cast<std::size_t>(s)] = 1;
       const RecordLink& rec = walk.link();
       if (rec.kind != kDeleted && !changed.left_out(s)) copy.add(s);
       if (s != 0 && rec.kind == kEndMarker) break;
@@ -199,6 +203,10 @@ CompactResult del_record(DataFile& file, KeepBefore keep, const CompactChanges& 
     }
     walk.settle();
     if (!damage_at) {
+      for (std::int32_t r = 0; r < total; ++r) {
+        if (!reached[static_cast<std::size_t>(r)] && file.link(r).kind == kCard) ++unreached;
+      }
+      file.confirm_reads();
       copy.finish();
       // The old file stays open, and so locked, until the copy has taken its name. It is
       // not read again: its pages go while the copy goes to the disk, so that closing it
@@ -213,6 +221,12 @@ CompactResult del_record(DataFile& file, KeepBefore keep, const CompactChanges& 
   if (damage_at) {
     report_damage(file, *damage_at);
     return CompactResult::Damaged;
+  }
+  if (unreached > 0) {
+    // Never dropped in silence: the user is told how many, and where they still are.
+    std::string text = std::to_string(unreached) + text::sj("枚のカードはチェーンから外れていたため、整理後のデータに含まれていません。");
+    if (file.keep_hook) text += text::sj("整理の直前のバックアップに残っています。");
+    file.host().message_box(text, text::sj("データの整理"), host::Buttons::Ok);
   }
   return CompactResult::Done;
 }
