@@ -7,6 +7,7 @@
 #include "os/io_result.h"
 #include "store/new_data_file.h"
 #include "store/transaction.h"
+#include "os/leftovers.h"
 #include "os/path_rule.h"
 #include "text/cp932.h"
 
@@ -41,6 +42,11 @@ void Program::load_class_list() {
 }
 
 void Program::recover_folder() { store::recover(fs, file.data_path()); }
+
+void Program::remove_cache_leftovers() {
+  if (const std::optional<std::string> cache = cardindex::default_cache_dir())
+    os::remove_leftover_temporaries(fs, *cache, ".idx");
+}
 
 void Program::load_field_lists() {
   defs::fld_file_open(file, defs);

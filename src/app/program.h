@@ -51,6 +51,8 @@ class Program {
   // Puts right what a change of another program (or of this one, killed) left unfinished
   // in the data file's folder (store/transaction.h), before anything there is read.
   void recover_folder();
+  // The search index's temporaries that a killed maker left in the cache folder go.
+  void remove_cache_leftovers();
   void load_field_lists();
   void load_presets();
 

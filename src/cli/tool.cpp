@@ -6,8 +6,6 @@
 #include "defs/presets.h"
 #include "search/fold.h"
 #include "os/io_result.h"
-#include "os/leftovers.h"
-#include "index/search_index.h"
 #include "os/path_rule.h"
 #include "text/cp932.h"
 
@@ -87,9 +85,13 @@ int Tool::run(std::string name, std::vector<std::string> args) {
   if (name == "delete") at_least(o, 0, 2, "a deleted row");
   if (name == "class insert" || name == "class delete") at_least(o, 0, 1, "a class");
   if (o.numbers.size() == 2 && o.numbers[1] < o.numbers[0]) throw UsageError{"a range ends at or after its start"};
+  // What a killed change left is put right first, under the exclusive hold, before a
+  // reader takes its shared one (folder_lock.h says who holds what when).
+  program_.recover_folder();
   // One writer at a time in the folder, from the first definition file created to the
-  // last byte of the command; a folder another program holds is refused.
-  folder_ = os::FolderHold(program_.fs.current_dir());
+  // last byte of the command, and readers beside each other only; a folder another
+  // program holds is waited for briefly, then refused.
+  folder_ = os::FolderHold(program_.fs.current_dir(), cmd->writes ? os::Hold::Exclusive : os::Hold::Shared);
   // Every command starts as the desktop program does: the definition files, then the
   // data file of the working directory.
   search::fill_fold_tables();
@@ -101,9 +103,7 @@ int Tool::run(std::string name, std::vector<std::string> args) {
   start_walk_ = program_.open_data_file_at_start();
   if (cmd->writes) {
     change_.emplace(program_.file, name);
-    // The search index's temporaries that a killed maker left in the cache folder.
-    if (const std::optional<std::string> cache = cardindex::default_cache_dir())
-      os::remove_leftover_temporaries(program_.fs, *cache, ".idx");
+    program_.remove_cache_leftovers();
   }
   const int code = (this->*cmd->handler)(o);
   commit_change();

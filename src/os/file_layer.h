@@ -65,6 +65,8 @@ class FileLayer {
   // another open file (another program, or another open of this one) holds it. The lock
   // goes with the handle's close. Where the file system has no locks, 0.
   virtual int lock(int handle) = 0;
+  // The same, shared: refused only while another open file holds the exclusive lock.
+  virtual int lock_shared(int handle) { return lock(handle); }
   virtual int identity(const std::string& path, FileId& id) = 0;
   virtual int identity(int handle, FileId& id) = 0;
   virtual int rename(const std::string& from, const std::string& to) = 0;
@@ -105,6 +107,7 @@ class PosixFileLayer : public FileLayer {
   void forget_pages(int handle) override;
   int close(int handle) override;
   int lock(int handle) override;
+  int lock_shared(int handle) override;
   int identity(const std::string& path, FileId& id) override;
   int identity(int handle, FileId& id) override;
   int rename(const std::string& from, const std::string& to) override;

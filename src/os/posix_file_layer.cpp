@@ -180,6 +180,16 @@ int PosixFileLayer::lock(int handle) {
   return 0;
 }
 
+int PosixFileLayer::lock_shared(int handle) {
+  while (::flock(handle, LOCK_SH | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return kAccessDenied;
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return 0;
+    return last_error();
+  }
+  return 0;
+}
+
 namespace {
 FileId id_of(const struct stat& st) {
   return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};

@@ -183,6 +183,12 @@ void ReplacingFile::commit(const std::function<void()>& meanwhile) {
     }
     if (int rc = fs_.sync(handle_)) throw IoError(rc);
   }
+  // Closed before the rename, so that a failure leaves the target as it was. Its lock
+  // goes with the close; the folder's hold, kept to the end, still keeps any other
+  // program from taking the temporary for a leftover.
+  const int h = handle_;
+  handle_ = -1;
+  if (int rc = fs_.close(h)) throw IoError(rc);
   // The backup first: it may take a while (a copy to another disk), and a file another
   // program puts under the name meanwhile must still be found below.
   if (keep_ && !keep_->keep(keep_path_, Replacement::Renamed, keep_reason_, keeping_) &&
@@ -206,15 +212,8 @@ void ReplacingFile::commit(const std::function<void()>& meanwhile) {
     throw IoError(rc);
   }
   committed_ = true;
-  unregister_temporary(slot_);
-  slot_ = -1;
-  // The lock of the temporary goes with its close, after the rename.
-  const int h = handle_;
-  handle_ = -1;
-  const int closed = fs_.close(h);
   release_guard();
   if (int rc = fs_.sync_dir(folder_of(target_))) throw IoError(rc);
-  if (closed) throw IoError(closed);
 }
 
 void write_whole_file(FileLayer& fs, const std::string& path, std::string_view contents) {

@@ -42,7 +42,9 @@ int DataFile::probe(std::string_view name) {
   if (name.empty()) return os::kFileNotFound;
   int h = -1;
   if (const int rc = fs_.open(std::string(name), os::OpenMode::ReadWrite, h)) return rc;
-  int code = fs_.lock(h);
+  // Programs that have the file open share its lock; only a whole-file replacement
+  // holds it exclusively (the folder's hold orders the writers).
+  int code = fs_.lock_shared(h);
   if (code) {
     // Our own open of the same file holds the lock: that is no other program.
     const std::optional<os::FileId> own = open_identity();
@@ -78,11 +80,10 @@ void DataFile::open_file(const std::string& path, os::OpenMode mode) {
     unmap_file();
     fs_.close(handle_);
     handle_ = -1;
-    folder_.release();
   }
-  // The folder first: no other program writes there while the file is open.
+  // The file is held shared (folder_lock.h): other programs read it and change it beside
+  // this one, each change under the folder's exclusive hold.
   const std::string full = !path.empty() && path[0] != '/' ? fs_.current_dir() + "/" + path : path;
-  os::FolderHold folder(os::folder_of(full));
   // Creating truncates: an existing file is first opened and locked, so that one held
   // by another program is refused before its contents are gone.
   int guard = -1;
@@ -97,7 +98,7 @@ void DataFile::open_file(const std::string& path, os::OpenMode mode) {
   if (guard >= 0) fs_.close(guard);
   if (rc) throw os::IoError(rc);
   std::int64_t bytes = 0;
-  if ((rc = fs_.lock(h)) || (rc = fs_.size(h, bytes))) {
+  if ((rc = fs_.lock_shared(h)) || (rc = fs_.size(h, bytes))) {
     fs_.close(h);
     throw os::IoError(rc);
   }
@@ -108,7 +109,6 @@ void DataFile::open_file(const std::string& path, os::OpenMode mode) {
   }
   handle_ = h;
   open_name_ = full;
-  folder_ = std::move(folder);
   size_bytes_ = bytes;
   pos_ = 0;
   looked_ = -1;
@@ -143,7 +143,6 @@ void DataFile::close_checked() {
   const int h = handle_;
   handle_ = -1;
   const int rc = fs_.close(h);
-  folder_.release();
   if (rc) throw os::IoError(rc);
 }
 
@@ -301,7 +300,6 @@ int DataFile::try_close() {
   if (int rc = fs_.close(handle_)) return rc;
   unmap_file();
   handle_ = -1;
-  folder_.release();
   return 0;
 }
 

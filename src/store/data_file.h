@@ -187,7 +187,6 @@ class DataFile {
   Journal* journal_ = nullptr;
   int handle_ = -1;
   std::string open_name_;  // the full name the file was opened by
-  os::FolderHold folder_;
   std::int32_t pos_ = 0;
   // The file's size as this program knows it: as it was opened, grown by its writes. A
   // file that is found at another size was changed by someone else.

@@ -59,6 +59,9 @@ TForm1::TForm1(app::Program& program) : prog(program) {
 void TForm1::event(const std::function<void()>& handler) {
   int code = 0;
   try {
+    // Another program's change still at work is waited for, a killed one's rolled back,
+    // before the event reads anything (folder_lock.h).
+    prog.recover_folder();
     handler();
   } catch (const os::IoError& e) {
     code = e.code();

@@ -70,6 +70,7 @@ class TrackingLayer : public os::FileLayer {
   int sync(int h) override { return inner_.sync(h); }
   int close(int h) override;
   int lock(int h) override { return inner_.lock(h); }
+  int lock_shared(int h) override { return inner_.lock_shared(h); }
   int identity(const std::string& path, os::FileId& id) override { return inner_.identity(path, id); }
   int identity(int h, os::FileId& id) override { return inner_.identity(h, id); }
   int rename(const std::string& from, const std::string& to) override { return inner_.rename(from, to); }

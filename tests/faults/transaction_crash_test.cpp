@@ -133,6 +133,8 @@ struct Scenario {
   bool after_compact = false;  // a backup is made first (by a compaction), for restore
 };
 
+void PrintTo(const Scenario& sc, std::ostream* out) { *out << sc.name; }
+
 const std::vector<Scenario>& scenarios() {
   static const std::vector<Scenario> all = {
       {"add", {"add", "--class", "3", "--subject", "new card"}},

@@ -53,6 +53,7 @@ class FaultFileLayer : public FileLayer {
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
   int sync_dir(const std::string& dir) override;
+  int lock_shared(int handle) override;
   int list_dir(const std::string& dir, std::vector<std::string>& names) override { return inner_.list_dir(dir, names); }
   std::string current_dir() override { return inner_.current_dir(); }
   int map(int handle, std::int64_t bytes, std::shared_ptr<const Mapping>& out) override;
