@@ -68,6 +68,11 @@ class FileLayer {
   // The same, shared: refused only while another open file holds the exclusive lock.
   virtual int lock_shared(int handle) { return lock(handle); }
   virtual int identity(const std::string& path, FileId& id) = 0;
+  // How many names the file at `path` has (hard links). 1 where the layer cannot tell.
+  virtual int name_count(const std::string& /*path*/, std::uint64_t& names) {
+    names = 1;
+    return 0;
+  }
   virtual int identity(int handle, FileId& id) = 0;
   virtual int rename(const std::string& from, const std::string& to) = 0;
   virtual int remove(const std::string& path) = 0;
@@ -109,6 +114,7 @@ class PosixFileLayer : public FileLayer {
   int lock(int handle) override;
   int lock_shared(int handle) override;
   int identity(const std::string& path, FileId& id) override;
+  int name_count(const std::string& path, std::uint64_t& names) override;
   int identity(int handle, FileId& id) override;
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;

@@ -203,6 +203,13 @@ int PosixFileLayer::identity(const std::string& path, FileId& id) {
   return 0;
 }
 
+int PosixFileLayer::name_count(const std::string& path, std::uint64_t& names) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return last_error();
+  names = static_cast<std::uint64_t>(st.st_nlink);
+  return 0;
+}
+
 int PosixFileLayer::identity(int handle, FileId& id) {
   struct stat st {};
   if (::fstat(handle, &st) != 0) return last_error();

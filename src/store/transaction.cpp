@@ -119,6 +119,37 @@ Recovered play_back(os::FileLayer& fs, const std::string& path, const std::strin
   return result;
 }
 
+// A data file with another name besides its own (a backup linked to it, and the rename
+// that was to follow it killed) would carry this change's writes into the other name too:
+// it is copied to a file of its own first, renamed over its name.
+void unshare_data_file(DataFile& file, const std::string& data_path) {
+  os::FileLayer& fs = file.fs();
+  std::uint64_t names = 1;
+  if (fs.name_count(data_path, names) != 0 || names <= 1) return;
+  const bool was_open = file.handle_open();
+  if (was_open) file.close_checked();
+  {
+    os::ReplacingFile copy(fs, data_path);
+    int h = -1;
+    check(fs.open(data_path, os::OpenMode::ReadOnly, h));
+    std::string piece(os::kHugeStretch, '\0');
+    std::int64_t at = 0;
+    for (;;) {
+      std::size_t got = 0;
+      if (const int rc = fs.read_at(h, at, piece.data(), piece.size(), got)) {
+        fs.close(h);
+        throw os::IoError(rc);
+      }
+      if (got == 0) break;
+      copy.append(std::string_view(piece.data(), got));
+      at += static_cast<std::int64_t>(got);
+    }
+    fs.close(h);
+    copy.commit();
+  }
+  if (was_open) file.open_file(data_path, os::OpenMode::ReadWrite);
+}
+
 }  // namespace
 
 std::string journal_path(const std::string& data_path) { return data_path + ".journal"; }
@@ -263,6 +294,7 @@ Change::Change(DataFile& file, std::string_view reason) : file_(file) {
   recover(file.fs(), data_path);
   // What a killed rewrite left beside the files goes now, while nobody else writes here.
   os::remove_leftover_temporaries(file.fs(), os::folder_of(data_path));
+  unshare_data_file(file, data_path);
   journal_ = std::make_unique<Journal>(file.fs(), data_path, file.keep_hook, std::string(reason));
   file.set_journal(journal_.get());
 }

@@ -72,6 +72,7 @@ class TrackingLayer : public os::FileLayer {
   int lock(int h) override { return inner_.lock(h); }
   int lock_shared(int h) override { return inner_.lock_shared(h); }
   int identity(const std::string& path, os::FileId& id) override { return inner_.identity(path, id); }
+  int name_count(const std::string& path, std::uint64_t& names) override { return inner_.name_count(path, names); }
   int identity(int h, os::FileId& id) override { return inner_.identity(h, id); }
   int rename(const std::string& from, const std::string& to) override { return inner_.rename(from, to); }
   int remove(const std::string& path) override { return inner_.remove(path); }

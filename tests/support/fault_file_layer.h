@@ -49,6 +49,7 @@ class FaultFileLayer : public FileLayer {
   int close(int handle) override;
   int lock(int handle) override;
   int identity(const std::string& path, FileId& id) override { return inner_.identity(path, id); }
+  int name_count(const std::string& path, std::uint64_t& names) override { return inner_.name_count(path, names); }
   int identity(int handle, FileId& id) override { return inner_.identity(handle, id); }
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
