@@ -361,6 +361,7 @@ std::string DataFile::data_path() {
 
 void DataFile::protect(const std::vector<std::int32_t>& records) {
   if (!journal_) return;
+  if (!journal_->started()) journal_->before_first_write(*this);
   std::vector<std::pair<std::int32_t, std::string>> images;
   const std::int32_t old = std::min(journal_->old_records(), handle_ >= 0 ? file_records() : 0);
   bool any = false;

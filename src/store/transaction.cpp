@@ -127,6 +127,9 @@ void unshare_data_file(DataFile& file, const std::string& data_path) {
   std::uint64_t names = 1;
   if (fs.name_count(data_path, names) != 0 || names <= 1) return;
   const bool was_open = file.handle_open();
+  // The record buffer is the caller's, about to be written: the reopen leaves it as it is.
+  const QuizRecord buffer = file.record_buffer;
+  const std::int32_t position = was_open ? file.position() : 0;
   if (was_open) file.close_checked();
   {
     os::ReplacingFile copy(fs, data_path);
@@ -147,7 +150,11 @@ void unshare_data_file(DataFile& file, const std::string& data_path) {
     fs.close(h);
     copy.commit();
   }
-  if (was_open) file.open_file(data_path, os::OpenMode::ReadWrite);
+  if (was_open) {
+    file.open_file(data_path, os::OpenMode::ReadWrite);
+    file.seek(position);
+  }
+  file.record_buffer = buffer;
 }
 
 }  // namespace
@@ -204,7 +211,9 @@ void Journal::write_segment(const std::vector<std::pair<std::int64_t, std::strin
   const bool first = handle_ < 0;
   if (first) {
     set_live(path_, true);
-    if (const int rc = fs_.open(path_, os::OpenMode::Create, handle_)) {
+    // Made anew: the recovery before this change removed any journal, and a file or link
+    // planted under the name since is not written through.
+    if (const int rc = fs_.open(path_, os::OpenMode::CreateNew, handle_)) {
       handle_ = -1;
       set_live(path_, false);
       throw os::IoError(rc);
@@ -229,6 +238,14 @@ void Journal::write_segment(const std::vector<std::pair<std::int64_t, std::strin
       // The hook has told why; the change goes on.
     }
   }
+}
+
+void Journal::before_first_write(DataFile& file) {
+  if (started()) return;
+  unshare_data_file(file, data_path_);
+  // The head names the file the writes go to.
+  const int found = fs_.identity(data_path_, head_.id);
+  if (found != 0 && found != os::kFileNotFound) throw os::IoError(found);
 }
 
 void Journal::cover_records(std::vector<std::pair<std::int32_t, std::string>> images) {
@@ -294,7 +311,6 @@ Change::Change(DataFile& file, std::string_view reason) : file_(file) {
   recover(file.fs(), data_path);
   // What a killed rewrite left beside the files goes now, while nobody else writes here.
   os::remove_leftover_temporaries(file.fs(), os::folder_of(data_path));
-  unshare_data_file(file, data_path);
   journal_ = std::make_unique<Journal>(file.fs(), data_path, file.keep_hook, std::string(reason));
   file.set_journal(journal_.get());
 }

@@ -71,6 +71,10 @@ class Journal {
   bool covers(std::int32_t record) const {
     return record >= old_records() || (record >= 0 && static_cast<std::size_t>(record) < covered_.size() && covered_[static_cast<std::size_t>(record)]);
   }
+  // Before the first record is covered: a data file that has another name besides its own
+  // (a backup linked to it, and the rename that was to follow it killed) would carry the
+  // change's writes into the other name too; a copy of it is renamed over its name first.
+  void before_first_write(DataFile& file);
   // The records' bytes as they stand, to be on the disk before any of them is written;
   // each record is then covered. An empty list still puts the journal's head on the disk.
   void cover_records(std::vector<std::pair<std::int32_t, std::string>> images);

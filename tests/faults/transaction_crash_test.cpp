@@ -7,7 +7,8 @@
 // The calls are counted (and traced) by a library loaded into the tool. A power loss is
 // built from the trace: every call up to a point, and of the writes since a file's last
 // sync, each 4 KiB page holding a prefix of those that touched it (a record across a page
-// boundary torn), the file's size another prefix.
+// boundary torn), the file's size another prefix. Names (made, renamed, removed) reach the
+// disk in the order they were changed, as a journaling file system keeps them.
 #include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -282,12 +283,62 @@ std::vector<Call> read_trace(const std::string& bytes) {
   return out;
 }
 
+std::string apply(std::string bytes, const Call& c);
+
 // A file as the disk holds it: what its last sync made sure of, and what came after.
 struct Node {
   std::string synced;
   std::vector<const Call*> since;  // writes and cuts since the sync
   std::string origin;              // the file of the folder before the command it is, if one
+  std::size_t made_at = 0;         // else the call that made it
 };
+
+// The folder's names as the calls up to `cut` leave them, each naming its file as the
+// disk holds it.
+std::map<std::string, std::shared_ptr<Node>> replay(const Folder& before, const std::vector<Call>& calls,
+                                                    std::size_t cut, const std::string& prefix) {
+  std::map<std::string, std::shared_ptr<Node>> names;
+  for (const auto& [name, bytes] : before) names[prefix + name] = std::make_shared<Node>(Node{bytes, {}, name, 0});
+  for (std::size_t i = 0; i < cut; ++i) {
+    const Call& c = calls[i];
+    if (!c.a.starts_with(prefix) || c.a.find('/', prefix.size()) != std::string::npos) continue;
+    auto it = names.find(c.a);
+    switch (c.what) {
+      case 'c':
+      case 'C':
+        if (it == names.end()) {
+          names[c.a] = std::make_shared<Node>(Node{{}, {}, {}, i});
+        } else if (c.what == 'C') {
+          it->second->since.push_back(&c);
+        }
+        break;
+      case 'W':
+      case 'T':
+        if (it != names.end()) it->second->since.push_back(&c);
+        break;
+      case 'S':
+        if (it != names.end()) {
+          for (const Call* w : it->second->since) it->second->synced = (apply)(it->second->synced, *w);
+          it->second->since.clear();
+        }
+        break;
+      case 'R':
+        if (it != names.end()) {
+          const std::shared_ptr<Node> n = it->second;
+          names.erase(it);
+          names[c.b] = n;
+        }
+        break;
+      case 'L':
+        if (it != names.end()) names[c.b] = it->second;
+        break;
+      case 'U':
+        if (it != names.end()) names.erase(it);
+        break;
+    }
+  }
+  return names;
+}
 
 std::string apply(std::string bytes, const Call& c) {
   if (c.what == 'T' || c.what == 'C') {
@@ -307,7 +358,7 @@ std::string after_power_cut(const Node& n, std::mt19937& rng) {
   if (n.since.empty()) return n.synced;
   std::string sized = n.synced;
   const std::size_t size_prefix = std::uniform_int_distribution<std::size_t>(0, n.since.size())(rng);
-  for (std::size_t i = 0; i < size_prefix; ++i) sized = apply(sized, *n.since[i]);
+  for (std::size_t i = 0; i < size_prefix; ++i) sized = (apply)(sized, *n.since[i]);
   std::string out = n.synced;
   out.resize(sized.size(), '\0');
   std::map<std::int64_t, std::vector<const Call*>> pages;
@@ -345,6 +396,15 @@ TEST_P(TransactionCrash, APowerCutBetweenSyncsLeavesTheOldStateOrTheNewAfterReco
   const std::vector<Call> calls = read_trace(read_file(trace_path));
   ASSERT_FALSE(calls.empty());
   const std::string prefix = dir + "/";
+  // The files the command made that are there at its end are kept under their numbers
+  // too (a copy of the data file renamed over it, where its first name was shared).
+  std::map<std::size_t, std::string> made_kept;
+  for (const auto& [full, node] : replay(before, calls, calls.size(), prefix)) {
+    if (!node->origin.empty()) continue;
+    const std::string at = keep + "/made-" + std::to_string(node->made_at);
+    fsys::create_hard_link(full, at);
+    made_kept[node->made_at] = at;
+  }
   // The cut points: after every call, a few page choices each; sampled where many.
   const unsigned seed = seed_of(sc.name) ^ 0x5eedu;
   std::mt19937 rng(seed);
@@ -359,50 +419,16 @@ TEST_P(TransactionCrash, APowerCutBetweenSyncsLeavesTheOldStateOrTheNewAfterReco
   const std::string cut_dir = fsys::absolute("cut").string();
   for (const std::size_t cut : cuts) {
     for (int choice = 0; choice < 3; ++choice) {
-      std::map<std::string, std::shared_ptr<Node>> names;
-      for (const auto& [name, bytes] : before) names[prefix + name] = std::make_shared<Node>(Node{bytes, {}, name});
-      for (std::size_t i = 0; i < cut; ++i) {
-        const Call& c = calls[i];
-        if (!c.a.starts_with(prefix) || c.a.find('/', prefix.size()) != std::string::npos) continue;
-        auto it = names.find(c.a);
-        switch (c.what) {
-          case 'c':
-          case 'C':
-            if (it == names.end()) {
-              names[c.a] = std::make_shared<Node>();
-            } else if (c.what == 'C') {
-              it->second->since.push_back(&c);
-            }
-            break;
-          case 'W':
-          case 'T':
-            if (it != names.end()) it->second->since.push_back(&c);
-            break;
-          case 'S':
-            if (it != names.end()) {
-              for (const Call* w : it->second->since) it->second->synced = apply(it->second->synced, *w);
-              it->second->since.clear();
-            }
-            break;
-          case 'R':
-            if (it != names.end()) {
-              const std::shared_ptr<Node> n = it->second;
-              names.erase(it);
-              names[c.b] = n;
-            }
-            break;
-          case 'L':
-            if (it != names.end()) names[c.b] = it->second;
-            break;
-          case 'U':
-            if (it != names.end()) names.erase(it);
-            break;
-        }
-      }
+      const std::map<std::string, std::shared_ptr<Node>> names = replay(before, calls, cut, prefix);
       put_folder(cut_dir, {});
       for (const auto& [full, node] : names) {
         const std::string name = full.substr(prefix.size()), bytes = after_power_cut(*node, rng);
-        if (node->origin.empty()) {
+        const auto kept = node->origin.empty() ? made_kept.find(node->made_at) : made_kept.end();
+        if (kept != made_kept.end()) {
+          // A file the command made that is still there at its end: the same file too.
+          write_file(kept->second, bytes);
+          fsys::create_hard_link(kept->second, cut_dir + "/" + name);
+        } else if (node->origin.empty()) {
           write_file(cut_dir + "/" + name, bytes);
         } else {
           write_file(keep + "/" + node->origin, bytes);
