@@ -211,18 +211,6 @@ int MemoryFileLayer::status(int handle, os::FileStatus& out) {
   return status_of(it->second.node->fd, os::FileId{1, reinterpret_cast<std::uintptr_t>(it->second.node.get())}, out);
 }
 
-int MemoryFileLayer::list(const std::string& dir, std::vector<std::string>& names) {
-  names.clear();
-  std::string prefix = key(dir);
-  if (prefix.back() != '/') prefix += '/';
-  for (const auto& [name, node] : files_) {
-    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
-        name.find('/', prefix.size()) == std::string::npos)
-      names.push_back(name.substr(prefix.size()));
-  }
-  return 0;
-}
-
 int MemoryFileLayer::rename(const std::string& from, const std::string& to) {
   auto it = files_.find(key(from));
   if (it == files_.end()) return os::kFileNotFound;

@@ -41,7 +41,6 @@ class MemoryFileLayer : public os::FileLayer {
   int identity(int handle, os::FileId& id) override;
   int status(const std::string& path, os::FileStatus& out) override;
   int status(int handle, os::FileStatus& out) override;
-  int list(const std::string& dir, std::vector<std::string>& names) override;
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
   int sync_dir(const std::string& dir) override;

@@ -7,6 +7,8 @@
 #include "search/column_widths.h"
 #include "os/io_result.h"
 #include "store/new_data_file.h"
+#include "store/transaction.h"
+#include "os/leftovers.h"
 #include "os/path_rule.h"
 #include "os/program_behind.h"
 #include "text/cp932.h"
@@ -75,7 +77,8 @@ bool Program::restore_backup(std::size_t index, const std::optional<std::string>
   if (index >= all.size()) return false;
   if (file.data_file_open) file.f_close();
   try {
-    backup::restore_backup(fs, all, index, backup::last_sequence(fs, *folder), data_path(), file.keep_hook);
+    backup::restore_backup(fs, all, index, backup::last_sequence(fs, *folder), data_path(), file.keep_hook,
+                            std::nullopt, file.journal());
   } catch (const backup::Refused& r) {
     host.message_box(r.text, text::sj("バックアップから戻す"), host::Buttons::Ok);
     return false;
@@ -85,7 +88,19 @@ bool Program::restore_backup(std::size_t index, const std::optional<std::string>
   return true;
 }
 
-void Program::load_class_list() { defs::load_class_list(file, defs); }
+void Program::load_class_list() {
+  // The class list is the first file start-up reads: what a kill or a power cut left
+  // unfinished in the folder is put right before it.
+  recover_folder();
+  defs::load_class_list(file, defs);
+}
+
+void Program::recover_folder() { store::recover(fs, file.data_path()); }
+
+void Program::remove_cache_leftovers() {
+  if (const std::optional<std::string> cache = cardindex::default_cache_dir())
+    os::remove_leftover_temporaries(fs, *cache, ".idx");
+}
 
 void Program::load_field_lists() {
   defs::fld_file_open(file, defs);
@@ -122,6 +137,7 @@ store::WalkResult Program::walk() {
 
 store::WalkResult Program::open_data_file_at_start() {
   file.data_file_name = kDataFileName;
+  recover_folder();
   // A data file that is there but held or shut is reported with its code, never taken
   // for a missing one.
   if (const int code = file.probe(kDataFileName)) {
@@ -146,10 +162,13 @@ bool Program::Filenew() {
       return false;
     }
   }
+  store::Change change(file, "new");
+  defs::will_write_definition_file(file, defs::kClassFile, defs::default_class_lines());
   store::write_new_data_file(file, path);
   for (auto& name : defs.class_names) name.clear();
   defs.class_count = 0;
   defs::write_definition_file(file, defs::kClassFile, defs::default_class_lines());
+  change.commit();
   defs.class_count = 10;
   load_class_list();
   return true;
@@ -160,6 +179,7 @@ bool Program::Fileopn() {
   if (!chosen) return false;
   if (file.data_file_open) file.f_close();
   file.data_file_name = *chosen;
+  recover_folder();
   file.quiz_open();
   return true;
 }

@@ -69,6 +69,11 @@ class Program {
   // The definition files in start-up order: the class list (load only; the caller
   // relists), field labels, titles, attribute names, presets and their titles.
   void load_class_list();
+  // Puts right what a change of another program (or of this one, killed) left unfinished
+  // in the data file's folder (store/transaction.h), before anything there is read.
+  void recover_folder();
+  // The search index's temporaries that a killed maker left in the cache folder go.
+  void remove_cache_leftovers();
   void load_field_lists();
   void load_presets();
 

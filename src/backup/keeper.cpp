@@ -75,12 +75,8 @@ bool Keeper::keep(const std::string& data_path, std::string_view reason, os::Kee
 
 bool Keeper::keep_before_images(const std::string& data_path, const os::BeforeImages& images,
                                 std::string_view reason, os::Keeping keeping) {
-  // A change that rewrites most of the file (a class insert recodes every card after it)
-  // is kept whole: as the file is not touched yet, a clone of it holds the same state at
-  // the same cost, or none where the file system shares blocks.
-  std::int64_t rewritten = 0;
-  for (const auto& [offset, bytes] : images.records) rewritten += static_cast<std::int64_t>(bytes.size());
-  if (rewritten > 0 && rewritten >= images.old_size / 2) return make_full(data_path, false, reason, keeping);
+  // Told as the change commits, when the data file holds the new state already: what it
+  // overwrote is kept as it was, however much of the file that is.
   return make(data_path, reason, keeping,
               [&](const std::string& into, const std::string& folder, Clock::time_point when,
                   const std::string& why) {

@@ -95,7 +95,8 @@ struct Scratch {
 }  // namespace
 
 void restore_backup(os::FileLayer& fs, const std::vector<Backup>& all, std::size_t index, std::int64_t last_sequence,
-                    const std::string& data_path, os::KeepHook* keep, std::optional<os::FileId> own) {
+                    const std::string& data_path, os::KeepHook* keep, std::optional<os::FileId> own,
+                    store::Journal* journal) {
   const std::string folder = os::folder_of(data_path);
   const Backup& wanted = all.at(index);
   // The backups read, from the base down to the one wanted; the base is the folder as it
@@ -153,8 +154,12 @@ void restore_backup(os::FileLayer& fs, const std::vector<Backup>& all, std::size
       gone.push_back(folder + "/" + name);
       continue;
     }
-    copy_into(fs, *from, out.emplace_back(fs, folder + "/" + name, own));
+    const std::string target = folder + "/" + name;
+    copy_into(fs, *from, out.emplace_back(fs, target, own));
+    // The definition file as the restore leaves it, in the journal before QA.QAF is renamed.
+    if (journal) journal->will_become(target, os::read_whole_file(fs, *from));
   }
+  // QA.QAF first: its rename is the restore's commit point.
   for (os::ReplacingFile& file : out) file.commit();
   for (const std::string& path : gone) {
     if (int rc = fs.remove(path); rc && rc != os::kFileNotFound) throw os::IoError(rc);

@@ -9,6 +9,7 @@
 #include "backup/backup_set.h"
 #include "os/file_layer.h"
 #include "os/keep_hook.h"
+#include "store/transaction.h"
 
 namespace backup {
 
@@ -30,9 +31,11 @@ struct Refused {
 // and where it cannot be kept nothing is replaced (os::StateNotKept). Every target is
 // held from the start, so a file another program holds is refused (os::IoError) before
 // anything is changed; `own` is the data file this program holds open. A definition file
-// a full backup lacks is left as it is; one a change made anew is removed.
+// a full backup lacks is left as it is; one a change made anew is removed. Inside a change
+// (`journal`), the definition files are in its journal as they are to become before QA.QAF
+// is renamed, so that a kill between the renames is finished by the next opener.
 void restore_backup(os::FileLayer& fs, const std::vector<Backup>& newest_first, std::size_t index,
                     std::int64_t last_sequence, const std::string& data_path, os::KeepHook* keep,
-                    std::optional<os::FileId> own = std::nullopt);
+                    std::optional<os::FileId> own = std::nullopt, store::Journal* journal = nullptr);
 
 }  // namespace backup

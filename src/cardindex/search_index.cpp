@@ -213,7 +213,7 @@ bool SearchIndex::make(os::FileLayer& fs, const std::uint8_t* records, std::int3
 
 void SearchIndex::sweep(os::FileLayer& fs, const std::string& own) const {
   std::vector<std::string> names;
-  if (fs.list(dir_, names) != 0) return;
+  if (fs.list_folder(dir_, names) != 0) return;
   const auto ends_with = [](const std::string& s, const char* end) {
     const std::string e = end;
     return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;

@@ -51,6 +51,7 @@ int Tool::fill_new_card(Options& o, edit::EntryMode mode, const edit::ListingSta
   program_.file.read_record(card);
   write_card(o.card, card, false);
   program_.walk();
+  commit_change();
   std::cout << card << '\n';
   return result(kDone);
 }
@@ -92,6 +93,7 @@ int Tool::cmd_delete(Options& o) {
   if (!edit::delete_row_range(program_.file, program_.index, st, first, last)) {
     throw Refusal{"nothing deleted: the class of row " + std::to_string(first) + " holds no card but its first"};
   }
+  commit_change();
   std::cout << before - program_.index.record_count << '\n';
   return result(kDone);
 }

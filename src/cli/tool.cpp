@@ -93,12 +93,31 @@ int Tool::run(std::string name, std::vector<std::string> args) {
   // created or read.
   Options o = checked_options(*cmd, args);
   if (cmd->handler == &Tool::cmd_batch) read_batch(o);
+  // What a killed change left is put right first, under the exclusive hold, before a
+  // reader takes its shared one (folder_lock.h says who holds what when).
+  program_.recover_folder();
   // One writer at a time in the folder, from the first definition file created to the
-  // last byte of the command; a folder another program holds is refused.
-  folder_ = os::FolderHold(program_.fs.current_dir());
+  // last byte of the command, and readers beside each other only; a folder another
+  // program holds is waited for briefly, then refused.
+  folder_ = os::FolderHold(program_.fs.current_dir(), cmd->reads_only ? os::Hold::Shared : os::Hold::Exclusive);
   if (cmd->reads_only) program_.file.use = store::DataFile::Use::Read;
   start_up(o.use_index);
-  return (this->*cmd->handler)(o);
+  if (!cmd->reads_only) {
+    change_.emplace(program_.file, name);
+    program_.remove_cache_leftovers();
+  }
+  // A batch is one change: its edits' own commits wait for the batch's end.
+  in_batch_ = cmd->handler == &Tool::cmd_batch;
+  const int code = (this->*cmd->handler)(o);
+  in_batch_ = false;
+  commit_change();
+  return code;
+}
+
+void Tool::commit_change() {
+  if (!change_ || in_batch_) return;
+  change_->commit();
+  change_.reset();
 }
 
 void Tool::start_up(bool use_index) {

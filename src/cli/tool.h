@@ -11,6 +11,8 @@
 #include "edit/listing_state.h"
 #include "search/listing.h"
 #include "store/chain_index.h"
+#include "store/transaction.h"
+#include <optional>
 #include "os/folder_lock.h"
 
 namespace edit {
@@ -134,6 +136,10 @@ class Tool {
   int cmd_backups(Options& o);
   int cmd_restore(Options& o);
 
+  // A writing command is one change (store/transaction.h): its files are on the disk, or
+  // put back, before it says anything of its result.
+  void commit_change();
+
   os::FolderHold folder_;  // first, so that it is let go last
   CliHost host_;
   app::Program program_;
@@ -142,6 +148,8 @@ class Tool {
     std::string where;  // the input's name in messages
     std::vector<BatchLine> lines;
   } batch_;
+  std::optional<store::Change> change_;  // after program_, so that it ends first
+  bool in_batch_ = false;  // the edits of a batch commit as one change, at its end
 };
 
 }  // namespace cli

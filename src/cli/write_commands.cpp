@@ -27,6 +27,8 @@ int Tool::cmd_new(Options& o) {
     say(text::sj("すでにQA.QAFがあります.新しく新規に作成します."));
     return kReported;
   }
+  // QA.CTL goes with the new data file: both or neither, also through a kill.
+  defs::will_write_definition_file(program_.file, defs::kClassFile, defs::default_class_lines());
   store::write_new_data_file(program_.file, os::full_path(program_.fs, app::kDataFileName));
   defs::write_definition_file(program_.file, defs::kClassFile, defs::default_class_lines());
   return kDone;
@@ -52,7 +54,9 @@ int Tool::cmd_import(Options& o) {
   }
   const std::string target = os::full_path(program_.fs, app::kDataFileName);
   if (!o.utf8) {
-    std::cout << csv::import_file(program_.fs, o.positional[0], target, program_.file.keep_hook) << '\n';
+    const int n = csv::import_file(program_.fs, o.positional[0], target, program_.file.keep_hook);
+    commit_change();
+    std::cout << n << '\n';
     return kDone;
   }
   csv::Unstorable refused;
@@ -60,6 +64,7 @@ int Tool::cmd_import(Options& o) {
   if (!n) {
     throw Refusal{o.positional[0] + " line " + std::to_string(refused.line) + ": " + refused.why + "; nothing imported"};
   }
+  commit_change();
   std::cout << *n << '\n';
   return kDone;
 }

@@ -3,6 +3,7 @@
 #include "defs/presets.h"
 #include "os/path_rule.h"
 #include "os/replacing_file.h"
+#include "store/transaction.h"
 #include "text/sjis.h"
 
 namespace defs {
@@ -98,10 +99,23 @@ void fld4_file_open(store::DataFile& file, Definitions& defs) {
             std::vector<std::string>(kPresetCount, text::spaces(kPresetBytes)), true);
 }
 
-void write_definition_file(store::DataFile& file, const char* name, const std::vector<std::string>& lines) {
+namespace {
+std::string file_text(const std::vector<std::string>& lines) {
   std::string contents;
   for (const std::string& line : lines) text::append_line(contents, line);
-  os::write_whole_file(file.fs(), os::full_path(file.fs(), name), contents);
+  return contents;
+}
+}  // namespace
+
+void write_definition_file(store::DataFile& file, const char* name, const std::vector<std::string>& lines) {
+  const std::string full = os::full_path(file.fs(), name);
+  // Inside a change the file as it stands goes into the change's journal first.
+  if (store::Journal* journal = file.journal()) journal->cover_file(full);
+  os::write_whole_file(file.fs(), full, file_text(lines));
+}
+
+void will_write_definition_file(store::DataFile& file, const char* name, const std::vector<std::string>& lines) {
+  if (store::Journal* journal = file.journal()) journal->will_become(os::full_path(file.fs(), name), file_text(lines));
 }
 
 }  // namespace defs

@@ -36,6 +36,12 @@ void fld4_file_open(store::DataFile& file, Definitions& defs);
 // through a temporary file renamed over the old one.
 void write_definition_file(store::DataFile& file, const char* name, const std::vector<std::string>& lines);
 
+// Before a change replaces the data file as a whole: `name` is to hold `lines` once the
+// new data file has its name, and is written after it (write_definition_file). The
+// change's journal holds the lines from here, so that a kill between the two renames is
+// finished by the next program that opens the folder. Nothing outside a change.
+void will_write_definition_file(store::DataFile& file, const char* name, const std::vector<std::string>& lines);
+
 // A page of the definition dialog saved: n lines (the page's lines, empty ones past its
 // end), each cut to `limit` bytes, written as the whole file `name` and then stored as
 // entries 1..n of `list`. The file is replaced at once or not at all, so the entries

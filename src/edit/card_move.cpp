@@ -2,13 +2,18 @@
 
 #include "edit/chain_plan.h"
 #include "edit/chain_walk.h"
+#include "store/transaction.h"
 
 namespace edit {
 
 void write_card(store::DataFile& file, store::ChainIndex& index, std::int32_t target, store::QuizRecord rec) {
+  // The card's move is one change: its copy, its relinks and the end marker's return
+  // stand or go together.
+  store::Change change(file, "modify");
   auto in_place = [&] {
     file.record_buffer = rec;
     file.write_record(target);
+    change.commit();
   };
   // Most edits keep the class: the chain is not followed for them.
   file.read_record(target);
@@ -45,6 +50,7 @@ void write_card(store::DataFile& file, store::ChainIndex& index, std::int32_t ta
   plan.cut_back_to(records);
   if (!plan.keeps_every_card()) return;
   plan.commit();
+  change.commit();
   store::file_read_all(file, index);
 }
 

@@ -212,6 +212,15 @@ void ChainPlan::commit() {
   // Where the file system sets no space aside, a full disk is found by the writes below,
   // part way; the change is then given up as any failed write gives it up.
   if (total > total_) (void)file_.reserve(total);
+  // Every record the plan writes or cuts away goes into the change's journal in one
+  // piece before the first write.
+  std::vector<std::int32_t> touched;
+  touched.reserve(steps_.size());
+  for (const Step& s : steps_) touched.push_back(s.record);
+  if (cut_back_to_ >= 0) {
+    for (std::int32_t r = cut_back_to_; r < total_; ++r) touched.push_back(r);
+  }
+  file_.protect(touched);
   store::QuizRecord& buffer = file_.record_buffer;
   for (const Step& s : steps_) {
     switch (s.change) {

@@ -6,6 +6,7 @@
 #include "defs/definition_files.h"
 #include "edit/chain_plan.h"
 #include "store/compaction.h"
+#include "store/transaction.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
 
@@ -54,6 +55,7 @@ ClassChange insert_class(store::DataFile& file, store::ChainIndex& index, const 
   if (item_index < 0 || item_index >= defs::kClassLimit) return ClassChange::Cancelled;
   if (!ask(file, "選択したクラスの位置に新しいクラスを追加します", "クラスの挿入")) return ClassChange::Cancelled;
   const int k = item_index + 1;
+  store::Change change(file, "class-insert");
   const std::int32_t old_first = index.class_first[static_cast<std::size_t>(k)];
   // A clicked class without a first card has no place in the chain to insert at.
   if (!room_for_a_class(index) || old_first == 0) {
@@ -97,6 +99,7 @@ ClassChange insert_class(store::DataFile& file, store::ChainIndex& index, const 
     lines.push_back(n < k ? class_line(defs, n) : renumbered_class_line(class_line(defs, n), n + 1));
   }
   defs::write_definition_file(file, defs::kClassFile, lines);
+  change.commit();
   return ClassChange::Done;
 }
 
@@ -108,6 +111,7 @@ int added_class_number(store::DataFile& file, const store::ChainIndex& index) {
 
 ClassChange add_class(store::DataFile& file, store::ChainIndex& index, const defs::Definitions& defs) {
   if (!ask(file, "クラスの最後に新しいクラスを追加します", "クラスの追加")) return ClassChange::Cancelled;
+  store::Change change(file, "class-add");
   if (!room_for_a_class(index)) {
     tell(file, "クラスが一杯かクラスが見つかりません", "クラスの追加");
     return ClassChange::Refused;
@@ -136,6 +140,7 @@ ClassChange add_class(store::DataFile& file, store::ChainIndex& index, const def
     for (int n = listed_lines(defs) + 1; n <= c + 1; ++n) lines.push_back(std::to_string(n) + ".");
   }
   defs::write_definition_file(file, defs::kClassFile, lines);
+  change.commit();
   return ClassChange::Done;
 }
 
@@ -145,6 +150,7 @@ ClassChange delete_classes(store::DataFile& file, store::ChainIndex& index, cons
   if (!ask(file, "選択したクラスに対応するすべてのデータは削除されます", "クラスの削除")) {
     return ClassChange::Cancelled;
   }
+  store::Change change(file, "class-delete");
   const std::int32_t start = index.class_first[static_cast<std::size_t>(first)];
   if (start == 0) {
     tell(file, "そのクラスにはデータがありません", "クラスの削除");
@@ -167,13 +173,6 @@ ClassChange delete_classes(store::DataFile& file, store::ChainIndex& index, cons
     }
   }
   if (!plan.keeps_every_card(true)) return ClassChange::Refused;
-  // The class list is rewritten after the copy has taken the data file's name: the
-  // backup made then still holds the old one.
-  const store::CompactResult compacted =
-      store::del_record(file, plan.compaction_changes(), "class-delete");
-  store::file_read_all(file, index);
-  if (compacted != store::CompactResult::Done) return ClassChange::Refused;
-
   std::vector<std::string> lines;
   for (int n = 1; n <= listed_lines(defs); ++n) {
     if (n < first) {
@@ -182,7 +181,13 @@ ClassChange delete_classes(store::DataFile& file, store::ChainIndex& index, cons
       lines.push_back(renumbered_class_line(class_line(defs, n), n - removed));
     }
   }
+  // QA.CTL goes with the compacted copy: both or neither, also through a kill.
+  defs::will_write_definition_file(file, defs::kClassFile, lines);
+  const store::CompactResult compacted = store::del_record(file, plan.compaction_changes(), "class-delete");
+  store::file_read_all(file, index);
+  if (compacted != store::CompactResult::Done) return ClassChange::Refused;
   defs::write_definition_file(file, defs::kClassFile, lines);
+  change.commit();
   return ClassChange::Done;
 }
 

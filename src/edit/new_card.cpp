@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "edit/chain_plan.h"
+#include "store/transaction.h"
 
 namespace edit {
 
@@ -35,6 +36,7 @@ std::int32_t end_of_class(const ChainPlan& plan, const store::ChainIndex& index,
 bool append_step(store::DataFile& file, store::ChainIndex& index, ListingState& st) {
   const int n = st.row_count;
   if (n < 1) return false;
+  store::Change change(file, "add");
   ChainPlan plan(file);
   if (!plan.ready_for_a_new_card(index)) return false;
   // The class's end comes from the chain index, not from the listing: the grid shows
@@ -47,6 +49,7 @@ bool append_step(store::DataFile& file, store::ChainIndex& index, ListingState& 
   plan.new_card_behind(last, blank_card(st.current_class));
   if (!plan.keeps_every_card()) return false;
   plan.commit();
+  change.commit();
   st.new_card = plan.new_card();
   st.card_above = last;
   st.add_in_middle = in_middle ? 1 : 0;
@@ -60,6 +63,7 @@ bool append_step(store::DataFile& file, store::ChainIndex& index, ListingState& 
 
 bool insert_step(store::DataFile& file, store::ChainIndex& index, ListingState& st, int r, int class_item) {
   if (!st.listed(r)) return false;
+  store::Change change(file, "insert");
   ChainPlan plan(file);
   if (!plan.ready_for_a_new_card(index)) return false;
   // The new card goes where the predecessor's link went. That is the card of row r in a
@@ -78,6 +82,7 @@ bool insert_step(store::DataFile& file, store::ChainIndex& index, ListingState& 
   plan.new_card_behind(before, blank_card(st.current_class));
   if (!plan.keeps_every_card()) return false;
   plan.commit();
+  change.commit();
   st.new_card = plan.new_card();
   st.card_above = r > 1 ? st.row_records[static_cast<std::size_t>(r - 1)] : 0;
   st.selected_row = r;

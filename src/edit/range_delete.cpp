@@ -5,12 +5,14 @@
 #include "edit/chain_plan.h"
 #include "edit/chain_walk.h"
 #include "store/compaction.h"
+#include "store/transaction.h"
 
 namespace edit {
 
 bool delete_row_range(store::DataFile& file, store::ChainIndex& index, const ListingState& st,
                       int delset_first, int delset_last) {
   if (!st.listed(delset_first)) return false;
+  store::Change change(file, "delete");
   store::QuizRecord& rec = file.record_buffer;
   file.read_record(st.row_records[static_cast<std::size_t>(delset_first)]);
   const int c = rec.card_code().tens();
@@ -32,6 +34,7 @@ bool delete_row_range(store::DataFile& file, store::ChainIndex& index, const Lis
   for (int r = delset_first; r <= last; ++r) plan.drop(st.row_records[static_cast<std::size_t>(r)]);
   if (!plan.keeps_every_card(true)) return false;
   store::del_record(file, plan.compaction_changes(), "delete");
+  change.commit();
   store::file_read_all(file, index);
   return true;
 }

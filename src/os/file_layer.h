@@ -107,14 +107,19 @@ class FileLayer {
   // another open file (another program, or another open of this one) holds it. The lock
   // goes with the handle's close. Where the file system has no locks, 0.
   virtual int lock(int handle) = 0;
+  // The same, shared: refused only while another open file holds the exclusive lock.
+  virtual int lock_shared(int handle) { return lock(handle); }
   virtual int identity(const std::string& path, FileId& id) = 0;
+  // How many names the file at `path` has (hard links). 1 where the layer cannot tell.
+  virtual int name_count(const std::string& /*path*/, std::uint64_t& names) {
+    names = 1;
+    return 0;
+  }
   virtual int identity(int handle, FileId& id) = 0;
   // The regular file at `path` (links followed) or open as `handle`; kBadFileName for
   // anything else.
   virtual int status(const std::string& path, FileStatus& out) = 0;
   virtual int status(int handle, FileStatus& out) = 0;
-  // The names in folder `dir`, but "." and "..", in no order.
-  virtual int list(const std::string& dir, std::vector<std::string>& names) = 0;
   virtual int rename(const std::string& from, const std::string& to) = 0;
   virtual int remove(const std::string& path) = 0;
   // Makes a rename inside `dir` durable.
@@ -174,11 +179,12 @@ class PosixFileLayer : public FileLayer {
   void forget_pages(int handle) override;
   int close(int handle) override;
   int lock(int handle) override;
+  int lock_shared(int handle) override;
   int identity(const std::string& path, FileId& id) override;
+  int name_count(const std::string& path, std::uint64_t& names) override;
   int identity(int handle, FileId& id) override;
   int status(const std::string& path, FileStatus& out) override;
   int status(int handle, FileStatus& out) override;
-  int list(const std::string& dir, std::vector<std::string>& names) override;
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
   int sync_dir(const std::string& dir) override;

@@ -1,22 +1,41 @@
-// One writer at a time per folder: an exclusive lock on the folder itself (open for
-// reading as a directory), so that it guards the folder's files also before QA.QAF
-// exists, and needs no file of its own there. Holds within one program are counted,
-// so that the data file, a rewrite and the command around them share one lock.
+// The folder's hold: a lock on the working folder itself (open for reading as a
+// directory), so that it guards the folder's files also before QA.QAF exists, and needs
+// no file of its own there. Holds within one program are counted, so that a command, its
+// change and the rewrites inside it share one lock.
+//
+// Who holds which lock when:
+// - A reading mogura command (check, count, classes, list, show, preset, backups) holds
+//   the folder shared from before it reads the first definition file to its end: any
+//   number of readers at once, never beside a writer.
+// - A writing mogura command holds the folder exclusively for the whole command, from
+//   before its first read, so that what it plans from is what it changes.
+// - Every change (store/transaction.h) holds the folder exclusively from before its
+//   journal's first byte to after the journal's removal, so a journal found by a program
+//   that has the exclusive hold is one whose writer is gone: it is played back then.
+//   A reader that finds a journal takes the exclusive hold for the playback (before its
+//   shared one), waiting for a writer still at work.
+// - The desktop program holds nothing between its changes: it keeps the data file open
+//   and takes the exclusive hold for each edit only (one change each). Before each event
+//   it looks for a journal, and where there is one waits for its writer's end (or rolls a
+//   dead writer's change back), so that an event never starts from a half state.
+// - A ReplacingFile holds the folder exclusively from its temporary's making to its rename;
+//   the temporary itself is locked by its maker meanwhile (leftovers.h).
+// A hold that cannot be had is waited for a short, bounded while (a killed holder's lock
+// is gone by then), then refused with kAccessDenied (IoError).
 #pragma once
 
 #include <string>
 
 namespace os {
 
+enum class Hold { Shared, Exclusive };
+
 class FolderHold {
  public:
   FolderHold() = default;
-  // Takes the lock of `folder`. A folder another program holds is waited for a short,
-  // bounded while (a killed holder's lock is gone by then), then refused with
-  // kAccessDenied (IoError).
-  explicit FolderHold(const std::string& folder);
+  explicit FolderHold(const std::string& folder, Hold how = Hold::Exclusive);
   ~FolderHold() { release(); }
-  FolderHold(FolderHold&& other) noexcept : slot_(other.slot_) { other.slot_ = -1; }
+  FolderHold(FolderHold&& other) noexcept : slot_(other.slot_), how_(other.how_) { other.slot_ = -1; }
   FolderHold& operator=(FolderHold&& other) noexcept;
   FolderHold(const FolderHold&) = delete;
   FolderHold& operator=(const FolderHold&) = delete;
@@ -26,6 +45,7 @@ class FolderHold {
 
  private:
   int slot_ = -1;
+  Hold how_ = Hold::Exclusive;
 };
 
 }  // namespace os

@@ -201,6 +201,16 @@ int PosixFileLayer::lock(int handle) {
   return 0;
 }
 
+int PosixFileLayer::lock_shared(int handle) {
+  while (::flock(handle, LOCK_SH | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) return kAccessDenied;
+    if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return 0;
+    return last_error();
+  }
+  return 0;
+}
+
 namespace {
 FileId id_of(const struct stat& st) {
   return FileId{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
@@ -211,6 +221,13 @@ int PosixFileLayer::identity(const std::string& path, FileId& id) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) return last_error();
   id = id_of(st);
+  return 0;
+}
+
+int PosixFileLayer::name_count(const std::string& path, std::uint64_t& names) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return last_error();
+  names = static_cast<std::uint64_t>(st.st_nlink);
   return 0;
 }
 
@@ -264,20 +281,6 @@ int PosixFileLayer::status(int handle, FileStatus& out) {
   struct statfs fs {};
   const bool told = ::fstatfs(handle, &fs) == 0;
   return status_of(st, told ? &fs : nullptr, out);
-}
-
-int PosixFileLayer::list(const std::string& dir, std::vector<std::string>& names) {
-  names.clear();
-  DIR* d = ::opendir(dir.c_str());
-  if (!d) return last_error();
-  errno = 0;
-  while (const dirent* e = ::readdir(d)) {
-    const std::string name = e->d_name;
-    if (name != "." && name != "..") names.push_back(name);
-  }
-  const int rc = errno ? last_error() : 0;
-  ::closedir(d);
-  return rc;
 }
 
 int PosixFileLayer::rename(const std::string& from, const std::string& to) {

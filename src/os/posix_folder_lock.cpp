@@ -24,17 +24,19 @@ struct Held {
   dev_t dev;
   ino_t ino;
   int fd;  // -1 where the folder's file system has no locks
-  int count;
+  int shared;
+  int exclusive;
+  int count() const { return shared + exclusive; }
 };
 
 std::mutex holds_mutex;
 std::vector<Held> holds;  // a slot whose count is 0 is free
 
 // 0 when the lock is taken (or cannot be had on this file system), else the code.
-int take_lock(int fd) {
+int take_lock(int fd, Hold how) {
   const auto deadline = std::chrono::steady_clock::now() + kWait;
   for (;;) {
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return 0;
+    if (::flock(fd, (how == Hold::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return 0;
     if (errno == EINTR) continue;
     // A file system without locks (some network mounts) leaves the folder unguarded
     // rather than unusable.
@@ -47,7 +49,7 @@ int take_lock(int fd) {
 
 }  // namespace
 
-FolderHold::FolderHold(const std::string& folder) {
+FolderHold::FolderHold(const std::string& folder, Hold how) : how_(how) {
   int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   struct stat st {};
   if (fd < 0 || ::fstat(fd, &st) != 0) {
@@ -61,14 +63,23 @@ FolderHold::FolderHold(const std::string& folder) {
   }
   std::lock_guard<std::mutex> guard(holds_mutex);
   for (std::size_t i = 0; i < holds.size(); ++i) {
-    if (holds[i].count > 0 && holds[i].dev == st.st_dev && holds[i].ino == st.st_ino) {
-      ++holds[i].count;
+    Held& h = holds[i];
+    if (h.count() > 0 && h.dev == st.st_dev && h.ino == st.st_ino) {
       ::close(fd);
+      if (how == Hold::Exclusive && h.exclusive == 0) {
+        // From shared to exclusive. The system lets the shared lock go first: where the
+        // exclusive one cannot be had, the shared one is taken again.
+        if (const int rc = take_lock(h.fd, Hold::Exclusive)) {
+          take_lock(h.fd, Hold::Shared);
+          throw IoError(rc);
+        }
+      }
+      ++(how == Hold::Exclusive ? h.exclusive : h.shared);
       slot_ = static_cast<int>(i);
       return;
     }
   }
-  if (const int rc = take_lock(fd)) {
+  if (const int rc = take_lock(fd, how)) {
     ::close(fd);
     throw IoError(rc);
   }
@@ -81,9 +92,9 @@ FolderHold::FolderHold(const std::string& folder) {
     fd = high;
   }
   std::size_t i = 0;
-  while (i < holds.size() && holds[i].count > 0) ++i;
+  while (i < holds.size() && holds[i].count() > 0) ++i;
   if (i == holds.size()) holds.push_back({});
-  holds[i] = Held{st.st_dev, st.st_ino, fd, 1};
+  holds[i] = Held{st.st_dev, st.st_ino, fd, how == Hold::Shared ? 1 : 0, how == Hold::Exclusive ? 1 : 0};
   slot_ = static_cast<int>(i);
 }
 
@@ -91,6 +102,7 @@ FolderHold& FolderHold::operator=(FolderHold&& other) noexcept {
   if (this != &other) {
     release();
     slot_ = other.slot_;
+    how_ = other.how_;
     other.slot_ = -1;
   }
   return *this;
@@ -100,7 +112,12 @@ void FolderHold::release() {
   if (slot_ < 0) return;
   std::lock_guard<std::mutex> guard(holds_mutex);
   Held& h = holds[static_cast<std::size_t>(slot_)];
-  if (--h.count == 0) ::close(h.fd);  // the close lets the lock go
+  --(how_ == Hold::Exclusive ? h.exclusive : h.shared);
+  if (h.count() == 0) {
+    ::close(h.fd);  // the close lets the lock go
+  } else if (how_ == Hold::Exclusive && h.exclusive == 0) {
+    (void)::flock(h.fd, LOCK_SH | LOCK_NB);  // back to the readers' hold
+  }
   slot_ = -1;
 }
 

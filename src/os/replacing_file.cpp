@@ -102,6 +102,9 @@ void ReplacingFile::make_temporary() {
     if (rc == 0) {
       temp_ = std::move(name);
       fs_.take_mode(handle_, target_);
+      // Locked while it lives, so that a program cleaning the folder after a kill
+      // (leftovers.h) knows it is in use.
+      fs_.lock(handle_);
       return;
     }
     handle_ = -1;
@@ -181,20 +184,29 @@ void ReplacingFile::commit(OldPages old) {
     }
     if (int rc = fs_.sync(handle_)) throw IoError(rc);
   }
+  // Closed before the rename, so that a failure leaves the target as it was. Its lock
+  // goes with the close; the folder's hold, kept to the end, still keeps any other
+  // program from taking the temporary for a leftover.
   const int h = handle_;
   handle_ = -1;
   if (int rc = fs_.close(h)) throw IoError(rc);
-  if (expected_) {
-    // Another program (a sync client, an editor, mv) may have put a new file under the
-    // name meanwhile: that file is not ours to replace.
-    FileId id;
-    if (fs_.identity(target_, id) != 0 || id != expected_->id) throw IoError(kFileReplaced);
-    std::int64_t bytes = 0;
-    if (fs_.size_of(target_, bytes) == 0 && bytes != expected_->bytes) throw IoError(kFileReplaced);
-  }
+  // The backup first: it may take a while (a copy to another disk), and a file another
+  // program puts under the name meanwhile must still be found below.
   if (keep_ && !keep_->keep(keep_path_, keep_reason_, keeping_) &&
       keeping_ == Keeping::Required) {
     throw StateNotKept{};
+  }
+  if (expected_) {
+    // Another program (a sync client, an editor, mv) may have put a new file under the
+    // name meanwhile: that file is not ours to replace. Checked as late as can be, right
+    // before the rename.
+    FileId id;
+    std::int64_t bytes = 0;
+    if (fs_.identity(target_, id) != 0 || id != expected_->id ||
+        (fs_.size_of(target_, bytes) == 0 && bytes != expected_->bytes)) {
+      if (keep_) keep_->not_replaced();
+      throw IoError(kFileReplaced);
+    }
   }
   if (int rc = fs_.rename(temp_, target_)) {
     if (keep_) keep_->not_replaced();

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "store/chain_cursor.h"
+#include "text/cp932.h"
+#include "store/transaction.h"
 #include "os/path_rule.h"
 #include "os/replacing_file.h"
 #include "store/work_split.h"
@@ -138,7 +140,8 @@ class Copier {
 // record is the answer. A sound chain reads each record once and ends at the end marker
 // (the cursor's end rule). An edit given up before its end marker was written leaves the
 // chain without one: the copy gets it back, so that the cards before it can be added to.
-std::optional<std::int32_t> copy_chain(DataFile& file, Copier& copy, const Changes& changed) {
+std::optional<std::int32_t> copy_chain(DataFile& file, Copier& copy, const Changes& changed,
+                                       std::vector<std::uint8_t>& reached) {
   ChainCursor walk(file, 0, 0);
   std::optional<std::int32_t> damage_at;
   bool end_missing = false;
@@ -148,6 +151,7 @@ std::optional<std::int32_t> copy_chain(DataFile& file, Copier& copy, const Chang
       break;
     }
     const std::int32_t s = walk.at();
+    reached[static_cast<std::size_t>(s)] = 1;
     const RecordLink& rec = walk.link();
     if (rec.kind != kDeleted && !changed.left_out(s)) copy.add(s);
     if (const ChainEnd end = walk.end(); end != ChainEnd::None) {
@@ -176,10 +180,12 @@ void reopen(DataFile& file) {
 }  // namespace
 
 CompactResult del_record(DataFile& file, const CompactChanges& changes, std::string_view reason) {
+  Change change(file, "compact");
   if (file.data_file_open) file.f_close();
   const std::string source = os::full_path(file.fs(), kDataName);
   file.open_file(source, os::OpenMode::ReadWrite);
   std::optional<std::int32_t> damage_at;  // where the chain left the file or began to loop
+  std::int32_t unreached = 0;              // cards the chain never came to, left out of the copy
   {
     // Without commit the copy is thrown away and QA.QAF stays as it was.
     os::ReplacingFile target(file.fs(), source, file.open_identity());
@@ -192,8 +198,13 @@ CompactResult del_record(DataFile& file, const CompactChanges& changes, std::str
     // to their fields, as building it afresh in compact_buffer would make it.
     const Changes changed(changes, total);
     Copier copy(file, target, changed);
-    damage_at = copy_chain(file, copy, changed);
+    std::vector<std::uint8_t> reached(static_cast<std::size_t>(std::max(total, 0)), 0);
+    damage_at = copy_chain(file, copy, changed, reached);
     if (!damage_at) {
+      for (std::int32_t r = 0; r < total; ++r) {
+        if (!reached[static_cast<std::size_t>(r)] && file.link(r).kind == kCard) ++unreached;
+      }
+      file.confirm_reads();
       copy.finish();
       // The old file stays open, and so locked, until the copy has taken its name. It is
       // not read again: its pages go while the copy goes to the disk, so that closing it
@@ -204,9 +215,16 @@ CompactResult del_record(DataFile& file, const CompactChanges& changes, std::str
     }
   }
   reopen(file);
+  change.commit();
   if (damage_at) {
     report_damage(file, *damage_at);
     return CompactResult::Damaged;
+  }
+  if (unreached > 0) {
+    // Never dropped in silence: the user is told how many, and where they still are.
+    std::string text = std::to_string(unreached) + text::sj("枚のカードはチェーンから外れていたため、整理後のデータに含まれていません。");
+    if (file.keep_hook) text += text::sj("整理の直前のバックアップに残っています。");
+    file.host().message_box(text, text::sj("データの整理"), host::Buttons::Ok);
   }
   return CompactResult::Done;
 }

@@ -8,6 +8,7 @@
 
 #include "os/io_result.h"
 #include "os/path_rule.h"
+#include "store/transaction.h"
 #include "text/sjis.h"
 
 namespace store {
@@ -42,7 +43,9 @@ int DataFile::probe(std::string_view name) {
   int h = -1;
   const os::OpenMode mode = use == Use::Write ? os::OpenMode::ReadWrite : os::OpenMode::ReadOnly;
   if (const int rc = fs_.open(std::string(name), mode, h)) return rc;
-  int code = use == Use::Beside ? 0 : fs_.lock(h);
+  // Programs that have the file open share its lock; only a whole-file replacement
+  // holds it exclusively (the folder's hold orders the writers).
+  int code = use == Use::Beside ? 0 : fs_.lock_shared(h);
   if (code) {
     // Our own open of the same file holds the lock: that is no other program.
     const std::optional<os::FileId> own = open_identity();
@@ -78,11 +81,10 @@ void DataFile::open_file(const std::string& path, os::OpenMode mode) {
     unmap_file();
     fs_.close(handle_);
     handle_ = -1;
-    folder_.release();
   }
-  // The folder first: no other program writes there while the file is open.
+  // The file is held shared (folder_lock.h): other programs read it and change it beside
+  // this one, each change under the folder's exclusive hold.
   const std::string full = os::absolute(fs_, path);
-  os::FolderHold folder = use == Use::Beside ? os::FolderHold() : os::FolderHold(os::folder_of(full));
   // Creating truncates: an existing file is first opened and locked, so that one held
   // by another program is refused before its contents are gone.
   int guard = -1;
@@ -97,7 +99,7 @@ void DataFile::open_file(const std::string& path, os::OpenMode mode) {
   if (guard >= 0) fs_.close(guard);
   if (rc) throw os::IoError(rc);
   std::int64_t bytes = 0;
-  if ((use != Use::Beside && (rc = fs_.lock(h))) || (rc = fs_.size(h, bytes))) {
+  if ((use != Use::Beside && (rc = fs_.lock_shared(h))) || (rc = fs_.size(h, bytes))) {
     fs_.close(h);
     throw os::IoError(rc);
   }
@@ -108,7 +110,6 @@ void DataFile::open_file(const std::string& path, os::OpenMode mode) {
   }
   handle_ = h;
   open_name_ = full;
-  folder_ = std::move(folder);
   size_bytes_ = bytes;
   pos_ = 0;
   looked_ = -1;
@@ -138,11 +139,11 @@ std::int32_t DataFile::file_records() {
 void DataFile::close_checked() {
   if (handle_ < 0) throw os::IoError(os::kFileNotOpen);
   settle();
+  if (journal_) sync();
   unmap_file();
   const int h = handle_;
   handle_ = -1;
   const int rc = fs_.close(h);
-  folder_.release();
   if (rc) throw os::IoError(rc);
 }
 
@@ -294,10 +295,13 @@ int DataFile::try_write() {
 int DataFile::try_close() {
   if (handle_ < 0) return os::kFileNotOpen;
   settle();
+  // What a change wrote is on the disk before the file is let go.
+  if (journal_) {
+    if (int rc = fs_.sync(handle_)) return rc;
+  }
   if (int rc = fs_.close(handle_)) return rc;
   unmap_file();
   handle_ = -1;
-  folder_.release();
   return 0;
 }
 
@@ -319,9 +323,86 @@ void DataFile::check_still_named() {
     throw os::IoError(os::kFileReplaced);
 }
 
+bool DataFile::as_left() {
+  try {
+    check_still_named();
+  } catch (const os::IoError&) {
+    return false;
+  }
+  return true;
+}
+
 void DataFile::f_write() {
+  if (!journal_) {
+    Change change(*this, "write");
+    f_write();
+    change.commit();
+    return;
+  }
   check_still_named();
-  retry([this] { return try_write(); });
+  // A journal that cannot be written is told and retried as the write would be.
+  retry([this] {
+    try {
+      guard_write(pos_);
+    } catch (const os::IoError& e) {
+      return e.code();
+    }
+    return try_write();
+  });
+}
+
+void DataFile::guard_write(std::int32_t r) {
+  if (!journal_->started() || !journal_->covers(r)) protect({r});
+  journal_->touched();
+}
+
+std::string DataFile::data_path() {
+  if (!data_file_name.empty() && data_file_name[0] == '/') return data_file_name;
+  return os::full_path(fs_, data_file_name);
+}
+
+void DataFile::protect(const std::vector<std::int32_t>& records) {
+  if (!journal_) return;
+  if (!journal_->started()) journal_->before_first_write(*this);
+  std::vector<std::pair<std::int32_t, std::string>> images;
+  const std::int32_t old = std::min(journal_->old_records(), handle_ >= 0 ? file_records() : 0);
+  bool any = false;
+  for (const std::int32_t r : records) any = any || (r >= 0 && r < old && !journal_->covers(r));
+  if (any) {
+    // Read past the mapping and the record buffer, which stay as the caller left them;
+    // neighbours in one read.
+    std::vector<std::int32_t> wanted;
+    for (const std::int32_t r : records) {
+      if (r >= 0 && r < old && !journal_->covers(r)) wanted.push_back(r);
+    }
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    std::string run;
+    for (std::size_t i = 0; i < wanted.size();) {
+      std::size_t j = i + 1;
+      while (j < wanted.size() && wanted[j] == wanted[j - 1] + 1 && j - i < 4096) ++j;
+      run.resize((j - i) * kRecordSize);
+      std::size_t got = 0;
+      if (int rc = fs_.read_at(handle_, static_cast<std::int64_t>(wanted[i]) * kRecordSize, run.data(), run.size(), got))
+        throw os::IoError(rc);
+      if (got != run.size()) throw os::IoError(os::kReadPastEnd);
+      for (std::size_t k = i; k < j; ++k) images.emplace_back(wanted[k], run.substr((k - i) * kRecordSize, kRecordSize));
+      i = j;
+    }
+  }
+  journal_->cover_records(std::move(images));
+}
+
+void DataFile::sync() {
+  if (handle_ < 0) throw os::IoError(os::kFileNotOpen);
+  if (int rc = fs_.sync(handle_)) throw os::IoError(rc);
+}
+
+void DataFile::forget_view() {
+  settle();
+  unmap_file();
+  std::int64_t bytes = 0;
+  if (handle_ >= 0 && fs_.size(handle_, bytes) == 0) size_bytes_ = bytes;
 }
 bool DataFile::reserve(std::int32_t records) {
   const std::int64_t bytes = static_cast<std::int64_t>(records) * kRecordSize;
@@ -339,6 +420,17 @@ void DataFile::cut_back(std::int32_t records) {
   if (handle_ < 0) throw os::IoError(os::kFileNotOpen);
   const std::int64_t bytes = static_cast<std::int64_t>(records) * kRecordSize;
   if (bytes >= size_bytes_) return;
+  if (!journal_) {
+    Change change(*this, "write");
+    cut_back(records);
+    change.commit();
+    return;
+  }
+  // The records cut away are covered as those written over are.
+  std::vector<std::int32_t> cut;
+  for (std::int32_t r = records; r < file_records(); ++r) cut.push_back(r);
+  protect(cut);
+  journal_->touched();
   settle();
   if (int rc = fs_.truncate(handle_, bytes)) throw os::IoError(rc);
   size_bytes_ = bytes;

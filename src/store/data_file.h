@@ -20,6 +20,8 @@
 
 namespace store {
 
+class Journal;
+
 class DataFile {
  public:
   DataFile(os::FileLayer& fs, host::Host& host) : fs_(fs), host_(host) {}
@@ -147,6 +149,24 @@ class DataFile {
   os::FileLayer& fs() { return fs_; }
   host::Host& host() { return host_; }
 
+  // The full name of data_file_name.
+  std::string data_path();
+  // The journal of the change running on this file (transaction.h), if any: every write
+  // is covered by it before it is made. A write outside a change is a change of its own.
+  Journal* journal() const { return journal_; }
+  void set_journal(Journal* j) { journal_ = j; }
+  // Puts the bytes of `records` into the running change's journal before they are
+  // overwritten, in one piece (one sync) instead of one at each write. Nothing outside a
+  // change.
+  void protect(const std::vector<std::int32_t>& records);
+  // Syncs the open file (checked I/O).
+  void sync();
+  // The file was changed behind this program's back (a change rolled back): nothing read
+  // before is trusted, and its size is read anew.
+  void forget_view();
+  // The name the file was opened by still names it, at the size this program left it.
+  bool as_left();
+
  private:
   int try_read();
   int try_write();
@@ -169,11 +189,14 @@ class DataFile {
   // or the file there has another size than this one expects.
   void check_still_named();
 
+  // Before a write of record `r`: the journal covers it.
+  void guard_write(std::int32_t r);
+
   os::FileLayer& fs_;
   host::Host& host_;
+  Journal* journal_ = nullptr;
   int handle_ = -1;
   std::string open_name_;  // the full name the file was opened by
-  os::FolderHold folder_;
   std::int32_t pos_ = 0;
   // The file's size as this program knows it: as it was opened, grown by its writes. A
   // file that is found at another size was changed by someone else.

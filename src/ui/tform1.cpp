@@ -58,7 +58,12 @@ TForm1::TForm1(app::Program& program) : prog(program) {
 }
 
 void TForm1::run(const std::function<void()>& handler) {
-  const std::optional<os::IoError> failed = failure_of(handler);
+  const std::optional<os::IoError> failed = failure_of([&] {
+    // Another program's change still at work is waited for, a killed one's rolled back,
+    // before the event reads anything (folder_lock.h).
+    prog.recover_folder();
+    handler();
+  });
   if (!failed) return;
   prog.host.set_cursor(host::Cursor::Default);
   prog.host.io_error_box(os::error_text(*failed));

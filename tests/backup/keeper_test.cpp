@@ -161,18 +161,6 @@ TEST_F(Keeper, ANumberTakenForAStateNotKeptOrTakenAwayIsGivenBack) {
   EXPECT_EQ(backup::folder_names(os::posix_file_layer(), folder).size(), 3u);  // 0000000001, folder, sequence
 }
 
-TEST_F(Keeper, AChangeThatRewritesMostOfTheFileIsKeptWhole) {
-  write_file("QA.QAF", std::string(1000, 'a'));
-  backup::Keeper k = make(root());
-  ASSERT_TRUE(k.keep_before_images(data(), os::BeforeImages{1000, {{0, std::string(340, 'a')}}, {}}, "add",
-                                   os::Keeping::Wanted));
-  EXPECT_EQ(k.last_made()->kind, backup::Kind::Changes);
-  ASSERT_TRUE(k.keep_before_images(data(), os::BeforeImages{1000, {{0, std::string(680, 'a')}}, {}},
-                                   "class-insert", os::Keeping::Wanted));
-  EXPECT_EQ(k.last_made()->kind, backup::Kind::Full);
-  EXPECT_EQ(read_file(k.last_made()->path + "/QA.QAF"), std::string(1000, 'a'));
-}
-
 TEST_F(Keeper, TheFaultLayerReachesEveryFileCallOfABackup) {
   write_file("QA.QAF", "cards");
   write_file("QA.CTL", "1.\r\n");

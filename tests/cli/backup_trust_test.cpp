@@ -42,25 +42,6 @@ Files files_of(const std::string& folder) {
   return files;
 }
 
-// What a change in place overwrote to turn `before` into `after`, as its transaction
-// hands it over: the old size, the old bytes of each record that differs, the definition
-// files it replaced.
-os::BeforeImages images_between(const Files& before, const Files& after) {
-  os::BeforeImages images;
-  const std::string& old = *before[0];
-  const std::string& now = *after[0];
-  images.old_size = static_cast<std::int64_t>(old.size());
-  for (std::size_t at = 0; at < old.size(); at += kRecord) {
-    if (old.compare(at, kRecord, now, std::min(at, now.size()), kRecord) != 0) {
-      images.records.emplace_back(static_cast<std::int64_t>(at), old.substr(at, kRecord));
-    }
-  }
-  for (std::size_t i = 1; i < before.size(); ++i) {
-    if (before[i] != after[i]) images.files.emplace_back(kFolderFiles[i], before[i]);
-  }
-  return images;
-}
-
 // The backups a listing shows, without its closing total line.
 std::vector<std::string> backup_lines(const std::string& out) {
   std::vector<std::string> lines;
@@ -82,30 +63,15 @@ class TrustedBackups : public InWorkDir {
     for (const char* card : {"--class 1 --subject a", "--class 1 --subject b", "--class 2 --subject c"}) {
       ASSERT_EQ(mogura(std::string("-C w add ") + card).code, 0);
     }
+    // Every edit keeps a backup: the cards made here are the starting state, not steps.
+    std::filesystem::remove_all(*backup::backups_root());
   }
-  // Runs an edit in place as its transaction will: the keeper takes what it is about to
-  // overwrite before the folder is touched. The edit is made on a copy to find that out,
-  // then its files take the folder's place.
+  // An edit written in place: its transaction hands what it overwrites to the keeper.
   void edit_in_place(const std::string& args) {
     const Files before = files_of("w");
-    std::filesystem::remove_all("next");
-    std::filesystem::copy("w", "next");
-    const ToolRun run = mogura("-C next " + args);
+    const ToolRun run = mogura("-C w " + args);
     ASSERT_EQ(run.code, 0) << args << ": " << run.err;
-    const Files after = files_of("next");
-    ASSERT_NE(before, after) << args;
-    const std::string reason = args.substr(0, args.find(" --"));
-    ASSERT_TRUE(keeper.keep_before_images(dir.file("w/QA.QAF"), images_between(before, after), reason,
-                                          os::Keeping::Required))
-        << warnings.back();
-    for (std::size_t i = 0; i < after.size(); ++i) {
-      const std::string path = std::string("w/") + kFolderFiles[i];
-      if (after[i]) {
-        write_file(path, *after[i]);
-      } else {
-        std::filesystem::remove(path);
-      }
-    }
+    ASSERT_NE(before, files_of("w")) << args;
   }
   std::vector<std::string> listed() { return backup_lines(mogura("-C w backups").out); }
 
@@ -259,7 +225,11 @@ TEST_F(TrustedBackups, AClockSetWrongDecidesNothing) {
     before.push_back(files_of("w"));
     ASSERT_EQ(mogura("-C w compact").code, 0);
   }
-  const std::vector<std::string> lines = listed();
+  // Each add kept what it overwrote too: the compactions are looked at.
+  std::vector<std::string> lines;
+  for (const std::string& line : listed()) {
+    if (line.find("\tcompact\t") != std::string::npos) lines.push_back(line);
+  }
   ASSERT_GE(lines.size(), 20u);
   // The five newest are the five made last, whatever their times say.
   for (int n = 1; n <= 5; ++n) {
@@ -284,15 +254,16 @@ TEST_F(TrustedBackups, AMovedFolderKeepsItsBackupsAndAnotherFoldersCanBeRestored
   // What came after the move is kept with what came before.
   ASSERT_EQ(mogura("-C cards-2026 add --class 1 --subject z").code, 0);
   ASSERT_EQ(mogura("-C cards-2026 compact").code, 0);
-  EXPECT_EQ(backup_lines(mogura("-C cards-2026 backups").out).size(), 2u);
+  // The add's and the compaction's.
+  EXPECT_EQ(backup_lines(mogura("-C cards-2026 backups").out).size(), 3u);
 
   // A copy is another folder: it has none of its own, but takes one of the first's.
   std::filesystem::copy("cards-2026", "copy");
   EXPECT_EQ(mogura("-C copy backups").code, 1);
   const std::vector<std::string> every = backup_lines(mogura("backups --all").out);
-  ASSERT_EQ(every.size(), 2u);
+  ASSERT_EQ(every.size(), 3u);
   for (const std::string& line : every) EXPECT_NE(line.find("\t" + dir.file("cards-2026")), std::string::npos) << line;
-  ASSERT_EQ(mogura("-C copy restore 2 --from " + dir.file("cards-2026")).code, 0);
+  ASSERT_EQ(mogura("-C copy restore 3 --from " + dir.file("cards-2026")).code, 0);
   EXPECT_TRUE(files_of("copy") == before_compact);
   // The copy kept the state the restore replaced, among its own.
   EXPECT_EQ(backup_lines(mogura("-C copy backups").out).size(), 1u);

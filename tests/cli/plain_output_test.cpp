@@ -141,7 +141,11 @@ TEST_F(PlainOutput, TheDamageMessageSaysWhenCompactionMendsTheFile) {
     EXPECT_EQ(r.code, 1) << edit;
     EXPECT_EQ(r.err, "ﾃﾞｰﾀ保管が異常です。終了します" + hint) << edit;
   }
-  ASSERT_EQ(mogura("compact").code, 0);
+  // The walk ends at the file's last record: the start records behind it on the chain are
+  // left out, and said to be.
+  const testing_support::ToolRun compacted = mogura("compact");
+  ASSERT_EQ(compacted.code, 1) << compacted.err;
+  EXPECT_NE(compacted.err.find("枚のカードはチェーンから外れていたため"), std::string::npos) << compacted.err;
   EXPECT_EQ(mogura("add --class 1 --subject b").code, 0);
   // Damage that compaction does not mend says nothing of it.
   const std::string file = read_file("QA.QAF");

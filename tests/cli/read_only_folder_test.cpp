@@ -30,7 +30,7 @@ std::vector<std::string> names_in(const std::string& folder) {
 }
 
 const char* const kReaders[] = {"check", "count", "classes", "list --class 1", "list --k1 apple",
-                                "show 1 --class 1", "preset 1", "backups", "count --json"};
+                                "show 1 --class 1", "preset 1", "count --json"};
 
 class UnwritableFolder : public testing_support::InWorkDir {
  protected:

@@ -72,11 +72,12 @@ class TrackingLayer : public os::FileLayer {
   int close(int h) override;
   int lock(int h) override { return inner_.lock(h); }
   int size_of(const std::string& path, std::int64_t& bytes) override { return inner_.size_of(path, bytes); }
+  int lock_shared(int h) override { return inner_.lock_shared(h); }
   int identity(const std::string& path, os::FileId& id) override { return inner_.identity(path, id); }
+  int name_count(const std::string& path, std::uint64_t& names) override { return inner_.name_count(path, names); }
   int identity(int h, os::FileId& id) override { return inner_.identity(h, id); }
   int status(const std::string& path, os::FileStatus& out) override { return inner_.status(path, out); }
   int status(int h, os::FileStatus& out) override { return inner_.status(h, out); }
-  int list(const std::string& dir, std::vector<std::string>& names) override { return inner_.list(dir, names); }
   int rename(const std::string& from, const std::string& to) override { return inner_.rename(from, to); }
   int remove(const std::string& path) override { return inner_.remove(path); }
   int sync_dir(const std::string& dir) override { return inner_.sync_dir(dir); }

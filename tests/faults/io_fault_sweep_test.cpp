@@ -26,8 +26,10 @@
 #include "support/scripted_host.h"
 #include "store/chain_index.h"
 #include "store/compaction.h"
+#include "store/transaction.h"
 #include "support/fault_file_layer.h"
 #include "os/io_result.h"
+#include "os/path_rule.h"
 #include "support/work_dir.h"
 #include "text/cp932.h"
 #include "ui/forms.h"
@@ -459,6 +461,9 @@ TEST_P(IoFaults, EveryFaultEndsWithItsMessageAndLosesNothing) {
             r.forms.reset();
             r.program.reset();
             r.disk.close_leftovers();
+            // A change that could not even roll itself back is rolled back by the next
+            // opener: the folder is judged as that one finds it.
+            store::recover(os::posix_file_layer(), os::full_path(os::posix_file_layer(), "QA.QAF"));
             outcome = snapshot(sc.files);
             expect(leftovers().empty(), "a temporary file was left behind");
 

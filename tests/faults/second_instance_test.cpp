@@ -61,41 +61,32 @@ class SecondInstance : public testing_support::InWorkDir {
   std::string before;
 };
 
-TEST_F(SecondInstance, FindsTheHeldFileMissingAndCannotWriteIt) {
+TEST_F(SecondInstance, OpensTheFileTooButCannotReplaceIt) {
   EXPECT_TRUE(first.exist("QA.QAF"));  // its own file
-  EXPECT_FALSE(second.exist("QA.QAF"));
-  EXPECT_FALSE(second.exist(path()));
+  EXPECT_TRUE(second.exist("QA.QAF"));
   second.quiz_open();
-  EXPECT_FALSE(second.data_file_open);
-  EXPECT_FALSE(second.handle_open());
-
-  EXPECT_EQ(code_of([&] { second.open_file(path(), os::OpenMode::ReadWrite); }), os::kAccessDenied);
-  EXPECT_EQ(code_of([&] { second.open_file(path(), os::OpenMode::ReadOnly); }), os::kAccessDenied);
+  EXPECT_TRUE(second.data_file_open);
+  second.f_close();
   // Creating anew is refused before the file is truncated.
   EXPECT_EQ(code_of([&] { second.open_file(path(), os::OpenMode::Create); }), os::kAccessDenied);
   EXPECT_EQ(code_of([&] { store::write_new_data_file(second, path()); }), os::kAccessDenied);
   EXPECT_EQ(code_of([&] { csv::import_file(os::posix_file_layer(), "in.csv", path()); }), os::kAccessDenied);
   EXPECT_EQ(code_of([&] { os::write_whole_file(os::posix_file_layer(), path(), "x"); }),
             os::kAccessDenied);
-  EXPECT_EQ(code_of([&] { store::del_record(second); }), os::kAccessDenied);
   EXPECT_EQ(read_file("QA.QAF"), before);
   EXPECT_TRUE(testing_support::temporaries().empty());
   // The holder's file is as it was, and still its to use.
   first.read_record(1);
   EXPECT_EQ(first.record_buffer.subject.str(), "subject c1n1");
 
-  // Once the holder has closed it, the file is free for the other.
+  // Once the holder has closed it, the file may be replaced by the other.
   first.f_close();
-  EXPECT_TRUE(second.exist("QA.QAF"));
-  second.quiz_open();
-  EXPECT_TRUE(second.data_file_open);
-  EXPECT_FALSE(first.exist("QA.QAF"));
+  EXPECT_EQ(code_of([&] { store::write_new_data_file(second, path()); }), 0);
 }
 
 TEST_F(SecondInstance, TheHolderReopensCompactsAndExports) {
   first.quiz_open();  // opened again over itself
   EXPECT_TRUE(first.data_file_open);
-  EXPECT_FALSE(second.exist("QA.QAF"));
 
   // Compaction: its copy renamed over QA.QAF, and the new file is held when reopened.
   first.read_record(2);
@@ -105,15 +96,13 @@ TEST_F(SecondInstance, TheHolderReopensCompactsAndExports) {
   EXPECT_TRUE(first.data_file_open);
   EXPECT_EQ(read_file("QA.QAF").size(), before.size() - store::kRecordSize);
   EXPECT_TRUE(first.exist("QA.QAF"));
-  EXPECT_FALSE(second.exist("QA.QAF"));
-  EXPECT_EQ(code_of([&] { second.open_file(path(), os::OpenMode::ReadWrite); }), os::kAccessDenied);
+  EXPECT_EQ(code_of([&] { os::write_whole_file(os::posix_file_layer(), path(), "x"); }), os::kAccessDenied);
 
   // Export closes the data file, walks it into QA.CSV and holds it again.
   first.f_close();
   EXPECT_TRUE(csv::export_file(first, path(), os::full_path(os::posix_file_layer(), "QA.CSV")));
   EXPECT_TRUE(first.data_file_open);
   EXPECT_NE(read_file("QA.CSV").find("subject c3n2"), std::string::npos);
-  EXPECT_FALSE(second.exist("QA.QAF"));
 }
 
 // A second process: a child that opens QA.QAF as the data file, holds it until told to
@@ -172,18 +161,17 @@ TEST_F(HeldByAnotherProcess, TheToolLeavesTheFileAlone) {
   const std::string ctl = read_file("QA.CTL");
   hold();
 
-  // The held file is in use, which every command says; none counts it as empty.
-  for (const char* command : {"count", "list --class 1", "check", "compact", "classes"}) {
+  // Readers read the file the other program has open.
+  for (const char* command : {"count", "list --class 1", "check", "classes"}) {
     const faults_test::Run run = mogura(command);
-    EXPECT_EQ(run.code, 2) << command;
-    EXPECT_EQ(run.out, "") << command;
-    EXPECT_EQ(run.err, "ﾌｧｲﾙへのｱｸｾｽが拒否されました\n") << command;
+    EXPECT_EQ(run.code, 0) << command;
+    EXPECT_EQ(run.err, "") << command;
   }
+  // A file another program has open is not replaced under it.
   const faults_test::Run made = mogura("new --yes");
   EXPECT_EQ(made.code, 2);
   EXPECT_EQ(made.err, "ﾌｧｲﾙへのｱｸｾｽが拒否されました\n");
   EXPECT_EQ(mogura("import QA.CSV --yes").code, 2);
-  EXPECT_EQ(mogura("export --yes").code, 2);
   EXPECT_EQ(read_file("QA.QAF"), before);
   EXPECT_EQ(read_file("QA.CTL"), ctl);
   EXPECT_TRUE(testing_support::temporaries().empty());
@@ -194,7 +182,7 @@ TEST_F(HeldByAnotherProcess, TheToolLeavesTheFileAlone) {
   EXPECT_EQ(mogura("compact").code, 0);
 }
 
-TEST_F(HeldByAnotherProcess, NewFileFromTheMenuIsRefused) {
+TEST_F(HeldByAnotherProcess, TheWindowOpensTheFileTooAndDoesNotReplaceIt) {
   ASSERT_EQ(mogura("new").code, 0);
   const std::string before = read_file("QA.QAF");
   hold();
@@ -202,15 +190,10 @@ TEST_F(HeldByAnotherProcess, NewFileFromTheMenuIsRefused) {
   app::Program program(os::posix_file_layer(), host);
   ui::Forms forms(program);
   forms.Form1.event([&] { forms.Form1.FormCreate(1024); });
-  // Start-up tells why the window is empty (another program has the file), and goes on
-  // as with no data file.
-  EXPECT_FALSE(program.file.data_file_open);
+  EXPECT_TRUE(program.file.data_file_open);
   EXPECT_TRUE(host.io_errors.empty());
-  const std::vector<host::ScriptedHost::Message> told = host.take_messages();
-  ASSERT_EQ(told.size(), 1u);
-  EXPECT_NE(told[0].text.find(text::sj("ほかのもぐら手帖かmoguraが使っています")), std::string::npos);
+  host.answers.push_back(host::Answer::Ok);
   forms.Form1.event([&] { forms.Form1.KO1Click(); });
-  EXPECT_TRUE(host.messages.empty());  // no question about a file that cannot be replaced
   ASSERT_EQ(host.io_errors.size(), 1u);
   EXPECT_EQ(host.io_errors[0], text::sj("ﾌｧｲﾙへのｱｸｾｽが拒否されました"));
   EXPECT_EQ(read_file("QA.QAF"), before);

@@ -11,6 +11,7 @@
 
 #include "support/fault_file_layer.h"
 #include "os/io_result.h"
+#include "os/leftovers.h"
 #include "support/work_dir.h"
 
 namespace {
@@ -173,6 +174,51 @@ TEST_F(TextIoTest, UnfinishedRewriteIsDroppedWithoutCommit) {
   }
   EXPECT_EQ(read_file(target), "old\r\n");
   EXPECT_EQ(files(), std::vector<std::string>{"QA.CTL"});
+}
+
+// A backup that takes a while (a copy to another disk) while another program renames a
+// new file over the target: the newcomer is kept, and the temporary goes.
+TEST_F(TextIoTest, AFileRenamedOverTheTargetDuringTheBackupIsKept) {
+  write_file(target, "old\r\n");
+  struct Renamer : os::KeepHook {
+    std::string target;
+    bool told_not_replaced = false;
+    bool keep(const std::string&, std::string_view, os::Keeping) override {
+      write_file(target + ".other", "theirs\r\n");
+      std::filesystem::rename(target + ".other", target);
+      return true;
+    }
+    void not_replaced() override { told_not_replaced = true; }
+  } hook;
+  hook.target = target;
+  os::FileId id;
+  ASSERT_EQ(posix.identity(target, id), 0);
+  EXPECT_EQ(code_of([&] {
+              os::ReplacingFile out(posix, target);
+              out.expect_target(id, 5);
+              out.keep_before_rename(&hook, target, "compact");
+              out.append("ours\r\n");
+              out.commit();
+            }),
+            os::kFileReplaced);
+  EXPECT_EQ(read_file(target), "theirs\r\n");
+  EXPECT_TRUE(hook.told_not_replaced);
+  EXPECT_EQ(files(), std::vector<std::string>{"QA.CTL"});
+}
+
+TEST(LeftoverNames, OnlyTheTemporariesOfARewriteAreTaken) {
+  struct Case {
+    const char* name;
+    const char* end;
+    bool temporary;
+  } const cases[] = {
+      {"QA.QAF.a1B2c3.tmp", "", true},      {"QA.CTL.ZZZZZZ.tmp", "", true},
+      {"1-2.idx.abcdef.tmp", ".idx", true}, {"QA.QAF.a1B2c3.tmp", ".idx", false},
+      {"QA.QAF.a1B2c.tmp", "", false},      {"QA.QAF.a1B2c3!.tmp", "", false},
+      {".a1B2c3.tmp", "", false},           {"notes.tmp", "", false},
+      {"QA.QAF.a-B2c3.tmp", "", false},     {"QA.QAF.journal", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(os::temporary_name(c.name, c.end), c.temporary) << c.name << " " << c.end;
 }
 
 }  // namespace

@@ -457,6 +457,7 @@ class PlainWalks {
   bool compact(std::string& copy) {
     std::int32_t s = 0, holder = 0, t = 0;
     bool end_missing = false;
+    std::vector<bool> reached(static_cast<std::size_t>(total()), false);
     for (std::int32_t reads = 0;; ++reads) {
       if (s == total() && reads > 0) {
         end_missing = true;
@@ -464,6 +465,7 @@ class PlainWalks {
       }
       if (s < 0 || s >= total()) return damaged(holder), false;
       if (reads >= total()) return damaged(s), false;
+      reached[static_cast<std::size_t>(s)] = true;
       const QuizRecord src = read(s);
       if (src.kind != store::kDeleted) {
         const QuizRecord::Bytes b = store_test::compacted(src, ++t);
@@ -483,6 +485,18 @@ class PlainWalks {
       end.blank_texts();
       const QuizRecord::Bytes b = store_test::compacted(end, ++t);
       copy.append(reinterpret_cast<const char*>(b.data()), b.size());
+    }
+    // Cards the chain never came to are told of, not dropped in silence.
+    int unreached = 0;
+    for (std::int32_t r = 0; r < total(); ++r) {
+      const QuizRecord rec =
+          QuizRecord::decode(reinterpret_cast<const std::uint8_t*>(bytes_.data()) + static_cast<std::size_t>(r) * store::kRecordSize);
+      if (!reached[static_cast<std::size_t>(r)] && rec.kind == store::kCard) ++unreached;
+    }
+    if (unreached > 0) {
+      messages_.push_back(text::to_utf8(std::to_string(unreached) +
+                                        text::sj("枚のカードはチェーンから外れていたため、整理後のデータに含まれていません。")) +
+                          " | " + text::sj("データの整理"));
     }
     return true;
   }

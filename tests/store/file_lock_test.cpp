@@ -1,5 +1,6 @@
-// A data file open in one program is held: a second one sees it as missing and may
-// neither truncate nor replace it, while the holder itself goes on using it.
+// A data file open in one program is shared: a second one opens it too (the folder's hold
+// orders their changes), but may neither truncate nor replace it, while the holder
+// itself goes on using it.
 #include <gtest/gtest.h>
 
 #include "record_files.h"
@@ -20,18 +21,13 @@ class FileLockTest : public StoreTest {
   store::DataFile other{os::posix_file_layer(), other_host};  // a second program
 };
 
-TEST_F(FileLockTest, HeldFileCountsAsMissingForAnotherProgramOnly) {
-  EXPECT_TRUE(file.exist("QA.QAF"));  // its own open file is no obstacle
-  EXPECT_FALSE(other.exist("QA.QAF"));
-  other.quiz_open();
-  EXPECT_FALSE(other.data_file_open);
-  EXPECT_TRUE(other_host.messages.empty());
-
-  file.f_close();  // the lock goes with the close
+TEST_F(FileLockTest, AnOpenFileIsOpenToAnotherProgramToo) {
+  EXPECT_TRUE(file.exist("QA.QAF"));
   EXPECT_TRUE(other.exist("QA.QAF"));
   other.quiz_open();
   EXPECT_TRUE(other.data_file_open);
-  EXPECT_FALSE(file.exist("QA.QAF"));
+  EXPECT_TRUE(other_host.messages.empty());
+  EXPECT_TRUE(file.exist("QA.QAF"));
 }
 
 TEST_F(FileLockTest, HeldFileIsNeitherTruncatedNorReplaced) {
@@ -69,7 +65,7 @@ TEST_F(FileLockTest, HolderCreatesItsOwnFileAnew) {
   store::write_new_data_file(file, dir.file("QA.QAF"));
   EXPECT_EQ(read_file("QA.QAF"), file_bytes(new_file_records()));
   EXPECT_TRUE(file.data_file_open);
-  EXPECT_FALSE(other.exist("QA.QAF"));
+  EXPECT_TRUE(other.exist("QA.QAF"));
 }
 
 }  // namespace

@@ -87,6 +87,10 @@ int FaultFileLayer::lock(int handle) {
   if (int rc = code_of(FileOp::Lock)) return rc;
   return inner_.lock(handle);
 }
+int FaultFileLayer::lock_shared(int handle) {
+  if (int rc = code_of(FileOp::Lock)) return rc;
+  return inner_.lock_shared(handle);
+}
 int FaultFileLayer::rename(const std::string& from, const std::string& to) {
   if (int rc = code_of(FileOp::Rename)) return rc;
   return inner_.rename(from, to);

@@ -51,13 +51,14 @@ class FaultFileLayer : public FileLayer {
   int lock(int handle) override;
   int size_of(const std::string& path, std::int64_t& bytes) override;
   int identity(const std::string& path, FileId& id) override { return inner_.identity(path, id); }
+  int name_count(const std::string& path, std::uint64_t& names) override { return inner_.name_count(path, names); }
   int identity(int handle, FileId& id) override { return inner_.identity(handle, id); }
   int status(const std::string& path, FileStatus& out) override { return inner_.status(path, out); }
   int status(int handle, FileStatus& out) override { return inner_.status(handle, out); }
-  int list(const std::string& dir, std::vector<std::string>& names) override { return inner_.list(dir, names); }
   int rename(const std::string& from, const std::string& to) override;
   int remove(const std::string& path) override;
   int sync_dir(const std::string& dir) override;
+  int lock_shared(int handle) override;
   std::string current_dir() override { return inner_.current_dir(); }
   // Folder calls (make, remove, list) count as Folder; link and clone as Link; look
   // is passed on as identity is.

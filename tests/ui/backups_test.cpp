@@ -2,6 +2,8 @@
 // end of a session that changed the folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <vector>
 
@@ -30,6 +32,8 @@ class DesktopBackups : public testing_support::FormsTest {
     main().showclick();
     click_class(0);
     host.take_messages();
+    // Every edit keeps a backup: the cards made here are the starting state, not steps.
+    std::filesystem::remove_all(*backup::backups_root());
   }
   std::vector<backup::Backup> listed() {
     const auto root = backup::backups_root();
@@ -99,7 +103,9 @@ TEST_F(DesktopBackups, ASessionThatChangedTheFolderIsKeptAtItsEnd) {
   const std::vector<std::string> edited = files();
   ASSERT_NE(edited, first);
   main().event([&] { main().FormClose(); });
-  ASSERT_EQ(listed().size(), 2u);
+  // The add kept what it overwrote; the session's end keeps the folder as it left it.
+  ASSERT_EQ(listed().size(), 3u);
+  EXPECT_EQ(listed()[1].reason, "add");
   EXPECT_EQ(listed()[0].reason, "session");
   EXPECT_EQ(files_of(listed()[0]), edited);
 }

@@ -1,5 +1,6 @@
-// A second window on a folder whose data file the first window holds says so plainly,
-// and works on as with no data file; the data file is left as it was.
+// A second window on a folder the first window has open works beside it: each holds the
+// folder only while it writes, so both read the same cards, and the data file is left as
+// it was by the opening.
 #include <gtest/gtest.h>
 
 #include "support/forms_fixture.h"
@@ -8,11 +9,10 @@ namespace {
 
 using testing_support::FormsTest;
 using testing_support::read_file;
-using testing_support::sj;
 
 class SecondWindow : public FormsTest {};
 
-TEST_F(SecondWindow, OnAHeldFolderItSaysTheFirstHasIt) {
+TEST_F(SecondWindow, OnAFolderTheFirstHasOpenBothWork) {
   start();
   main().event([&] { main().KO1Click(); });
   host.take_messages();
@@ -22,12 +22,10 @@ TEST_F(SecondWindow, OnAHeldFolderItSaysTheFirstHasIt) {
   app::Program second(os::posix_file_layer(), second_host);
   ui::Forms second_forms(second);
   second_forms.Form1.event([&] { second_forms.Form1.FormCreate(1024); });
-  ASSERT_EQ(second_host.messages.size(), 1u);
-  EXPECT_EQ(second_host.messages[0].text, sj("このﾌｫﾙﾀﾞのﾃﾞｰﾀﾌｧｲﾙはほかのもぐら手帖かmoguraが使っています。"
-                                             "そちらを終えてから開き直してください"));
+  EXPECT_TRUE(second_host.messages.empty());
   EXPECT_TRUE(second_host.io_errors.empty());
-  EXPECT_FALSE(second.file.data_file_open);
-  EXPECT_EQ(second_forms.Form1.Label3.caption, "     0");
+  EXPECT_TRUE(second.file.data_file_open);
+  EXPECT_EQ(second_forms.Form1.Label3.caption, main().Label3.caption);
 
   EXPECT_EQ(read_file(dir.file("QA.QAF")), bytes);
 }
