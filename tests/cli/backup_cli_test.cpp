@@ -176,10 +176,10 @@ TEST_F(Backups, RestoreIsRefusedWhileAnotherProgramHoldsTheFolder) {
 }
 
 // Where the backup cannot be made, the command goes on, ends as it would have, and says so
-// once on standard error.
-void expect_compaction_goes_on(const std::string& env) {
+// once on standard error. `tool`: the command that runs mogura, with its environment.
+void expect_compaction_goes_on(const std::string& tool) {
   const std::string before = read_file("w/QA.QAF");
-  const ToolRun run = testing_support::run_tool(env, MOGURA_EXE " -C w compact");
+  const ToolRun run = testing_support::run_tool(tool, "-C w compact");
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(read_file("w/QA.QAF").size(), before.size() - 340);
   EXPECT_NE(run.err.find("バックアップを保存できませんでした"), std::string::npos) << run.err;
@@ -190,28 +190,29 @@ void expect_compaction_goes_on(const std::string& env) {
 TEST_F(Backups, ADataFolderInTheWayLeavesTheCommandWorking) {
   make_folder("w", 3);
   write_file("not-a-folder", "");
-  expect_compaction_goes_on("env XDG_DATA_HOME=$PWD/not-a-folder");
+  expect_compaction_goes_on("env XDG_DATA_HOME=$PWD/not-a-folder " MOGURA_EXE);
 }
 
-// The command that runs mogura as a user whom a folder without write permission stops:
-// the test's own, or, where the test runs as the superuser, who writes anyway, nobody, on
-// a working folder `w` that anyone may write. Empty where that cannot be done here.
-std::optional<std::string> as_stoppable_user(const testing_support::WorkDir& dir) {
-  if (geteuid() != 0) return "env";
-  const std::optional<testing_support::OtherUser> user = testing_support::unprivileged_user();
+// The command that runs mogura as a user whom a folder without write permission stops,
+// with `env` given before the program: the test's own, or, where the test runs as the
+// superuser, who writes anyway, nobody, on a working folder `w` that anyone may write.
+// Empty where that cannot be done here.
+std::optional<std::string> as_stoppable_user(const testing_support::WorkDir& dir, const std::string& env) {
+  if (geteuid() != 0) return "env " + env + " " MOGURA_EXE;
+  const std::optional<testing_support::OtherUser> user = testing_support::unprivileged_user(MOGURA_EXE);
   if (!user) return std::nullopt;
   chmod(dir.path().c_str(), 0755);
   chmod("w", 0777);
   for (const char* name : kFolderFiles) chmod((std::string("w/") + name).c_str(), 0666);
-  return user->run;
+  return user->run + " " + env + " " + user->exe;
 }
 
 TEST_F(Backups, AnUnwritableBackupFolderLeavesTheCommandWorking) {
   make_folder("w", 3);
   ASSERT_EQ(mkdir("locked", 0500), 0);
-  const std::optional<std::string> as = as_stoppable_user(dir);
+  const std::optional<std::string> as = as_stoppable_user(dir, "XDG_DATA_HOME=$PWD/locked");
   if (!as) GTEST_SKIP() << "cannot run as another user";
-  expect_compaction_goes_on(*as + " XDG_DATA_HOME=$PWD/locked");
+  expect_compaction_goes_on(*as);
   chmod("locked", 0700);
 }
 
@@ -219,9 +220,9 @@ TEST_F(Backups, RestoreIsRefusedWhenThePresentStateCannotBeKept) {
   make_folder("w", 3);
   ASSERT_EQ(mkdir("home", 0700), 0);
   chmod("home", 0777);
-  const std::optional<std::string> as = as_stoppable_user(dir);
+  const std::optional<std::string> as = as_stoppable_user(dir, "XDG_DATA_HOME=$PWD/home");
   if (!as) GTEST_SKIP() << "cannot run as another user";
-  const std::string tool = *as + " XDG_DATA_HOME=$PWD/home " MOGURA_EXE " -C w";
+  const std::string tool = *as + " -C w";
   const ToolRun compacted = testing_support::run_tool(tool, "compact");
   ASSERT_EQ(compacted.code, 0);
   ASSERT_EQ(compacted.err, "");

@@ -176,7 +176,7 @@ TEST_F(OutsideWorld, ADataFileThatIsThereButUnusableIsNeverMissingOrEmpty) {
 // The same for a QA.QAF the user may not write: read-only, or another user's. Run as an
 // unprivileged user, since the superuser may write any file.
 TEST_F(OutsideWorld, ADataFileTheUserMayNotWriteIsDeniedNeverMissingOrEmpty) {
-  const std::optional<testing_support::OtherUser> user = testing_support::unprivileged_user();
+  const std::optional<testing_support::OtherUser> user = testing_support::unprivileged_user(MOGURA_EXE);
   if (!user) GTEST_SKIP() << "cannot run as another user";
   // All but the data file is the user's to write.
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
@@ -198,7 +198,7 @@ TEST_F(OutsideWorld, ADataFileTheUserMayNotWriteIsDeniedNeverMissingOrEmpty) {
     ASSERT_EQ(chown("QA.QAF", c.the_users ? user->uid : 0, c.the_users ? user->gid : 0), 0);
     ASSERT_EQ(chmod("QA.QAF", c.mode), 0);
     for (const char* run : {"count", "list --class 1", "compact"}) {
-      const testing_support::ToolRun r = testing_support::run_tool(user->run + " " MOGURA_EXE, run);
+      const testing_support::ToolRun r = testing_support::run_tool(user->run + " " + user->exe, run);
       EXPECT_EQ(r.code, 2) << c.what << ": " << run;
       EXPECT_EQ(r.out, "") << c.what << ": " << run;
       EXPECT_EQ(r.err, "ﾌｧｲﾙへのｱｸｾｽが拒否されました\n") << c.what << ": " << run;
