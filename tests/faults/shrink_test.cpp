@@ -19,6 +19,7 @@
 #include "faults/held_tool.h"
 #include "store/io_result.h"
 #include "support/sanitized.h"
+#include "support/seeded_random.h"
 #include "support/work_dir.h"
 #include "text/cp932.h"
 
@@ -68,14 +69,13 @@ class ShrunkUnderTheTool : public testing_support::InWorkDir {
 };
 
 TEST_F(ShrunkUnderTheTool, NeverACrashAnIoErrorOnTheUsualRoadAndNoCopyLeft) {
+  if (!faults_test::tracing_allowed()) GTEST_SKIP() << "the tool cannot be traced here";
   const std::vector<std::vector<std::string>> commands = {
       {"count"}, {"check"}, {"list", "--k1", "9999"}, {"export", "--yes"}, {"compact"}};
   const std::string io_text = text::to_utf8(store::standard_error_text(store::kReadPastEnd));
   // A cut that lands after the last read is found by the look at the file before the rename.
   const std::string replaced_text = text::to_utf8(store::standard_error_text(store::kFileReplaced));
-  const unsigned seed = 20261220;
-  SCOPED_TRACE("seed " + std::to_string(seed));
-  std::mt19937 random(seed);
+  testing_support::SeededRandom random(20261220);
   for (const std::vector<std::string>& args : commands) {
     SCOPED_TRACE(args[0]);
     // The system calls the tool makes from the mapping of the data file to its end.
@@ -83,7 +83,6 @@ TEST_F(ShrunkUnderTheTool, NeverACrashAnIoErrorOnTheUsualRoadAndNoCopyLeft) {
     int calls = 0;
     {
       faults_test::HeldTool counted(args, "err.txt");
-      if (!counted.traced()) GTEST_SKIP() << "the tool cannot be traced here";
       bool mapped = false;
       counted.run_until([&](const faults_test::SystemCall& c) {
         calls += mapped && c.returned;

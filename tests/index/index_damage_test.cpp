@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "index/index_fixture.h"
+#include "support/seeded_random.h"
 
 namespace index_test {
 namespace {
@@ -22,7 +23,7 @@ class DamagedIndex : public IndexFiles {
 };
 
 TEST_F(DamagedIndex, EveryKindOfDamageListsWhatTheWalkLists) {
-  std::mt19937 rng(21);
+  testing_support::SeededRandom rng(21);
   write_random_file(rng, 400);
   start_and_make();
   const std::string path = index_path();
@@ -47,7 +48,7 @@ TEST_F(DamagedIndex, EveryKindOfDamageListsWhatTheWalkLists) {
 }
 
 TEST_F(DamagedIndex, AnIndexOfAnotherFileUnderThisFilesNameIsNotBelieved) {
-  std::mt19937 rng(22);
+  testing_support::SeededRandom rng(22);
   write_random_file(rng, 200);
   start_and_make();
   const std::string other = testing_support::read_file(index_path());
@@ -65,7 +66,7 @@ TEST_F(DamagedIndex, AnIndexOfAnotherFileUnderThisFilesNameIsNotBelieved) {
 }
 
 TEST_F(DamagedIndex, AMissingIndexIsMadeAgainFromTheNextWalk) {
-  std::mt19937 rng(23);
+  testing_support::SeededRandom rng(23);
   write_random_file(rng, 200);
   start_and_make();
   ASSERT_EQ(unlink(index_path().c_str()), 0);
@@ -82,7 +83,7 @@ namespace index_test {
 namespace {
 
 TEST_F(DamagedIndex, IndexesOfReplacedFilesGoWhenTheNextIsMade) {
-  std::mt19937 rng(24);
+  testing_support::SeededRandom rng(24);
   write_random_file(rng, 100);
   start_and_make();
   const std::string old_index = index_path();

@@ -10,6 +10,7 @@
 
 #include "record_files.h"
 #include "store/fault_file_layer.h"
+#include "support/seeded_random.h"
 #include "text/sjis.h"
 
 namespace {
@@ -26,7 +27,8 @@ class JumpsTest : public StoreTest {
   void SetUp() override {
     std::vector<std::int32_t> place(kCards);
     std::iota(place.begin(), place.end(), 1);
-    std::shuffle(place.begin(), place.end(), std::mt19937(7));
+    testing_support::SeededRandom shuffled(7);
+    std::shuffle(place.begin(), place.end(), shuffled);
     model.assign(kCards + 2, QuizRecord{});
     model[0] = header(place[0]);
     for (int i = 0; i < kCards; ++i) {
@@ -79,7 +81,7 @@ TEST_F(JumpsTest, ShuffledChainIsWalkedWithFewReads) {
 
 TEST_F(JumpsTest, KeptCopiesFollowWritesAndGrowth) {
   ASSERT_EQ(store::file_read_all(data, index), store::WalkResult::Loaded);
-  std::mt19937 pick(11);
+  testing_support::SeededRandom pick(11);
   // Changes scattered over blocks read by jumps and the block read in file order.
   for (int k = 0; k < 300; ++k) {
     const auto n = static_cast<std::int32_t>(1 + pick() % kCards);
