@@ -123,6 +123,11 @@ int HeldTool::release_and_wait() {
   return status_;
 }
 
+bool tracing_allowed() {
+  static const bool allowed = HeldTool({"--help"}).traced();
+  return allowed;
+}
+
 bool data_file_mapped(const SystemCall& call) {
   return call.returned && call.number == SYS_mmap && !failed(call.result) &&
          in_working_folder(call.file_of(static_cast<long>(call.args[4])),

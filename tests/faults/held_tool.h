@@ -34,7 +34,7 @@ class HeldTool {
   HeldTool(const HeldTool&) = delete;
   HeldTool& operator=(const HeldTool&) = delete;
 
-  // False where the system lets no test trace its child (the tests then skip).
+  // False where the system lets no test trace its child (tracing_allowed()).
   bool traced() const { return traced_; }
   // Runs the tool until it enters or returns from a system call `at` is true for, and
   // holds it there: true, or false when it ended first.
@@ -49,6 +49,9 @@ class HeldTool {
   bool ended_ = false;
   int status_ = 0;
 };
+
+// False where the system lets no test trace its child: the tests that hold the tool skip.
+bool tracing_allowed();
 
 // Moments to hold at, in the working folder of the test:
 // the return of the mapping of the data file QA.QAF;

@@ -136,13 +136,13 @@ class LargeFolder : public testing_support::InWorkDir {
 // A holder killed with SIGKILL leaves no lock behind: the next command, run at once,
 // counts the cards (waiting the moment the killed one takes to go), never 0.
 TEST_F(LargeFolder, AKilledHolderLeavesNoLockBehind) {
+  if (!faults_test::tracing_allowed()) GTEST_SKIP() << "the tool cannot be traced here";
   const std::string cards = faults_test::mogura("count").out;
   ASSERT_NE(cards, "0\n");
   for (int round = 0; round < 3; ++round) {
     write_file("QA.QAF", data);
     const std::set<std::string> before = names_in(".");
     faults_test::HeldTool tool({"compact"});
-    if (!tool.traced()) GTEST_SKIP() << "the tool cannot be traced here";
     // Killed while it holds the folder and writes its copy.
     ASSERT_TRUE(tool.run_until([](const auto& c) { return faults_test::temporary_made(c, "QA.QAF"); }));
     kill(tool.pid(), SIGKILL);
@@ -158,6 +158,7 @@ TEST_F(LargeFolder, AKilledHolderLeavesNoLockBehind) {
 
 // SIGTERM or SIGINT in the middle of a rewrite: the temporary file goes, the old file stays.
 TEST_F(LargeFolder, AnEndingSignalRemovesTheTemporaryFile) {
+  if (!faults_test::tracing_allowed()) GTEST_SKIP() << "the tool cannot be traced here";
   ASSERT_EQ(faults_test::mogura("export").code, 0);
   write_file("in.csv", cards_csv(kCards, "in"));
   const std::string csv = read_file("QA.CSV");
@@ -170,7 +171,6 @@ TEST_F(LargeFolder, AnEndingSignalRemovesTheTemporaryFile) {
       const std::string where = run.args[0] + " signal " + std::to_string(sig);
       const std::set<std::string> before = names_in(".");
       faults_test::HeldTool tool(run.args);
-      if (!tool.traced()) GTEST_SKIP() << "the tool cannot be traced here";
       // Signalled the moment its temporary file is there.
       ASSERT_TRUE(tool.run_until([&](const auto& c) { return faults_test::temporary_made(c, run.rewrites); }))
           << where;
@@ -187,10 +187,10 @@ TEST_F(LargeFolder, AnEndingSignalRemovesTheTemporaryFile) {
 // Compaction while another program renames a new file over QA.QAF: the newcomer stays,
 // and the compaction says the file was replaced.
 TEST_F(LargeFolder, ANewFileRenamedOverTheDataFileDuringCompactionIsKept) {
+  if (!faults_test::tracing_allowed()) GTEST_SKIP() << "the tool cannot be traced here";
   const std::string newcomer = cards_file(50, "new");
   write_file("new.QAF", newcomer);
   faults_test::HeldTool tool({"compact"}, "err.txt");
-  if (!tool.traced()) GTEST_SKIP() << "the tool cannot be traced here";
   // The rename lands while the compaction writes its copy.
   ASSERT_TRUE(tool.run_until([](const auto& c) { return faults_test::temporary_made(c, "QA.QAF"); }));
   ASSERT_EQ(rename("new.QAF", "QA.QAF"), 0);
