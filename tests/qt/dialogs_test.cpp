@@ -21,23 +21,19 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <deque>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "index/file_stamp.h"
 #include "search/listing.h"
 #include "store/file_layer.h"
 #include "store/quiz_record.h"
 #include "support/counting_source.h"
+#include "support/index_waits.h"
 #include "support/work_dir.h"
 #include "text/cp932.h"
 #include "ui/qt/desktop.h"
@@ -430,28 +426,6 @@ class CacheHome {
   std::optional<std::string> was_;
 };
 
-// True once the maker behind the program has written an index into `cache`; it runs at
-// low priority, so the bound is generous.
-bool index_made(const std::string& cache) {
-  for (int polls = 0; polls < 600; ++polls) {
-    std::error_code ec;
-    for (const auto& e : std::filesystem::directory_iterator(cache + "/mogura", ec)) {
-      if (e.path().extension() == ".idx") return true;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  return false;
-}
-
-// Until the file system's clock has passed the data file's times by the index's
-// granularity: an index made from a file written in the same tick would not be believed.
-void let_the_data_file_settle() {
-  const std::optional<cardindex::FileStamp> stamp = cardindex::stamp_of("QA.QAF");
-  ASSERT_TRUE(stamp);
-  const std::int64_t settled = std::max(stamp->mtime_ns, stamp->ctime_ns) + cardindex::granularity_ns(*stamp);
-  while (cardindex::now_ns() <= settled) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
-
 // The window with its index on, as users run it: a search, an Add through the entry
 // dialog, the same search again; each lists what the walk lists, and the index the maker
 // process made serves the first.
@@ -462,9 +436,9 @@ TEST_F(Dialogs, WithTheIndexOnASearchAnAddAndTheSameSearchListWhatTheWalkLists) 
   app->window.action(form().KO1)->trigger();  // a new data file: ten classes of one card each
   app->window.close();
   app.reset();
-  let_the_data_file_settle();
+  testing_support::let_the_file_settle("QA.QAF");
   start(true);  // start-up walks, and the maker makes the index behind
-  ASSERT_TRUE(index_made(cache));
+  ASSERT_TRUE(testing_support::index_made(cache));
 
   const search::SearchTexts texts{text::sj("ｽﾀｰﾄ"), "", ""};
   const auto walked = [&] {
