@@ -14,7 +14,7 @@ else
   compilers=""
 fi
 # shellcheck disable=SC2086
-cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Sanitize $compilers -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1 -g" \
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Sanitize $compilers -DCMAKE_CXX_FLAGS="-fsanitize=thread -O1 -gline-tables-only" \
   -DMOGURA_WITH_QT=OFF -DMOGURA_WITH_BENCH=OFF -DMOGURA_WITH_TESTS=ON -DMOGURA_WITH_FUZZ=OFF >/dev/null
 targets=""
 for layer in $layers; do targets="$targets test_$layer"; done
