@@ -65,7 +65,7 @@ if [ "$quick" -eq 1 ]; then
 fi
 
 [ -n "$seed" ] || seed="$(od -An -N4 -tu4 /dev/urandom | tr -d ' ')"
-echo "fuzz: seed $seed (scripts/fuzz.sh --seed $seed $seconds to run the same again)"
+echo "fuzz: seed $seed (scripts/fuzz.sh --seed $seed${only:+ --target $only} $seconds to run the same again)"
 dir="${MOGURA_FUZZ_BUILD:-$(pwd)/build-fuzz}"
 cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=Fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS="-O1 -gline-tables-only" \
   -DMOGURA_WITH_QT=OFF -DMOGURA_WITH_BENCH=OFF -DMOGURA_WITH_TESTS=OFF -DMOGURA_WITH_FUZZ=ON -DMOGURA_WERROR=ON >/dev/null
