@@ -6,6 +6,7 @@
 #   scripts/tsan.sh [DIR]
 set -e
 cd "$(dirname "$0")/.."
+root="$(pwd)"
 dir="${1:-build-tsan}"
 layers="store search csv index edit backup cli"
 if command -v clang++ >/dev/null 2>&1; then
@@ -21,5 +22,5 @@ for layer in $layers; do targets="$targets test_$layer"; done
 # shellcheck disable=SC2086
 cmake --build "$dir" -j "$(nproc)" --target $targets
 cd "$dir"
-TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}" \
+TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}:suppressions=$root/scripts/tsan.supp" \
   ctest --output-on-failure -j "$(nproc)" -L "^($(echo "$layers" | tr ' ' '|'))\$"
