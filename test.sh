@@ -1,8 +1,9 @@
 #!/bin/sh
-# Installs what is missing, builds, and runs every test through ctest; builds the programs
-# as a release, as a user would (warnings stop it here); then the unit tests once more under the address
-# and undefined-behaviour sanitizers, the tests of the layers that start threads or
-# processes under the thread sanitizer, and each fuzz target on its checked-in inputs.
+# Installs what is missing; builds the programs as a release, as a user builds them, with
+# the tests and benchmarks (warnings stop it here), in build-release/, and runs every test
+# through ctest on what it built; then the unit tests once more under the address and
+# undefined-behaviour sanitizers, the tests of the layers that start threads or processes
+# under the thread sanitizer, and each fuzz target on its checked-in inputs.
 # Every stage says one line (its name, the cases it ran, its seconds); what it printed is
 # kept in build-logs/<stage>.log, and shown when it fails.
 set -e
@@ -37,15 +38,12 @@ stage() {
 }
 
 ctest_all() (
-  cd build && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+  cd build-release && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
 )
 
 stage deps sh -c 'scripts/install-deps.sh && scripts/install-deps.sh clang libclang-rt-14-dev'
-stage build scripts/build.sh build -DMOGURA_WERROR=ON
+stage build scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DMOGURA_WERROR=ON
 stage ctest ctest_all
-# What a user installs, built as a release: the tests and benchmarks are built above.
-stage release scripts/build.sh build-release -DCMAKE_BUILD_TYPE=Release -DMOGURA_WERROR=ON \
-  -DMOGURA_WITH_TESTS=OFF -DMOGURA_WITH_BENCH=OFF
 stage sanitize scripts/sanitize.sh
 stage tsan scripts/tsan.sh
 stage fuzz scripts/fuzz.sh --quick
