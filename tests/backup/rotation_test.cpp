@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "backup/rotation.h"
+#include "support/seeded_random.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ TEST_F(Rotation, HourlyForTwoMonths) {
 
 TEST_F(Rotation, BurstsAndGaps) {
   // A day of many backups, quiet weeks, a backup now and then, late at night and early.
-  std::mt19937 random(19);
+  testing_support::SeededRandom random(19);
   std::vector<std::int64_t> times;
   std::int64_t t = kStart;
   for (int i = 0; i < 400; ++i) {

@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "cardindex/index_fixture.h"
+#include "cardindex/index_fixture.h"
+#include "support/seeded_random.h"
 
 namespace index_test {
 namespace {
@@ -24,7 +26,7 @@ class DamagedIndex : public IndexFiles {
 };
 
 TEST_F(DamagedIndex, EveryKindOfDamageListsWhatTheWalkLists) {
-  std::mt19937 rng(21);
+  testing_support::SeededRandom rng(21);
   write_random_file(rng, 400);
   start_and_make();
   const std::string path = index_path();
@@ -49,7 +51,7 @@ TEST_F(DamagedIndex, EveryKindOfDamageListsWhatTheWalkLists) {
 }
 
 TEST_F(DamagedIndex, AnIndexOfAnotherFileUnderThisFilesNameIsNotBelieved) {
-  std::mt19937 rng(22);
+  testing_support::SeededRandom rng(22);
   write_random_file(rng, 200);
   start_and_make();
   const std::string other = testing_support::read_file(index_path());
@@ -67,7 +69,7 @@ TEST_F(DamagedIndex, AnIndexOfAnotherFileUnderThisFilesNameIsNotBelieved) {
 }
 
 TEST_F(DamagedIndex, AMissingIndexIsMadeAgainFromTheNextWalk) {
-  std::mt19937 rng(23);
+  testing_support::SeededRandom rng(23);
   write_random_file(rng, 200);
   start_and_make();
   ASSERT_EQ(unlink(index_path().c_str()), 0);
@@ -117,7 +119,7 @@ TEST_F(DamagedIndex, AnIndexCutOrChangedDuringASessionCostsTheWalk) {
 }
 
 TEST_F(DamagedIndex, IndexesOfReplacedFilesGoWhenTheNextIsMade) {
-  std::mt19937 rng(24);
+  testing_support::SeededRandom rng(24);
   write_random_file(rng, 100);
   start_and_make();
   const std::string old_index = index_path();

@@ -12,24 +12,13 @@
 #include "support/scripted_host.h"
 #include "search/listing.h"
 #include "os/file_layer.h"
+#include "os/file_layer.h"
+#include "support/counting_source.h"
 #include "support/work_dir.h"
 
 namespace index_test {
 
-// A source that counts the searches the index served.
-class Counting : public search::CandidateSource {
- public:
-  explicit Counting(search::CandidateSource& inner) : inner_(inner) {}
-  std::optional<search::Candidates> candidates(store::DataFile& file, const search::KeywordNeeds& needs) override {
-    std::optional<search::Candidates> c = inner_.candidates(file, needs);
-    served += c.has_value();
-    return c;
-  }
-  int served = 0;
-
- private:
-  search::CandidateSource& inner_;
-};
+using Counting = testing_support::CountingSource;
 
 struct Search {
   search::SearchTexts texts;

@@ -14,6 +14,7 @@
 
 #include "cardindex/index_fixture.h"
 #include "store/chain_index.h"
+#include "support/seeded_random.h"
 #include "text/cp932.h"
 
 namespace index_test {
@@ -24,7 +25,7 @@ using Oracle = IndexFiles;
 TEST_F(Oracle, RandomSearchesOnRandomFilesListWhatTheWalkLists) {
   int served = 0;
   for (unsigned seed = 1; seed <= 6; ++seed) {
-    std::mt19937 rng(seed);
+    testing_support::SeededRandom rng(seed);
     write_random_file(rng, 50 + static_cast<int>(rng() % 400));
     start_and_make();
     std::unique_ptr<app::Program> p = start();
@@ -35,7 +36,7 @@ TEST_F(Oracle, RandomSearchesOnRandomFilesListWhatTheWalkLists) {
 }
 
 TEST_F(Oracle, TheGridsWorthEndsTheListingAtTheSameCard) {
-  std::mt19937 rng(7);
+  testing_support::SeededRandom rng(7);
   words = {text::sj("apple"), text::sj("pear")};  // every card matches one or the other
   write_random_file(rng, 30000);
   start_and_make();
@@ -47,7 +48,7 @@ TEST_F(Oracle, TheGridsWorthEndsTheListingAtTheSameCard) {
 }
 
 TEST_F(Oracle, StartUpFromTheIndexFindsWhatTheWalkFinds) {
-  std::mt19937 rng(3);
+  testing_support::SeededRandom rng(3);
   write_random_file(rng, 300);
   start_and_make();
   store::ChainIndex chain;
@@ -68,7 +69,7 @@ TEST_F(Oracle, StartUpFromTheIndexFindsWhatTheWalkFinds) {
 }
 
 TEST_F(Oracle, EditsInBetweenAreNeverListedFromAnOldIndex) {
-  std::mt19937 rng(12);
+  testing_support::SeededRandom rng(12);
   write_random_file(rng, 300);
   const auto records = static_cast<std::int32_t>(testing_support::read_file("QA.QAF").size() / store::kRecordSize);
   start_and_make();
@@ -82,7 +83,7 @@ TEST_F(Oracle, EditsInBetweenAreNeverListedFromAnOldIndex) {
 }
 
 TEST_F(Oracle, AChangeBehindItsBackWithTheSizeAndTimeRestoredIsSeen) {
-  std::mt19937 rng(5);
+  testing_support::SeededRandom rng(5);
   write_random_file(rng, 200);
   start_and_make();
   struct stat before;
@@ -96,7 +97,7 @@ TEST_F(Oracle, AChangeBehindItsBackWithTheSizeAndTimeRestoredIsSeen) {
 }
 
 TEST_F(Oracle, AnIndexMadeTooSoonAfterAWriteIsNeitherMadeNorBelieved) {
-  std::mt19937 rng(9);
+  testing_support::SeededRandom rng(9);
   write_random_file(rng, 100);
   // Made by a clock that shows the file's own time: a write in the same tick could hide.
   std::unique_ptr<app::Program> soon = start(0);
@@ -109,12 +110,12 @@ TEST_F(Oracle, AnIndexMadeTooSoonAfterAWriteIsNeitherMadeNorBelieved) {
 class NoChangeTime : public os::PosixFileLayer {
  public:
   int status(const std::string& path, os::FileStatus& out) override {
-    const int rc = PosixFileLayer::status(path, out);
+    const int rc = os::PosixFileLayer::status(path, out);
     out.change_time_kept = false;
     return rc;
   }
   int status(int handle, os::FileStatus& out) override {
-    const int rc = PosixFileLayer::status(handle, out);
+    const int rc = os::PosixFileLayer::status(handle, out);
     out.change_time_kept = false;
     return rc;
   }

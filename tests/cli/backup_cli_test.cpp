@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -178,10 +179,10 @@ TEST_F(Backups, RestoreIsRefusedWhileAnotherProgramHoldsTheFolder) {
 }
 
 // Where the backup cannot be made, the command goes on, ends as it would have, and says so
-// once on standard error.
-void expect_compaction_goes_on(const std::string& env) {
+// once on standard error. `tool`: the command that runs mogura, with its environment.
+void expect_compaction_goes_on(const std::string& tool) {
   const std::string before = read_file("w/QA.QAF");
-  const ToolRun run = testing_support::run_tool(env, MOGURA_EXE " -C w compact");
+  const ToolRun run = testing_support::run_tool(tool, "-C w compact");
   EXPECT_EQ(run.code, 0) << run.err;
   EXPECT_EQ(read_file("w/QA.QAF").size(), before.size() - 340);
   EXPECT_NE(run.err.find("バックアップを保存できませんでした"), std::string::npos) << run.err;
@@ -192,28 +193,29 @@ void expect_compaction_goes_on(const std::string& env) {
 TEST_F(Backups, ADataFolderInTheWayLeavesTheCommandWorking) {
   make_folder("w", 3);
   write_file("not-a-folder", "");
-  expect_compaction_goes_on("env XDG_DATA_HOME=$PWD/not-a-folder");
+  expect_compaction_goes_on("env XDG_DATA_HOME=$PWD/not-a-folder " MOGURA_EXE);
 }
 
-// The command that runs mogura as a user whom a folder without write permission stops:
-// the test's own, or, where the test runs as the superuser, who writes anyway, nobody, on
-// a working folder `w` that anyone may write. Empty where that cannot be done here.
-std::optional<std::string> as_stoppable_user(const testing_support::WorkDir& dir) {
-  if (geteuid() != 0) return "env";
-  const std::optional<testing_support::OtherUser> user = testing_support::unprivileged_user();
+// The command that runs mogura as a user whom a folder without write permission stops,
+// with `env` given before the program: the test's own, or, where the test runs as the
+// superuser, who writes anyway, nobody, on a working folder `w` that anyone may write.
+// Empty where that cannot be done here.
+std::optional<std::string> as_stoppable_user(const testing_support::WorkDir& dir, const std::string& env) {
+  if (geteuid() != 0) return "env " + env + " " MOGURA_EXE;
+  const std::optional<testing_support::OtherUser> user = testing_support::unprivileged_user(MOGURA_EXE);
   if (!user) return std::nullopt;
   chmod(dir.path().c_str(), 0755);
   chmod("w", 0777);
   for (const char* name : kFolderFiles) chmod((std::string("w/") + name).c_str(), 0666);
-  return user->run;
+  return user->run + " " + env + " " + user->exe;
 }
 
 TEST_F(Backups, AnUnwritableBackupFolderLeavesTheCommandWorking) {
   make_folder("w", 3);
   ASSERT_EQ(mkdir("locked", 0500), 0);
-  const std::optional<std::string> as = as_stoppable_user(dir);
+  const std::optional<std::string> as = as_stoppable_user(dir, "XDG_DATA_HOME=$PWD/locked");
   if (!as) GTEST_SKIP() << "cannot run as another user";
-  expect_compaction_goes_on(*as + " XDG_DATA_HOME=$PWD/locked");
+  expect_compaction_goes_on(*as);
   chmod("locked", 0700);
 }
 
@@ -221,9 +223,9 @@ TEST_F(Backups, RestoreIsRefusedWhenThePresentStateCannotBeKept) {
   make_folder("w", 3);
   ASSERT_EQ(mkdir("home", 0700), 0);
   chmod("home", 0777);
-  const std::optional<std::string> as = as_stoppable_user(dir);
+  const std::optional<std::string> as = as_stoppable_user(dir, "XDG_DATA_HOME=$PWD/home");
   if (!as) GTEST_SKIP() << "cannot run as another user";
-  const std::string tool = *as + " XDG_DATA_HOME=$PWD/home " MOGURA_EXE " -C w";
+  const std::string tool = *as + " -C w";
   const ToolRun compacted = testing_support::run_tool(tool, "compact");
   ASSERT_EQ(compacted.code, 0);
   ASSERT_EQ(compacted.err, "");
@@ -246,19 +248,63 @@ TEST_F(Backups, RestoreIsRefusedWhenThePresentStateCannotBeKept) {
   EXPECT_EQ(listed_count(listed), 2) << listed;
 }
 
+// Runs the shell commands `script` where they may mount file systems of their own, seen by
+// them alone: as the superuser, in a mount namespace of their own, else in a user
+// namespace too. False, with nothing run, where that is not possible here.
+bool with_own_mounts(const std::string& script) {
+  const std::string unshare = geteuid() == 0 ? "unshare --mount" : "unshare --user --map-root-user --mount";
+  if (std::system((unshare + " sh -c 'd=$(mktemp -d) && mount -t tmpfs -o size=16k tmpfs $d; s=$?; umount $d; "
+                   "rmdir $d; exit $s' >/dev/null 2>&1").c_str()) != 0) {
+    return false;
+  }
+  std::system((unshare + " sh -c '" + script + "' 2>stderr.txt").c_str());
+  return true;
+}
+
+// Backups kept on another file system than the folder's, as with a data folder on another
+// disk: each file is a copy of its own (no link can cross file systems), and a restore
+// brings the folder back byte for byte.
+TEST_F(Backups, OnAnotherFileSystemTheyAreCopiesAndRestoreByteForByte) {
+  make_folder("w", 40);
+  ASSERT_EQ(mkdir("kept", 0700), 0);
+  const std::array<std::string, 6> before = folder_files("w");
+  const std::string script = "mount -t tmpfs -o size=4m tmpfs kept || exit; export XDG_DATA_HOME=$PWD/kept; " MOGURA_EXE
+                             " -C w compact >/dev/null; echo $? >compact.txt; "
+                             "find kept/mogura/backups -type f -name \"QA*\" -exec stat -c \"%d %h %n\" {} + >kept.txt; "
+                             "cp -r kept/mogura/backups copied; " MOGURA_EXE
+                             " -C w restore 1 >/dev/null; echo $? >restore.txt";
+  if (!with_own_mounts(script)) GTEST_SKIP() << "no tmpfs can be mounted here";
+  ASSERT_EQ(read_file("compact.txt"), "0\n") << read_file("stderr.txt");
+  ASSERT_EQ(read_file("restore.txt"), "0\n") << read_file("stderr.txt");
+  EXPECT_EQ(folder_files("w"), before);
+
+  struct stat folder {};
+  ASSERT_EQ(stat("w/QA.QAF", &folder), 0);
+  std::istringstream kept(read_file("kept.txt"));
+  int files = 0;
+  for (std::string dev, links, path; kept >> dev >> links >> path; ++files) {
+    EXPECT_NE(dev, std::to_string(folder.st_dev)) << path << " is not on the other file system";
+    EXPECT_EQ(links, "1") << path << " is linked";
+  }
+  EXPECT_EQ(files, 6) << read_file("kept.txt");
+  // The backup's files are the folder's as it was.
+  std::vector<std::filesystem::path> backup;
+  for (const auto& e : std::filesystem::recursive_directory_iterator("copied")) {
+    if (e.path().filename() == "QA.QAF") backup.push_back(e.path().parent_path());
+  }
+  ASSERT_EQ(backup.size(), 1u);
+  EXPECT_EQ(folder_files(backup[0].string()), before);
+}
+
 TEST_F(Backups, AFullDiskLeavesTheCommandWorking) {
   // 150 cards are about 50 kB: a 16 kB file system cannot take their copy, and linking
   // across file systems is not possible.
   make_folder("w", 150);
   ASSERT_EQ(mkdir("small", 0700), 0);
-  if (std::system("unshare --user --map-root-user --mount sh -c 'mount -t tmpfs -o size=16k tmpfs small' "
-                  ">/dev/null 2>&1") != 0) {
-    GTEST_SKIP() << "no tmpfs can be mounted here";
-  }
   const std::string before = read_file("w/QA.QAF");
   const std::string script = "mount -t tmpfs -o size=16k tmpfs small && XDG_DATA_HOME=$PWD/small " MOGURA_EXE
                              " -C w compact; echo $? >code.txt; ls small/mogura/backups/*/ >left.txt";
-  std::system(("unshare --user --map-root-user --mount sh -c '" + script + "' 2>stderr.txt").c_str());
+  if (!with_own_mounts(script)) GTEST_SKIP() << "no tmpfs can be mounted here";
   EXPECT_EQ(read_file("code.txt"), "0\n");
   EXPECT_EQ(read_file("w/QA.QAF").size(), before.size() - 340);
   EXPECT_NE(read_file("stderr.txt").find("ﾃﾞｨｽｸがいっぱいです"), std::string::npos) << read_file("stderr.txt");

@@ -11,9 +11,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
+#include "app/program.h"
+#include "support/scripted_host.h"
+#include "search/listing.h"
 #include "store/quiz_record.h"
+#include "support/counting_source.h"
+#include "support/index_waits.h"
 #include "support/run_tool.h"
 #include "support/work_dir.h"
 #include "text/cp932.h"
@@ -63,19 +67,7 @@ class IndexedTool : public testing_support::InWorkDir {
     write_file("QA.QAF", bytes);
   }
 
-  bool index_made() {
-    const std::string cache = dir.file("cache/mogura");
-    // The index is made behind the command that walked; it shows within seconds.
-    for (int i = 0; i < 200; ++i) {
-      if (std::filesystem::exists(cache)) {
-        for (const auto& e : std::filesystem::directory_iterator(cache)) {
-          if (e.path().extension() == ".idx") return true;
-        }
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return false;
-  }
+  bool index_made() { return testing_support::index_made(dir.file("cache")); }
 
   // The index's name for the file at `path` (links followed).
   std::string index_name(const std::string& path) {
@@ -100,18 +92,31 @@ class IndexedTool : public testing_support::InWorkDir {
   }
 
   // Past the time within which a write could hide from an index made now.
-  static void let_the_file_settle() { std::this_thread::sleep_for(std::chrono::milliseconds(120)); }
+  static void let_the_file_settle() { testing_support::let_the_file_settle("QA.QAF"); }
 
  private:
   std::string old_cache_;
   bool had_cache_ = false;
 };
 
+// The index the maker process behind a command writes is the one the next start-up and
+// search are served by, and they answer as the walk does.
 TEST_F(IndexedTool, TheIndexMadeBehindACommandGivesTheWalksAnswers) {
   write_cards(300);
   let_the_file_settle();
   const std::string walked = mogura("list --k1 apple").out;
   ASSERT_TRUE(index_made());
+  {
+    host::ScriptedHost host;
+    app::Program program(os::posix_file_layer(), host);
+    program.use_search_index();
+    ASSERT_EQ(program.open_data_file_at_start(), store::WalkResult::Loaded);
+    EXPECT_FALSE(program.file.chain_order()) << "start-up walked the chain: the index made does not hold";
+    testing_support::CountingSource counting(*program.search_index);
+    search::SearchState state;
+    search::file_read_quiz(program.file, program.index, program.defs, state, {"apple", "", ""}, 0, &counting);
+    EXPECT_EQ(counting.served, 1) << "the index made did not serve the search";
+  }
   const char* searches[] = {"list --k1 apple", "list --k1 apple --aimai", "list --k1 PEAR --k2 apple --and",
                             "list --k1 もぐら探検", "list --k1 zeb --k2 ｱｯﾌﾟﾙ --aimai", "list --class 1", "count"};
   for (const char* s : searches) {

@@ -177,7 +177,7 @@ TEST_F(OutsideWorld, ADataFileThatIsThereButUnusableIsNeverMissingOrEmpty) {
 // are denied with its code, and those that only read it work where it can be read. Run as
 // an unprivileged user, since the superuser may write any file.
 TEST_F(OutsideWorld, ADataFileTheUserMayNotWriteIsDeniedToWritersNeverMissingOrEmpty) {
-  const std::optional<testing_support::OtherUser> user = testing_support::unprivileged_user();
+  const std::optional<testing_support::OtherUser> user = testing_support::unprivileged_user(MOGURA_EXE);
   if (!user) GTEST_SKIP() << "cannot run as another user";
   // All but the data file is the user's to write.
   ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);
@@ -202,7 +202,7 @@ TEST_F(OutsideWorld, ADataFileTheUserMayNotWriteIsDeniedToWritersNeverMissingOrE
     ASSERT_EQ(chmod("QA.QAF", c.mode), 0);
     for (const char* run : {"count", "list --class 1", "compact"}) {
       const bool works = c.readable && std::string(run) != "compact";
-      const testing_support::ToolRun r = testing_support::run_tool(user->run + " " MOGURA_EXE, run);
+      const testing_support::ToolRun r = testing_support::run_tool(user->run + " " + user->exe, run);
       EXPECT_EQ(r.code, works ? 0 : 2) << c.what << ": " << run;
       if (works) {
         EXPECT_NE(r.out, "") << c.what << ": " << run;

@@ -2,14 +2,17 @@
 // new file: a backup that is listed is always whole, never a part of the old folder.
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <signal.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "faults/fault_support.h"
+#include "faults/held_tool.h"
 #include "support/work_dir.h"
 
 namespace {
@@ -33,25 +36,35 @@ class KilledWhileKeeping : public testing_support::InWorkDir,
                            public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(KilledWhileKeeping, AListedBackupIsWhole) {
+  if (!faults_test::tracing_allowed()) GTEST_SKIP() << "the tool cannot be traced here";
   ASSERT_EQ(faults_test::mogura("new").code, 0);
   const std::string data = large_data_file();
-  const std::string command = std::string(MOGURA_EXE) + " " + GetParam();
+  std::vector<std::string> args;
+  std::istringstream words(GetParam());
+  for (std::string word; words >> word;) args.push_back(word);
   auto reset = [&] {
     write_file("QA.QAF", data);
     write_file("QA.CTL", "kept class\r\n");
     std::filesystem::remove_all(dir.data_home() + "/mogura");
   };
   reset();
-  const auto t0 = std::chrono::steady_clock::now();
-  ASSERT_EQ(std::system(command.c_str()), 0);
-  const double full_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  // The system calls of a whole run, over which the kills are spread.
+  int calls = 0;
+  faults_test::HeldTool counted(args);
+  counted.run_until([&](const faults_test::SystemCall& c) {
+    calls += c.returned;
+    return false;
+  });
+  ASSERT_EQ(counted.release_and_wait(), 0);
 
   int whole = 0, none = 0, unfinished = 0;
   for (int k = 1; k <= kKillPoints; ++k) {
     reset();
-    const std::string killed = "timeout -s KILL " + std::to_string(full_s * k / kKillPoints) + " " + command +
-                               " >/dev/null 2>&1";
-    std::system(killed.c_str());
+    faults_test::HeldTool tool(args);
+    int seen = 0;
+    tool.run_until([&](const faults_test::SystemCall& c) { return (seen += c.returned) >= calls * k / kKillPoints; });
+    kill(tool.pid(), SIGKILL);
+    tool.release_and_wait();
     // A backup cut short is left under its temporary name, and is no backup.
     if (std::filesystem::exists(dir.data_home() + "/mogura/backups")) {
       for (const auto& e : std::filesystem::recursive_directory_iterator(dir.data_home() + "/mogura/backups")) {
@@ -74,8 +87,8 @@ TEST_P(KilledWhileKeeping, AListedBackupIsWhole) {
     EXPECT_EQ(read_file(paths[0] + "/QA.CTL"), "kept class\r\n") << "killed at point " << k;
   }
   std::cout << "[kill points] " << GetParam() << ": " << none << " without a backup (" << unfinished
-            << " of them cut short while making it), " << whole << " with a whole one (a run takes "
-            << static_cast<int>(full_s * 1000) << " ms)\n";
+            << " of them cut short while making it), " << whole << " with a whole one (a run makes " << calls
+            << " system calls)\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, KilledWhileKeeping, ::testing::Values("compact", "new --yes"),

@@ -6,18 +6,16 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <functional>
 #include <iostream>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "faults/fault_support.h"
+#include "faults/held_tool.h"
 #include "support/sanitized.h"
 #include "support/work_dir.h"
 
@@ -37,7 +35,7 @@ constexpr int kCards = 5000;
 #else
 constexpr int kCards = 20000;
 #endif
-constexpr int kKillPoints = 24;  // per command: half by time, half by the size of the file written aside
+constexpr int kKillPoints = 24;  // per command: half by system calls made, half by the size of the file written aside
 
 // kCards cards in 20 classes; every seventh is marked for deletion, so that compaction
 // has work to do.
@@ -84,41 +82,50 @@ struct Outcomes {
   int mixed = 0;
 };
 
-// Runs the tool once to the end for the new state and its duration, then kills it at
-// kKillPoints moments; before each run `reset` puts the old state back.
+// Runs the tool once to the end for the new state and the number of system calls it
+// makes, then kills it at kKillPoints moments; before each run `reset` puts the old state
+// back.
 Outcomes kill_at_many_points(const std::vector<std::string>& args, const std::string& target,
                              const std::function<void()>& reset) {
   reset();
   const std::string old_bytes = read_file(target);
-  const auto t0 = std::chrono::steady_clock::now();
-  const int status = wait_tool(start_tool(args));
-  const long full_us =
-      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+  int calls = 0;
+  faults_test::HeldTool counted(args);
+  counted.run_until([&](const faults_test::SystemCall& c) {
+    calls += c.returned;
+    return false;
+  });
+  const int status = counted.release_and_wait();
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << args[0] << " did not finish";
   const std::string new_bytes = read_file(target);
   EXPECT_NE(old_bytes, new_bytes);
   const std::int64_t full_size = static_cast<std::int64_t>(new_bytes.size());
 
-  std::mt19937 random(20240611);
   Outcomes o;
   for (int k = 0; k < kKillPoints; ++k) {
     reset();
     remove_temporaries();
-    const pid_t pid = start_tool(args);
+    const int share = k / 2 + 1;  // of kKillPoints / 2 + 1
     if (k % 2 == 0) {
-      // A moment spread over the whole run, start-up included.
-      faults_test::sleep_us(static_cast<long>(std::uniform_int_distribution<long>(0, full_us)(random)));
+      // At a system call spread over the whole run, start-up included.
+      faults_test::HeldTool tool(args);
+      const int after = calls * share / (kKillPoints / 2 + 1);
+      int seen = 0;
+      tool.run_until([&](const faults_test::SystemCall& c) { return (seen += c.returned) >= after; });
+      kill(tool.pid(), SIGKILL);
+      tool.release_and_wait();
     } else {
       // The moment the file written aside has reached a share of its full size.
-      const std::int64_t at = full_size * (k / 2 + 1) / (kKillPoints / 2 + 1);
+      const pid_t pid = start_tool(args);
+      const std::int64_t at = full_size * share / (kKillPoints / 2 + 1);
       for (int polls = 0; polls < 200000 && aside_size() < at; ++polls) {
         int st = 0;
         if (waitpid(pid, &st, WNOHANG) == pid) break;
         faults_test::sleep_us(20);
       }
+      kill(pid, SIGKILL);
+      wait_tool(pid);
     }
-    kill(pid, SIGKILL);
-    wait_tool(pid);
     ++o.tried;
     const std::string now = file_exists(target) ? read_file(target) : std::string();
     if (now == old_bytes) {
@@ -132,14 +139,15 @@ Outcomes kill_at_many_points(const std::vector<std::string>& args, const std::st
     }
   }
   std::cout << "[kill points] " << args[0] << ": " << o.tried << " tried, " << o.old_file << " left the old "
-            << target << ", " << o.new_file << " the new one, " << o.mixed << " a mix (a run takes " << full_us / 1000
-            << " ms)\n";
+            << target << ", " << o.new_file << " the new one, " << o.mixed << " a mix (a run makes " << calls
+            << " system calls)\n";
   return o;
 }
 
 class KilledMidway : public testing_support::InWorkDir {
  protected:
   void SetUp() override {
+    if (!faults_test::tracing_allowed()) GTEST_SKIP() << "the tool cannot be traced here";
     // Definition files in place, so that start-up writes nothing.
     ASSERT_EQ(faults_test::mogura("new").code, 0);
     data = large_data_file();

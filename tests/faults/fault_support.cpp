@@ -106,19 +106,21 @@ void sleep_us(long us) {
   nanosleep(&t, nullptr);
 }
 
+void exec_tool(const std::vector<std::string>& args, const std::string& err) {
+  const int null = open("/dev/null", O_WRONLY);
+  const int to = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(null, 1);
+  dup2(to >= 0 ? to : null, 2);
+  std::vector<char*> argv{const_cast<char*>("mogura")};
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(MOGURA_EXE, argv.data());
+  _exit(127);
+}
+
 pid_t start_tool(const std::vector<std::string>& args, const std::string& err) {
   const pid_t pid = fork();
-  if (pid == 0) {
-    const int null = open("/dev/null", O_WRONLY);
-    const int to = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(null, 1);
-    dup2(to >= 0 ? to : null, 2);
-    std::vector<char*> argv{const_cast<char*>("mogura")};
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv(MOGURA_EXE, argv.data());
-    _exit(127);
-  }
+  if (pid == 0) exec_tool(args, err);
   return pid;
 }
 

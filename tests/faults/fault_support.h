@@ -45,6 +45,8 @@ Run mogura(const std::string& args);
 // (its standard output into /dev/null), without waiting for it; wait_tool waits and
 // answers the wait status.
 pid_t start_tool(const std::vector<std::string>& args, const std::string& err = "/dev/null");
+// The child's part of start_tool: its output sent where start_tool sends it, then the tool.
+[[noreturn]] void exec_tool(const std::vector<std::string>& args, const std::string& err);
 int wait_tool(pid_t pid);
 void sleep_us(long us);
 

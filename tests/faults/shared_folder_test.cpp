@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "faults/fault_support.h"
+#include "faults/held_tool.h"
 #include "support/work_dir.h"
 
 namespace {
@@ -31,21 +31,6 @@ std::set<std::string> names_in(const std::string& folder) {
   std::set<std::string> names;
   for (const auto& e : std::filesystem::directory_iterator(folder)) names.insert(e.path().filename().string());
   return names;
-}
-
-// Waits until the tool has a file in `folder` that was not there before it started (the
-// file it writes aside): true, or false when it ended first.
-bool wait_for_temporary(pid_t pid, const std::set<std::string>& before, const std::string& folder = ".") {
-  for (int polls = 0; polls < 200000; ++polls) {
-    for (const std::string& name : names_in(folder)) {
-      if (!before.count(name)) return true;
-    }
-    int st = 0;
-    if (waitpid(pid, &st, WNOHANG) == pid) return false;
-    timespec t{0, 20000};
-    nanosleep(&t, nullptr);
-  }
-  return false;
 }
 
 // `n` cards over 20 classes, each text naming `tag` and its number; every seventh is
@@ -151,16 +136,18 @@ class LargeFolder : public testing_support::InWorkDir {
 // A holder killed with SIGKILL leaves no lock behind: the next command, run at once,
 // counts the cards (waiting the moment the killed one takes to go), never 0.
 TEST_F(LargeFolder, AKilledHolderLeavesNoLockBehind) {
+  if (!faults_test::tracing_allowed()) GTEST_SKIP() << "the tool cannot be traced here";
   const std::string cards = faults_test::mogura("count").out;
   ASSERT_NE(cards, "0\n");
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < 3; ++round) {
     write_file("QA.QAF", data);
     const std::set<std::string> before = names_in(".");
-    const pid_t pid = start_tool({"compact"});
-    ASSERT_TRUE(wait_for_temporary(pid, before));
-    kill(pid, SIGKILL);
+    faults_test::HeldTool tool({"compact"});
+    // Killed while it holds the folder and writes its copy.
+    ASSERT_TRUE(tool.run_until([](const auto& c) { return faults_test::temporary_made(c, "QA.QAF"); }));
+    kill(tool.pid(), SIGKILL);
     const faults_test::Run count = faults_test::mogura("count");  // before the killed one is reaped
-    wait_tool(pid);
+    tool.release_and_wait();
     EXPECT_EQ(count.code, 0) << count.err;
     EXPECT_EQ(count.out, cards);
     for (const std::string& name : names_in(".")) {
@@ -171,25 +158,28 @@ TEST_F(LargeFolder, AKilledHolderLeavesNoLockBehind) {
 
 // SIGTERM or SIGINT in the middle of a rewrite: the temporary file goes, the old file stays.
 TEST_F(LargeFolder, AnEndingSignalRemovesTheTemporaryFile) {
+  if (!faults_test::tracing_allowed()) GTEST_SKIP() << "the tool cannot be traced here";
   ASSERT_EQ(faults_test::mogura("export").code, 0);
   write_file("in.csv", cards_csv(kCards, "in"));
   const std::string csv = read_file("QA.CSV");
-  const std::vector<std::string> runs[] = {{"compact"}, {"import", "in.csv", "--yes"}, {"export", "--yes"}};
-  for (const std::vector<std::string>& args : runs) {
+  const struct {
+    std::vector<std::string> args;
+    const char* rewrites;
+  } runs[] = {{{"compact"}, "QA.QAF"}, {{"import", "in.csv", "--yes"}, "QA.QAF"}, {{"export", "--yes"}, "QA.CSV"}};
+  for (const auto& run : runs) {
     for (const int sig : {SIGTERM, SIGINT}) {
+      const std::string where = run.args[0] + " signal " + std::to_string(sig);
       const std::set<std::string> before = names_in(".");
-      const pid_t pid = start_tool(args);
-      if (!wait_for_temporary(pid, before)) {
-        ADD_FAILURE() << args[0] << " ended before it could be signalled";
-        continue;
-      }
-      kill(pid, sig);
-      const int status = wait_tool(pid);
-      if (WIFEXITED(status)) continue;  // it had finished its rewrite: nothing to leave
-      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << args[0];
-      EXPECT_EQ(names_in("."), before) << args[0] << " signal " << sig;
-      EXPECT_EQ(read_file("QA.QAF"), data) << args[0];
-      EXPECT_EQ(read_file("QA.CSV"), csv) << args[0];
+      faults_test::HeldTool tool(run.args);
+      // Signalled the moment its temporary file is there.
+      ASSERT_TRUE(tool.run_until([&](const auto& c) { return faults_test::temporary_made(c, run.rewrites); }))
+          << where;
+      kill(tool.pid(), sig);
+      const int status = tool.release_and_wait();
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << where << ": status " << status;
+      EXPECT_EQ(names_in("."), before) << where;
+      EXPECT_TRUE(read_file("QA.QAF") == data) << where << ": QA.QAF changed";
+      EXPECT_TRUE(read_file("QA.CSV") == csv) << where << ": QA.CSV changed";
     }
   }
 }
@@ -197,26 +187,19 @@ TEST_F(LargeFolder, AnEndingSignalRemovesTheTemporaryFile) {
 // Compaction while another program renames a new file over QA.QAF: the newcomer stays,
 // and the compaction says the file was replaced.
 TEST_F(LargeFolder, ANewFileRenamedOverTheDataFileDuringCompactionIsKept) {
+  if (!faults_test::tracing_allowed()) GTEST_SKIP() << "the tool cannot be traced here";
   const std::string newcomer = cards_file(50, "new");
-  int told = 0;
-  for (int round = 0; round < 6; ++round) {
-    write_file("QA.QAF", data);
-    write_file("new.QAF", newcomer);
-    write_file("err.txt", "");
-    const std::set<std::string> before = names_in(".");
-    const pid_t pid = start_tool({"compact"}, "err.txt");
-    const bool midway = wait_for_temporary(pid, before);
-    ASSERT_EQ(rename("new.QAF", "QA.QAF"), 0);
-    const int status = wait_tool(pid);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(read_file("QA.QAF"), newcomer) << "round " << round;
-    EXPECT_TRUE(temporaries().empty());
-    if (midway && WEXITSTATUS(status) == 2) {
-      ++told;
-      EXPECT_EQ(read_file("err.txt"), "ﾃﾞｰﾀﾌｧｲﾙが他のﾌﾟﾛｸﾞﾗﾑによって置き換えられました\n");
-    }
-  }
-  EXPECT_GT(told, 0) << "no rename landed while the compaction ran";
+  write_file("new.QAF", newcomer);
+  faults_test::HeldTool tool({"compact"}, "err.txt");
+  // The rename lands while the compaction writes its copy.
+  ASSERT_TRUE(tool.run_until([](const auto& c) { return faults_test::temporary_made(c, "QA.QAF"); }));
+  ASSERT_EQ(rename("new.QAF", "QA.QAF"), 0);
+  const int status = tool.release_and_wait();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  EXPECT_EQ(read_file("err.txt"), "ﾃﾞｰﾀﾌｧｲﾙが他のﾌﾟﾛｸﾞﾗﾑによって置き換えられました\n");
+  EXPECT_TRUE(read_file("QA.QAF") == newcomer) << "the newcomer is lost";
+  EXPECT_TRUE(temporaries().empty());
 }
 
 // Too little memory for export or compaction: each ends with a message and exit 2, its

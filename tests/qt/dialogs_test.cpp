@@ -21,14 +21,19 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "os/file_layer.h"
+#include "search/listing.h"
 #include "store/quiz_record.h"
+#include "support/counting_source.h"
+#include "support/index_waits.h"
 #include "support/work_dir.h"
 #include "text/cp932.h"
 #include "ui/qt/desktop.h"
@@ -69,12 +74,14 @@ class Dialogs : public testing_support::InWorkDir {
     if (app) app->window.close();
   }
 
-  void start() {
+  // With `with_index`, the search index is on, as the program runs without --no-index.
+  void start(bool with_index = false) {
     app = std::make_unique<ui::qt::Desktop>(os::posix_file_layer());
     app->host.answer_hook = [this](const QtHost::Box& box) {
       boxes.push_back(box);
       return host::Answer::Ok;
     };
+    if (with_index) app->program.use_search_index();
     app->start();
   }
   // A new data file (ten classes of one card each), class 3 listed, then the mode of speed
@@ -401,6 +408,85 @@ TEST_F(Dialogs, PrintPutsTheEntryDialogIntoThePdfTheHookNamesAndChangesNothing) 
   EXPECT_EQ(printed.substr(0, 5), "%PDF-");
   EXPECT_GT(printed.size(), 1000u);
   EXPECT_EQ(read_file(dir.file("QA.QAF")), before);
+}
+
+// $XDG_CACHE_HOME, where the index is kept, set to `path` while it lives.
+class CacheHome {
+ public:
+  explicit CacheHome(const std::string& path) {
+    if (const char* was = std::getenv("XDG_CACHE_HOME")) was_ = was;
+    setenv("XDG_CACHE_HOME", path.c_str(), 1);
+  }
+  ~CacheHome() {
+    if (was_) {
+      setenv("XDG_CACHE_HOME", was_->c_str(), 1);
+    } else {
+      unsetenv("XDG_CACHE_HOME");
+    }
+  }
+
+ private:
+  std::optional<std::string> was_;
+};
+
+// The window with its index on, as users run it: a search, an Add through the entry
+// dialog, the same search again; each lists what the walk lists, and the index the maker
+// process made serves the first.
+TEST_F(Dialogs, WithTheIndexOnASearchAnAddAndTheSameSearchListWhatTheWalkLists) {
+  const std::string cache = dir.file("cache");
+  const CacheHome cache_home(cache);
+  start();
+  app->window.action(form().KO1)->trigger();  // a new data file: ten classes of one card each
+  app->window.close();
+  app.reset();
+  testing_support::let_the_file_settle("QA.QAF");
+  start(true);  // start-up walks, and the maker makes the index behind
+  ASSERT_TRUE(testing_support::index_made(cache));
+
+  const search::SearchTexts texts{text::sj("ｽﾀｰﾄ"), "", ""};
+  const auto walked = [&] {
+    search::SearchState state = app->program.search;
+    return search::file_read_quiz(app->program.file, app->program.index, app->program.defs, state, texts, 3);
+  };
+  const auto grid_rows = [&] {
+    std::vector<std::int32_t> rows;
+    for (int r = 1; r <= form().listing.row_count; ++r) rows.push_back(form().listing.row_records[static_cast<std::size_t>(r)]);
+    return rows;
+  };
+  const auto records_of = [](const std::vector<search::ListedRow>& rows) {
+    std::vector<std::int32_t> out;
+    for (const search::ListedRow& r : rows) out.push_back(r.record);
+    return out;
+  };
+  commit(c().Edit1, u("ｽﾀｰﾄ"));
+  ASSERT_EQ(form().Edit1.text, texts.k1);
+  click_row(c().ListBox1, 2);
+  EXPECT_EQ(grid_rows(), records_of(walked()));
+  EXPECT_EQ(grid_rows().size(), 10u);
+  testing_support::CountingSource counting(*app->program.search_index);
+  search::SearchState state = app->program.search;
+  EXPECT_EQ(records_of(search::file_read_quiz(app->program.file, app->program.index, app->program.defs, state, texts,
+                                              3, &counting)),
+            grid_rows());
+  EXPECT_EQ(counting.served, 1) << "the index did not serve the search";
+
+  // Add takes empty search boxes: class 3 listed, a card added behind its one card.
+  select_all(c().Edit1);
+  QTest::keyClick(c().Edit1, Qt::Key_Delete);
+  ASSERT_EQ(form().Edit1.text, "");
+  click_row(c().ListBox1, 2);
+  QTest::mouseClick(mode_button(1), Qt::LeftButton);
+  ASSERT_EQ(form().edit_mode, ui::kAdd);
+  with_dialog([&] { click_grid(0); }, [&](QWidget* d) {
+    commit(find<MemoBox>(d, "memo1"), u("ｽﾀｰﾄ added"));
+    click(d, "BitBtn1");
+  });
+  QTest::mouseClick(mode_button(6), Qt::LeftButton);
+  commit(c().Edit1, u("ｽﾀｰﾄ"));
+  click_row(c().ListBox1, 2);
+  EXPECT_EQ(grid_rows(), records_of(walked()));
+  ASSERT_EQ(grid_rows().size(), 11u);
+  EXPECT_EQ(record(grid_rows()[3]).subject.str(), text::sj("ｽﾀｰﾄ added"));  // behind class 3's card
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "support/seeded_random.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
 
@@ -215,7 +216,7 @@ TEST(FuzzyContains, AgreesWithTheLiteralWalkOnMixedText) {
       "Zz",
       sj("ｵ"),
   };
-  std::mt19937 rng(20240611);
+  testing_support::SeededRandom rng(20240611);
   const auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
   int found = 0;
   for (int round = 0; round < 20000; ++round) {

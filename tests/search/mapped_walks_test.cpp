@@ -27,6 +27,7 @@
 #include "os/io_result.h"
 #include "store/record_files.h"
 #include "store/work_split.h"
+#include "support/seeded_random.h"
 #include "support/work_dir.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
@@ -671,7 +672,7 @@ class MappedWalks : public testing_support::InWorkDir {
 };
 
 TEST_F(MappedWalks, DamageOfEveryKindGivesWhatThePlainWalksGive) {
-  std::mt19937 rng(20241222);
+  testing_support::SeededRandom rng(20241222);
   std::vector<const Variant*> all;
   for (const Variant& v : kVariants) all.push_back(&v);
   compare(sound_file(rng, 2000), all, rng);
@@ -679,7 +680,7 @@ TEST_F(MappedWalks, DamageOfEveryKindGivesWhatThePlainWalksGive) {
 
 TEST_F(MappedWalks, WorkSplitOverThreadsGivesWhatThePlainWalksGive) {
   ASSERT_GT(store::work_threads(), 1u) << "one processor: the split is not tested";
-  std::mt19937 rng(20241223);
+  testing_support::SeededRandom rng(20241223);
   // At once, the damage that changes what the threads see: deleted records, codes, kinds
   // and texts.
   std::vector<const Variant*> some;

@@ -10,6 +10,7 @@
 
 #include "record_files.h"
 #include "support/fault_file_layer.h"
+#include "support/seeded_random.h"
 #include "text/sjis.h"
 
 namespace {

@@ -21,6 +21,7 @@
 #include "support/fault_file_layer.h"
 #include "os/io_result.h"
 #include "store/work_split.h"
+#include "support/seeded_random.h"
 #include "text/sjis.h"
 
 namespace {
@@ -268,7 +269,8 @@ TEST_P(MapTest, LinksGatheredAsTheWalkGoesFollowAChainThatJumpsAboutTheFile) {
   constexpr int kCards = 3 * (1 << store::LinkTable::kStretchShift) + 1234;
   std::vector<std::int32_t> place(kCards);
   std::iota(place.begin(), place.end(), 1);
-  std::shuffle(place.begin(), place.end(), std::mt19937(5));
+  testing_support::SeededRandom shuffled(5);
+  std::shuffle(place.begin(), place.end(), shuffled);
   model.assign(kCards + 2, QuizRecord{});
   model[0] = header(place[0]);
   for (int i = 0; i < kCards; ++i) {

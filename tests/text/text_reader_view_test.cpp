@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/seeded_random.h"
 #include "text/text_file.h"
 
 namespace {
@@ -41,7 +42,7 @@ std::vector<std::string> lines_read(text::TextReader& in, std::size_t limit) {
 }
 
 TEST(TextReaderView, LinesAreTheSameWhereverTheBufferEnds) {
-  std::mt19937 rng(77);
+  testing_support::SeededRandom rng(77);
   const std::string text_bytes = "ab \n\xB1\x83\x41";
   for (int round = 0; round < 3000; ++round) {
     // Short and long lines (the buffer is searched 16 bytes at a time); 1A seldom, so

@@ -230,6 +230,7 @@ class EditSession : public FormsTest {
   }
 
   void run_session(unsigned seed, int steps) {
+    SCOPED_TRACE("random seed " + std::to_string(seed));
     rng.seed(seed);
     model.clear();
     made = 0;

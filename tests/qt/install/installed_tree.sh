@@ -48,9 +48,15 @@ for page in mogura mogura-techo; do
   grep -q '^\.TH ' "$man" || fail "$page.1 is no manual page"
 done
 
+# True when process $1 catches SIGTERM (bit 15 of its caught-signal mask).
+catches_sigterm() {
+  mask="$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null)"
+  [ -n "$mask" ] && [ $((0x$mask & 0x4000)) -ne 0 ]
+}
+
 # Starts the installed desktop program in folder $1 with arguments $3...; waits for the
-# class list file $2 it makes at start-up, then ends it with SIGTERM: it must close and
-# exit 0.
+# class list file $2 it makes at start-up and for it to catch SIGTERM, which it does once
+# started, then ends it with SIGTERM: it must close and exit 0.
 start_and_close() {
   folder="$1"
   made="$2"
@@ -59,13 +65,12 @@ start_and_close() {
     "$prefix/bin/mogura-techo" "$@" >"$tmp/out.txt" 2>&1) &
   pid=$!
   tries=0
-  while [ ! -f "$made" ]; do
+  until [ -f "$made" ] && catches_sigterm $pid; do
     tries=$((tries + 1))
-    [ $tries -le 200 ] || { kill -KILL $pid; cat "$tmp/out.txt" >&2; fail "no $made after 20 s"; }
+    [ $tries -le 600 ] || { kill -KILL $pid; cat "$tmp/out.txt" >&2; fail "not started (no $made) after 60 s"; }
     kill -0 $pid 2>/dev/null || { cat "$tmp/out.txt" >&2; fail "the program ended at start-up"; }
     sleep 0.1
   done
-  sleep 0.5
   kill -TERM $pid
   status=0
   wait $pid || status=$?
