@@ -2,6 +2,7 @@
 // edit modes and the entry dialog, so that both write the same bytes.
 #include <iostream>
 
+#include "app/indexed_add.h"
 #include "cli/tool.h"
 #include "edit/card_move.h"
 #include "edit/entry_record.h"
@@ -41,12 +42,18 @@ void Tool::write_card(const CardFields& card, std::int32_t record, bool keep_tex
   edit::write_card(program_.file, program_.index, record, rec);
 }
 
-int Tool::fill_new_card(Options& o, edit::EntryMode mode, const edit::ListingState& st) {
+int Tool::fill_new_card(Options& o, edit::EntryMode mode, const edit::ListingState& st, app::IndexedAdd* by_index) {
   // The dialog's OK on the blank card the step wrote.
   const std::int32_t card = edit::entry_target(mode, st, program_.index);
   program_.file.read_record(card);
   write_card(o.card, card, false);
-  program_.walk();
+  // A card placed from the index leaves the tables known: the index is told of it
+  // instead of the chain being walked again.
+  if (by_index) {
+    by_index->finish(program_);
+  } else {
+    program_.walk();
+  }
   std::cout << card << '\n';
   return result(kDone);
 }
@@ -54,6 +61,9 @@ int Tool::fill_new_card(Options& o, edit::EntryMode mode, const edit::ListingSta
 int Tool::cmd_add(Options& o) {
   edit::ListingState st;
   if (!list_for_edit(o, st)) return kReported;
+  if (std::optional<app::IndexedAdd> by_index = app::IndexedAdd::append(program_, st)) {
+    return fill_new_card(o, edit::EntryMode::Add, st, &*by_index);
+  }
   if (!edit::append_step(program_.file, program_.index, st)) return kReported;
   return fill_new_card(o, edit::EntryMode::Add, st);
 }

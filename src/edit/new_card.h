@@ -10,6 +10,13 @@
 
 namespace edit {
 
+// The class a new card gets: the listed one, class 1 when nothing names a class (a card
+// of class 0 would be lost to every listing).
+store::CardCode new_card_code(int current_class);
+// A blank card of the listed class, made from the end marker's record: the note keeps
+// the end marker's blank.
+void make_blank_card(store::QuizRecord& rec, int current_class);
+
 // The record a card added to class `cls` goes behind, from the chain index: the last
 // record counted with the class, or, for a class without one, the place its first card
 // takes; the record before the end marker where that is the end marker.

@@ -1,0 +1,34 @@
+// Add without following the chain: the blank card written where the search index that
+// serves the open data file says the listed class ends, the chain tables worked out as
+// the walk would find them, and the index told of the card afterwards through its delta,
+// so that the next command is served by the index too. An edit then reads a handful of
+// records instead of the whole file.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "app/program.h"
+#include "edit/listing_state.h"
+#include "index/delta.h"
+
+namespace app {
+
+class IndexedAdd {
+ public:
+  // Add's blank-card step (edit::append_step's writes, in its order): nothing, and
+  // nothing written, where no index serves the file, or the chain's end or the class's
+  // end is not one this plan handles (an empty class, the record before the end marker
+  // left over by an edit given up, an end marker that is not the file's last record),
+  // or the records read do not link as the index says. The new card is then the
+  // program's record_count.
+  static std::optional<IndexedAdd> append(Program& p, edit::ListingState& st);
+  // After the new card's fill: the index told of it.
+  void finish(Program& p);
+
+ private:
+  cardindex::Delta delta_;
+  std::int64_t started_ = 0;  // the coarse clock before the first write
+};
+
+}  // namespace app
