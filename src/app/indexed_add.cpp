@@ -7,7 +7,7 @@
 namespace app {
 
 std::optional<IndexedAdd> IndexedAdd::append(Program& p, edit::ListingState& st) {
-  if (!p.search_index || st.row_count < 1) return std::nullopt;
+  if (!p.search_index) return std::nullopt;
   store::DataFile& file = p.file;
   cardindex::SearchIndex& index = *p.search_index;
   const std::optional<cardindex::SearchIndex::ChainEnd> end = index.chain_end(file);
@@ -16,11 +16,15 @@ std::optional<IndexedAdd> IndexedAdd::append(Program& p, edit::ListingState& st)
   const int c = edit::new_card_code(st.current_class).tens();
   const std::int32_t e = end->end_marker;
   const auto cls = static_cast<std::size_t>(c);
-  // A file the program wrote: the header, the cards, then the end marker as its last record.
-  if (t.record_count < 1 || e != t.record_count + 1 || file.file_records() != e + 1 || c < 1 ||
+  // The end marker as the file's last record. One right behind the record an edit given
+  // up left off the chain would have the new card go there: that is the walk's to tell.
+  if (t.record_count < 1 || e == t.record_count + 2 || file.file_records() != e + 1 || c < 1 ||
       c > store::kMaxClass || t.class_first[cls] == 0)
     return std::nullopt;
   // The class's last record counts the end marker when the class is the chain's last.
+  // The class shows a card: its first record is one.
+  file.read_record(t.class_first[cls]);
+  if (file.record_buffer.kind != store::kCard || file.record_buffer.record_class() != c) return std::nullopt;
   const bool at_end = t.class_last[cls] == e;
   const std::int32_t after = at_end ? end->before_end : t.class_last[cls];
   file.read_record(e);

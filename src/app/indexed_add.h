@@ -16,9 +16,10 @@ namespace app {
 
 class IndexedAdd {
  public:
-  // Add's blank-card step (edit::append_step's writes, in its order): nothing, and
-  // nothing written, where no index serves the file, or the chain's end or the class's
-  // end is not one this plan handles (an empty class, the record before the end marker
+  // Add's blank-card step (edit::append_step's writes, in its order) for the class
+  // st.current_class, which needs no listing: nothing, and nothing written, where no
+  // index serves the file, or the chain's end or the class's end is not one this plan
+  // handles (a class whose first record is no card of it, the record before the end marker
   // left over by an edit given up, an end marker that is not the file's last record),
   // or the records read do not link as the index says. The new card is then the
   // program's record_count.

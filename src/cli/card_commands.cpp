@@ -60,10 +60,15 @@ int Tool::fill_new_card(Options& o, edit::EntryMode mode, const edit::ListingSta
 
 int Tool::cmd_add(Options& o) {
   edit::ListingState st;
-  if (!list_for_edit(o, st)) return kReported;
+  if (!require_open()) return kReported;
+  // A class whose first card the index names lists that card: the listing, which reads
+  // a grid's worth of the class, has nothing to add.
+  host_.confirms = true;
+  st.current_class = o.cls.value_or(0);
   if (std::optional<app::IndexedAdd> by_index = app::IndexedAdd::append(program_, st)) {
     return fill_new_card(o, edit::EntryMode::Add, st, &*by_index);
   }
+  if (!list_for_edit(o, st)) return kReported;
   if (!edit::append_step(program_.file, program_.index, st)) return kReported;
   return fill_new_card(o, edit::EntryMode::Add, st);
 }
