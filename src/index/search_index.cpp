@@ -242,6 +242,16 @@ void SearchIndex::sweep(os::FileLayer& fs, const std::string& own) const {
       fs.remove(p);
       continue;
     }
+    // A delta goes with its index: one whose index is gone serves nothing.
+    if (ends_with(name, ".delta")) {
+      int h = -1;
+      if (fs.open(p.substr(0, p.size() - 6) + ".idx", os::OpenMode::ReadOnly, h) == 0) {
+        fs.close(h);
+      } else {
+        fs.remove(p);
+      }
+      continue;
+    }
     if (!ends_with(name, ".idx")) continue;
     const std::optional<IndexView> v = IndexView::of_file(fs, p);
     bool gone = !v;  // damaged, cut, or of another version of the program
@@ -250,7 +260,10 @@ void SearchIndex::sweep(os::FileLayer& fs, const std::string& own) const {
       const std::optional<FileStamp> now = h.origin[0] ? stamp_of(fs, h.origin) : std::nullopt;
       gone = h.origin[0] && (!now || now->dev != h.dev || now->ino != h.ino);
     }
-    if (gone) fs.remove(p);
+    if (gone) {
+      fs.remove(p);
+      fs.remove(delta_path_for(p));
+    }
   }
 }
 
