@@ -7,9 +7,10 @@
 namespace cardindex {
 namespace {
 
-constexpr char kMagic[8] = {'M', 'O', 'G', 'D', 'E', 'L', 'T', '1'};
+constexpr char kMagic[8] = {'M', 'O', 'G', 'D', 'E', 'L', 'T', '2'};
 
-// The fixed part, then `count` entries of Added, then the check over all before it.
+// The fixed part, then `count` entries of Added, `changed` positions, then the check
+// over all before them.
 struct Fixed {
   char magic[8];
   std::uint64_t base_check;
@@ -19,9 +20,9 @@ struct Fixed {
   std::int32_t record_count, last_chain_record;
   std::int32_t class_first[102];
   std::int32_t class_last[101];
-  std::uint32_t count;
+  std::uint32_t count, changed;
 };
-static_assert(sizeof(Fixed) == 8 * 8 + 4 * 4 + 4 * 203 + 4, "the delta's head has no padding");
+static_assert(sizeof(Fixed) == 8 * 8 + 4 * 4 + 4 * 203 + 8 + 4, "the delta's head has no padding");
 
 }  // namespace
 
@@ -42,11 +43,13 @@ std::string serialize(const Delta& d) {
   std::memcpy(f.class_first, d.chain.class_first.data(), sizeof f.class_first);
   std::memcpy(f.class_last, d.chain.class_last.data(), sizeof f.class_last);
   f.count = static_cast<std::uint32_t>(d.added.size());
+  f.changed = static_cast<std::uint32_t>(d.changed.size());
   std::string out(reinterpret_cast<const char*>(&f), sizeof f);
   for (const Added& a : d.added) {
     out.append(reinterpret_cast<const char*>(&a.after), sizeof a.after);
     out.append(reinterpret_cast<const char*>(&a.record), sizeof a.record);
   }
+  out.append(reinterpret_cast<const char*>(d.changed.data()), d.changed.size() * 4);
   const std::uint64_t check = check_of(out.data(), out.size());
   out.append(reinterpret_cast<const char*>(&check), sizeof check);
   return out;
@@ -56,8 +59,8 @@ std::optional<Delta> parse_delta(std::string_view bytes) {
   if (bytes.size() < sizeof(Fixed) + 8) return std::nullopt;
   Fixed f{};
   std::memcpy(&f, bytes.data(), sizeof f);
-  if (std::memcmp(f.magic, kMagic, sizeof kMagic) != 0 || f.count > kMostAdded ||
-      bytes.size() != sizeof f + std::size_t{f.count} * 8 + 8)
+  if (std::memcmp(f.magic, kMagic, sizeof kMagic) != 0 || f.count > kMostAdded || f.changed > kMostAdded ||
+      bytes.size() != sizeof f + std::size_t{f.count} * 8 + std::size_t{f.changed} * 4 + 8)
     return std::nullopt;
   std::uint64_t check = 0;
   std::memcpy(&check, bytes.data() + bytes.size() - 8, 8);
@@ -79,6 +82,11 @@ std::optional<Delta> parse_delta(std::string_view bytes) {
     std::memcpy(&a.record, at + 4, 4);
     at += 8;
   }
+  d.changed.resize(f.changed);
+  std::memcpy(d.changed.data(), at, d.changed.size() * 4);
+  for (std::size_t i = 1; i < d.changed.size(); ++i) {
+    if (d.changed[i] <= d.changed[i - 1]) return std::nullopt;
+  }
   // A record out of the file, or the list out of chain order, is damage.
   for (std::size_t i = 0; i < d.added.size(); ++i) {
     const Added& a = d.added[i];
@@ -93,7 +101,7 @@ std::optional<Delta> read_delta(os::FileLayer& fs, const std::string& path) {
   if (fs.open(path, os::OpenMode::ReadOnly, h) != 0) return std::nullopt;
   std::string bytes;
   std::int64_t size = 0;
-  bool good = fs.size(h, size) == 0 && size >= 0 && size <= static_cast<std::int64_t>(sizeof(Fixed) + kMostAdded * 8 + 8);
+  bool good = fs.size(h, size) == 0 && size >= 0 && size <= static_cast<std::int64_t>(sizeof(Fixed) + kMostAdded * 12 + 8);
   if (good) {
     bytes.resize(static_cast<std::size_t>(size));
     std::size_t got = 0;

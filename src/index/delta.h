@@ -1,8 +1,9 @@
 // The delta beside an index: what this program's own edits changed since the index was
 // made, so that the index still serves the file they left. It names the index it follows
 // (by the check of that index's head), the data file's stamp after the edit, the chain
-// tables as the walk would find them, the end marker's record, and the cards added since
-// the index, each placed behind a path position of the index, in chain order.
+// tables as the walk would find them, the end marker's record, the cards added since
+// the index, each placed behind a path position of the index, in chain order, and the
+// positions of the index whose cards were changed in place since.
 //
 // It is believed only for the file stamped as it names, and only when the edit that
 // wrote it waited, before taking that stamp, until the file system's clock had passed
@@ -39,10 +40,12 @@ struct Delta {
   std::int32_t walk_end = 0;  // the end marker's record
   store::ChainIndex chain;
   std::vector<Added> added;  // in chain order: `after` ascending
+  std::vector<std::uint32_t> changed;  // ascending, each once
 };
 
-// Deltas hold at most this many cards; an edit past it leaves the index to be made anew.
-constexpr std::size_t kMostAdded = 20000;
+// Deltas hold at most this many cards, added and changed: a search reads each of them.
+// An edit past it leaves the index to be made anew.
+constexpr std::size_t kMostAdded = 4096;
 
 std::string serialize(const Delta& d);
 // Nothing for bytes that are not a whole, sound delta.

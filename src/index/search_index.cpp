@@ -358,6 +358,13 @@ void SearchIndex::candidates_with_delta(std::vector<std::uint32_t> positions, se
   // The cards added since the index are read and tested by the listing, each in its
   // place: behind the position it follows. An item below zero is an added card.
   const std::vector<Added>& added = delta_->added;
+  if (!delta_->changed.empty()) {
+    std::vector<std::uint32_t> with;
+    with.reserve(positions.size() + delta_->changed.size());
+    std::set_union(positions.begin(), positions.end(), delta_->changed.begin(), delta_->changed.end(),
+                   std::back_inserter(with));
+    positions = std::move(with);
+  }
   std::vector<std::int64_t> items;
   items.reserve(positions.size() + added.size());
   std::size_t k = 0;
@@ -405,7 +412,7 @@ std::optional<Delta> SearchIndex::delta_with_card(store::DataFile& file, std::in
   if (!v) return std::nullopt;
   Delta d = delta_ ? *delta_ : Delta{};
   d.base_check = v->head().check;
-  if (d.added.size() >= kMostAdded) return std::nullopt;
+  if (d.added.size() + d.changed.size() >= kMostAdded) return std::nullopt;
   // A record's place in chain order: (the index position it stands at or behind, its
   // order among the cards added behind that position; -1 for the position's own record).
   using Place = std::pair<std::int64_t, std::int64_t>;
@@ -429,6 +436,31 @@ std::optional<Delta> SearchIndex::delta_with_card(store::DataFile& file, std::in
                                            [](const Added& a, std::uint32_t pos) { return a.after < pos; });
   d.added.insert(slot, Added{behind, card});
   d.walk_end = card + 1;
+  return d;
+}
+
+std::optional<Delta> SearchIndex::delta_with_change(store::DataFile& file, std::int32_t record) {
+  const IndexView* v = holding(file);
+  if (!v) return std::nullopt;
+  Delta d;
+  if (delta_) {
+    d = *delta_;
+  } else {
+    d.base_check = v->head().check;
+    d.walk_end = v->head().walk_end;
+    d.chain = v->chain();
+  }
+  // An added card is read by every search already.
+  for (const Added& a : d.added) {
+    if (a.record == record) return d;
+  }
+  const std::optional<std::int32_t> p = v->find_on_path(record);
+  if (!p || *p < 0 || *p >= v->head().path_count - 1 || d.added.size() + d.changed.size() >= kMostAdded) {
+    return std::nullopt;
+  }
+  const auto pos = static_cast<std::uint32_t>(*p);
+  const auto at = std::lower_bound(d.changed.begin(), d.changed.end(), pos);
+  if (at == d.changed.end() || *at != pos) d.changed.insert(at, pos);
   return d;
 }
 

@@ -78,6 +78,10 @@ class SearchIndex : public search::CandidateSource {
   // `after` (or is it), as the new tables need.
   std::optional<Delta> delta_with_card(store::DataFile& file, std::int32_t after, std::int32_t card,
                                        std::int32_t last_card, bool& last_card_after);
+  // The delta the index will need once card `record` is written over in place (its
+  // class, and so the chain and its tables, kept): nothing when the index does not serve
+  // the file or does not hold the card.
+  std::optional<Delta> delta_with_change(store::DataFile& file, std::int32_t record);
   // After the edit's writes (begun at coarse clock reading `started_ns`): the delta, with
   // the chain tables the walk would find, kept beside the index for the file as the
   // writes left it. Without it (a clock that cannot vouch, a write that failed), the
