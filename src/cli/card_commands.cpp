@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "app/indexed_add.h"
+#include "app/indexed_change.h"
 #include "cli/tool.h"
 #include "edit/card_move.h"
 #include "edit/entry_record.h"
@@ -90,7 +91,10 @@ int Tool::cmd_modify(Options& o) {
   st.selected_row = o.numbers[0];
   const std::int32_t card = edit::entry_target(edit::EntryMode::Modify, st, program_.index);
   program_.file.read_record(card);
+  std::optional<app::IndexedChange> by_index =
+      app::IndexedChange::before(program_, card, o.card.cls.value_or(program_.file.record_buffer.card_code().tens()));
   write_card(o.card, card, true);
+  if (by_index) by_index->after(program_);
   return result(kDone);
 }
 

@@ -86,6 +86,7 @@ class DeltaTool : public testing_support::InWorkDir {
     ASSERT_EQ(here.code, walked.code) << why << command;
     ASSERT_TRUE(read_file("QA.QAF") == read_file("walked/QA.QAF")) << why << command;
     for (const char* s : {"count", "list --k1 apple", "list --k1 added --aimai", "list --k1 zeb --k2 もぐら",
+                          "list --k1 changed", "list --k1 ebr",
                           "list --class 2", "list --class 4", "list --class 5"}) {
       ASSERT_EQ(mogura(s).out, mogura(std::string(s) + " --no-index").out) << why << command << " then " << s;
     }
@@ -104,27 +105,30 @@ TEST_F(DeltaTool, SeededEditsWithSearchesBetweenAnswerAsTheWalk) {
       const int kind = static_cast<int>(random() % 10);
       const std::string before = delta_bytes();
       std::string command;
-      if (kind < 7) {
-        command = "add --class " + std::to_string(cls) + " --subject added" + std::to_string(step) +
-                  " --body \"added apple " + std::to_string(random() % 1000) + "\"";
-      } else if (kind == 7) {
-        command = "modify 2 --class " + std::to_string(cls) + " --subject changed";
+      const std::string words = " --body \"added apple " + std::to_string(random() % 1000) + "\"";
+      if (kind < 6) {
+        command = "add --class " + std::to_string(cls) + " --subject added" + std::to_string(step) + words;
+      } else if (kind < 8) {
+        command = "modify " + std::to_string(random() % 3 + 1) + " --class " + std::to_string(cls) +
+                  " --subject changed" + std::to_string(step) + (kind == 6 ? words : " --body zebra");
       } else if (kind == 8) {
         command = "insert 3 --class " + std::to_string(cls) + " --subject inserted";
-      } else {
+      } else if (random() % 2) {
         command = "delete 3 --class " + std::to_string(cls);
+      } else {
+        command = "modify 2 --class " + std::to_string(cls) + " --set-class " + std::to_string(random() % 4 + 1);
       }
       both(command, why);
-      // Each add placed from the index writes the delta anew, with the file's new stamp.
-      // Any other edit leaves the index behind: it is made anew, as the maker behind a
-      // later command would.
-      if (kind < 7 && delta_bytes() != before) {
+      // Each add or change in place told to the index writes the delta anew, with the
+      // file's new stamp. Any other edit leaves the index behind: it is made anew, as the
+      // maker behind a later command would.
+      if (kind < 8 && delta_bytes() != before) {
         ++through_delta;
       } else {
         make_index();
       }
     }
-    EXPECT_GT(through_delta, 5) << why << "adds placed from the index";
+    EXPECT_GT(through_delta, 10) << why << "edits told to the index";
   }
 }
 
