@@ -70,9 +70,28 @@ t_add=$(time_runs "$(printf '%q ' "${m[@]}" add --class 99 --subject x --body 'a
 kb_add=$(peak_mb "${m[@]}" add --class 99 --subject x)
 t_sql=$(time_runs "sqlite3 $work/cards.db \"INSERT INTO fts(subject, body) VALUES ('x', 'added aardvark')\"")
 kb_sql=$(peak_mb sqlite3 "$work/cards.db" "INSERT INTO fts(subject, body) VALUES ('x', 'y')")
+# A change in place of a row found by a search, and of a row of a class listing.
+t_mod_k=$(time_runs "$(printf '%q ' "${m[@]}" modify 1 --k1 aardvark --subject y)")
+kb_mod_k=$(peak_mb "${m[@]}" modify 1 --k1 aardvark --subject y)
+t_mod_c=$(time_runs "$(printf '%q ' "${m[@]}" modify 1 --class 99 --subject y)")
+kb_mod_c=$(peak_mb "${m[@]}" modify 1 --class 99 --subject y)
+t_sql_up=$(time_runs "sqlite3 $work/cards.db \"UPDATE fts SET subject = 'y' WHERE rowid = 5\"")
+# 50 adds one after the other, each its own process.
+t0=$EPOCHREALTIME
+for ((i = 0; i < 50; i++)); do "${m[@]}" add --class 99 --subject "loop $i" >/dev/null; done
+t_loop=$(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { print b - a }')
+t0=$EPOCHREALTIME
+for ((i = 0; i < 50; i++)); do sqlite3 "$work/cards.db" "INSERT INTO fts(subject, body) VALUES ('loop', '$i')"; done
+t_sql_loop=$(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { print b - a }')
+
 printf '%-44s %9s %9s\n' operation ms "peak MB"
 printf '%-44s %9s %9s\n' "mogura add --class 99" "$(ms "$t_add")" "$kb_add"
 printf '%-44s %9s %9s\n' "sqlite3 INSERT INTO fts" "$(ms "$t_sql")" "$kb_sql"
+printf '%-44s %9s %9s\n' "mogura modify 1 --k1 aardvark" "$(ms "$t_mod_k")" "$kb_mod_k"
+printf '%-44s %9s %9s\n' "mogura modify 1 --class 99" "$(ms "$t_mod_c")" "$kb_mod_c"
+printf '%-44s %9s\n' "sqlite3 UPDATE fts" "$(ms "$t_sql_up")"
+printf '%-44s %9s\n' "50 x mogura add" "$(ms "$t_loop")"
+printf '%-44s %9s\n' "50 x sqlite3 INSERT INTO fts" "$(ms "$t_sql_loop")"
 ls -la "$XDG_CACHE_HOME"/mogura >&2
 
 # A search right after an edit against the same search with nothing changed between.
