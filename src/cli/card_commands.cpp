@@ -79,6 +79,9 @@ int Tool::cmd_insert(Options& o) {
   if (!list_for_edit(o, st)) return kReported;
   const int row = o.numbers[0];
   require_rows(st, row, row);
+  if (std::optional<app::IndexedAdd> by_index = app::IndexedAdd::insert(program_, st, row)) {
+    return fill_new_card(o, edit::EntryMode::Insert, st, &*by_index);
+  }
   // The class list's current item is the listed class, as after a click on it.
   if (!edit::insert_step(program_.file, program_.index, st, row, st.current_class - 1)) return kReported;
   return fill_new_card(o, edit::EntryMode::Insert, st);

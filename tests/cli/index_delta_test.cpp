@@ -119,10 +119,10 @@ TEST_F(DeltaTool, SeededEditsWithSearchesBetweenAnswerAsTheWalk) {
         command = "modify 2 --class " + std::to_string(cls) + " --set-class " + std::to_string(random() % 4 + 1);
       }
       both(command, why);
-      // Each add or change in place told to the index writes the delta anew, with the
+      // Each add, insert or change in place told to the index writes the delta anew, with the
       // file's new stamp. Any other edit leaves the index behind: it is made anew, as the
       // maker behind a later command would.
-      if (kind < 8 && delta_bytes() != before) {
+      if (kind < 9 && delta_bytes() != before) {
         ++through_delta;
       } else {
         make_index();
