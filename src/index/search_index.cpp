@@ -40,6 +40,17 @@ std::vector<std::uint32_t> common(const std::vector<std::uint32_t>& a, const std
   return out;
 }
 
+// The delta written over its old self, unsynced: a reader that meets it half written,
+// or a crash that leaves it so, finds its check failing and walks. It is made anew at
+// every edit, where a synced file renamed into place would cost more than the edit.
+bool write_in_place(os::FileLayer& fs, const std::string& path, std::string_view bytes) {
+  int h = -1;
+  if (fs.open(path, os::OpenMode::OwnFile, h) != 0) return false;
+  const bool written = fs.write_at(h, 0, bytes.data(), bytes.size()) == 0 &&
+                       fs.truncate(h, static_cast<std::int64_t>(bytes.size())) == 0;
+  return fs.close(h) == 0 && written;
+}
+
 }  // namespace
 
 std::optional<std::string> default_cache_dir() {
@@ -475,7 +486,7 @@ bool SearchIndex::keep_delta(store::DataFile& file, Delta delta, std::int64_t st
   delta.file_records = file.file_records();
   if (now) delta.stamp = *now;
   if (!settled || !now || !(*now == *written) || !delta_holds(delta, *now) ||
-      !os::replace_name(file.fs(), path, serialize(delta))) {
+      !write_in_place(file.fs(), path, serialize(delta))) {
     file.fs().remove(path);
     delta_.reset();
     return false;
