@@ -2,6 +2,8 @@
 
 #include <time.h>
 
+#include <algorithm>
+
 namespace cardindex {
 namespace {
 
@@ -27,6 +29,28 @@ std::int64_t now_ns() {
   timespec t{};
   clock_gettime(CLOCK_REALTIME, &t);
   return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+std::int64_t coarse_now_ns() {
+  timespec t{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &t);
+  return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+std::optional<std::int64_t> wait_past(const FileStamp& written, std::int64_t started_ns) {
+  timespec res{};
+  clock_getres(CLOCK_REALTIME_COARSE, &res);
+  const std::int64_t tick = static_cast<std::int64_t>(res.tv_sec) * 1'000'000'000 + res.tv_nsec;
+  const std::int64_t latest = std::max(written.mtime_ns, written.ctime_ns);
+  if (granularity_ns(written) >= 1'000'000'000 || latest > now_ns() || written.ctime_ns + tick < started_ns ||
+      tick <= 0 || tick > 20'000'000)
+    return std::nullopt;
+  for (;;) {
+    const std::int64_t c = coarse_now_ns();
+    if (c > latest) return c;
+    const timespec pause{0, 200'000};
+    nanosleep(&pause, nullptr);
+  }
 }
 
 std::int64_t granularity_ns(const FileStamp& stamp) {

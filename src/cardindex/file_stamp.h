@@ -29,6 +29,15 @@ std::optional<FileStamp> stamp_of(os::FileLayer& fs, int handle);
 // The clock the file system stamps files by, now.
 std::int64_t now_ns();
 
+// The coarse clock by which the kernel stamps a change of a file, now.
+std::int64_t coarse_now_ns();
+// After this program's own writes to the file stamped `written` (begun at coarse clock
+// reading `started_ns`): waits until the coarse clock has passed both its times, so that
+// any change after that is stamped later, and answers that reading. Nothing when the
+// file's times are not of this clock (later than now, or before the writes began) or
+// are whole seconds.
+std::optional<std::int64_t> wait_past(const FileStamp& written, std::int64_t started_ns);
+
 // How far apart two stamps of this file system's clock must be to tell their order:
 // seconds where the file's times carry none (such file systems keep whole or even
 // seconds), else a few ticks of the system's coarse clock.

@@ -208,6 +208,28 @@ bool IndexView::block_good(std::vector<Checked>& seen, std::uint64_t b, std::uin
   return seen[b] == Checked::Good;
 }
 
+std::optional<std::int32_t> IndexView::find_on_path(std::int32_t record) const {
+  const auto count = static_cast<std::uint64_t>(head_.path_count);
+  if (count == 0) return -1;
+  const std::uint64_t blocks = (count + kPathBlock - 1) / kPathBlock;
+  // A file written in chain order holds record n near position n - 1: the blocks are
+  // looked at from there outwards.
+  const std::uint64_t home = std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(record, 1) - 1), count - 1) /
+                             kPathBlock;
+  for (std::uint64_t step = 0; step < 2 * blocks; ++step) {
+    const std::uint64_t away = (step + 1) / 2;
+    if (step % 2 == 1 ? home + away >= blocks : away > home) continue;
+    const std::uint64_t b = step % 2 == 1 ? home + away : home - away;
+    const std::uint64_t from = b * kPathBlock;
+    const std::uint64_t n = std::min<std::uint64_t>(kPathBlock, count - from);
+    if (!block_good(path_checked_, b, head_.path_at + from * 4, n * 4, head_.path_checks_at)) return std::nullopt;
+    for (std::uint64_t i = 0; i < n; ++i) {
+      if (read_at<std::int32_t>(bytes_, head_.path_at + (from + i) * 4) == record) return static_cast<std::int32_t>(from + i);
+    }
+  }
+  return -1;
+}
+
 std::optional<std::int32_t> IndexView::path_at(std::int32_t pos) const {
   if (pos < 0 || pos >= head_.path_count) return std::nullopt;
   const std::uint64_t b = static_cast<std::uint64_t>(pos) / kPathBlock;

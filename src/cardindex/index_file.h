@@ -104,6 +104,9 @@ class IndexView {
 
   // The record at path position `pos`; nothing where its block fails its check.
   std::optional<std::int32_t> path_at(std::int32_t pos) const;
+  // The path position of record `record`: -1 when the path does not hold it; nothing
+  // where a block fails its check. Reads the path block by block.
+  std::optional<std::int32_t> find_on_path(std::int32_t record) const;
   // The number of positions listed under `key` (0 when none); nothing on damage.
   std::optional<std::uint32_t> count(std::uint32_t key) const;
   // The positions listed under `key`, ascending; empty when none; nothing on damage.

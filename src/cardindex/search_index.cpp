@@ -40,6 +40,17 @@ std::vector<std::uint32_t> common(const std::vector<std::uint32_t>& a, const std
   return out;
 }
 
+// The delta written over its old self, unsynced: a reader that meets it half written,
+// or a crash that leaves it so, finds its check failing and walks. It is made anew at
+// every edit, where a synced file renamed into place would cost more than the edit.
+bool write_in_place(os::FileLayer& fs, const std::string& path, std::string_view bytes) {
+  int h = -1;
+  if (fs.open(path, os::OpenMode::OwnFile, h) != 0) return false;
+  const bool written = fs.write_at(h, 0, bytes.data(), bytes.size()) == 0 &&
+                       fs.truncate(h, static_cast<std::int64_t>(bytes.size())) == 0;
+  return fs.close(h) == 0 && written;
+}
+
 }  // namespace
 
 std::optional<std::string> default_cache_dir() {
@@ -50,6 +61,10 @@ std::optional<std::string> default_cache_dir() {
 
 SearchIndex::~SearchIndex() {
   if (maker_pid_ > 0) os::ended(maker_pid_);
+}
+
+std::string delta_path_for(const std::string& index_path) {
+  return index_path.substr(0, index_path.size() - 4) + ".delta";
 }
 
 std::string SearchIndex::path_for(std::uint64_t dev, std::uint64_t ino) const {
@@ -75,32 +90,44 @@ const IndexView* SearchIndex::holding(store::DataFile& file) {
     const FileStamp made{h.dev, h.ino, h.size, h.mtime_ns, h.ctime_ns};
     return still_holds(made, h.made_ns, *now) && h.file_records == file.file_records();
   };
-  if (view_ && view_fs_ == &file.fs() && holds(*view_)) {
+  // An index of the file before this program's own edits serves it through their delta.
+  const auto serves = [&](const IndexView& v, const std::optional<Delta>& d) {
+    return d && d->base_check == v.head().check && delta_holds(*d, *now) && d->file_records == file.file_records();
+  };
+  if (view_ && view_fs_ == &file.fs() && (holds(*view_) || serves(*view_, delta_))) {
+    if (holds(*view_)) delta_.reset();
     // An index cut or changed since it was opened is damage: the walk answers.
     if (view_->intact()) return &*view_;
     drop_damaged();
     return nullptr;
   }
   view_.reset();
+  delta_.reset();
   view_path_ = path_for(now->dev, now->ino);
   view_fs_ = &file.fs();
   std::optional<IndexView> v = IndexView::of_file(file.fs(), view_path_);
-  if (!v || !holds(*v)) return nullptr;
+  if (!v) return nullptr;
+  if (!holds(*v)) {
+    std::optional<Delta> d = read_delta(file.fs(), delta_path_for(view_path_));
+    if (!serves(*v, d)) return nullptr;
+    delta_ = std::move(d);
+  }
   view_ = std::move(v);
   return &*view_;
 }
 
 void SearchIndex::drop_damaged() {
   view_.reset();
+  delta_.reset();
   if (view_fs_) view_fs_->remove(view_path_);
 }
 
 bool SearchIndex::restore(store::DataFile& file, store::ChainIndex& chain) {
   const IndexView* v = holding(file);
   if (!v) return false;
-  chain = v->chain();
+  chain = delta_ ? delta_->chain : v->chain();
   due_ = false;
-  file.read_record(v->head().walk_end);
+  file.read_record(delta_ ? delta_->walk_end : v->head().walk_end);
   return true;
 }
 
@@ -226,6 +253,16 @@ void SearchIndex::sweep(os::FileLayer& fs, const std::string& own) const {
       fs.remove(p);
       continue;
     }
+    // A delta goes with its index: one whose index is gone serves nothing.
+    if (ends_with(name, ".delta")) {
+      int h = -1;
+      if (fs.open(p.substr(0, p.size() - 6) + ".idx", os::OpenMode::ReadOnly, h) == 0) {
+        fs.close(h);
+      } else {
+        fs.remove(p);
+      }
+      continue;
+    }
     if (!ends_with(name, ".idx")) continue;
     const std::optional<IndexView> v = IndexView::of_file(fs, p);
     bool gone = !v;  // damaged, cut, or of another version of the program
@@ -234,7 +271,10 @@ void SearchIndex::sweep(os::FileLayer& fs, const std::string& own) const {
       const std::optional<FileStamp> now = h.origin[0] ? stamp_of(fs, h.origin) : std::nullopt;
       gone = h.origin[0] && (!now || now->dev != h.dev || now->ino != h.ino);
     }
-    if (gone) fs.remove(p);
+    if (gone) {
+      fs.remove(p);
+      fs.remove(delta_path_for(p));
+    }
   }
 }
 
@@ -311,6 +351,10 @@ std::optional<search::Candidates> SearchIndex::candidates(store::DataFile& file,
   }
   search::Candidates out;
   out.walk_end = view_->head().walk_end;
+  if (delta_) {
+    candidates_with_delta(std::move(positions), out);
+    return out;
+  }
   out.count = positions.size();
   // The view is kept while the listing asks: it holds the mapping the positions name.
   out.record = [this, view = *view_, positions = std::move(positions)](std::size_t i) {
@@ -319,6 +363,136 @@ std::optional<search::Candidates> SearchIndex::candidates(store::DataFile& file,
     return r;
   };
   return out;
+}
+
+void SearchIndex::candidates_with_delta(std::vector<std::uint32_t> positions, search::Candidates& out) {
+  // The cards added since the index are read and tested by the listing, each in its
+  // place: behind the position it follows. An item below zero is an added card.
+  const std::vector<Added>& added = delta_->added;
+  if (!delta_->changed.empty()) {
+    std::vector<std::uint32_t> with;
+    with.reserve(positions.size() + delta_->changed.size());
+    std::set_union(positions.begin(), positions.end(), delta_->changed.begin(), delta_->changed.end(),
+                   std::back_inserter(with));
+    positions = std::move(with);
+  }
+  std::vector<std::int64_t> items;
+  items.reserve(positions.size() + added.size());
+  std::size_t k = 0;
+  for (const std::uint32_t pos : positions) {
+    for (; k < added.size() && added[k].after < pos; ++k) items.push_back(-static_cast<std::int64_t>(k) - 1);
+    items.push_back(pos);
+  }
+  for (; k < added.size(); ++k) items.push_back(-static_cast<std::int64_t>(k) - 1);
+  out.walk_end = delta_->walk_end;
+  out.count = items.size();
+  // The index's last position held the end marker, which has moved on since.
+  const std::int64_t last = view_->head().path_count - 1;
+  out.record = [this, view = *view_, items = std::move(items), added, last,
+                end = delta_->walk_end](std::size_t i) -> std::optional<std::int32_t> {
+    const std::int64_t item = items[i];
+    if (item < 0) return added[static_cast<std::size_t>(-item - 1)].record;
+    if (item == last) return end;
+    const std::optional<std::int32_t> r = view.path_at(static_cast<std::int32_t>(item));
+    if (!r) drop_damaged();
+    return r;
+  };
+}
+
+std::optional<SearchIndex::ChainEnd> SearchIndex::chain_end(store::DataFile& file) {
+  const IndexView* v = holding(file);
+  if (!v || v->head().path_count < 2) return std::nullopt;
+  ChainEnd e;
+  e.end_marker = delta_ ? delta_->walk_end : v->head().walk_end;
+  // Before the end marker: the last card added behind the position before it, else the
+  // record of that position.
+  const auto before = static_cast<std::uint32_t>(v->head().path_count - 2);
+  if (delta_ && !delta_->added.empty() && delta_->added.back().after == before) {
+    e.before_end = delta_->added.back().record;
+    return e;
+  }
+  const std::optional<std::int32_t> r = v->path_at(static_cast<std::int32_t>(before));
+  if (!r) return std::nullopt;
+  e.before_end = *r;
+  return e;
+}
+
+std::optional<Delta> SearchIndex::delta_with_card(store::DataFile& file, std::int32_t after, std::int32_t card,
+                                                  std::int32_t last_card, bool& new_card_last) {
+  const IndexView* v = holding(file);
+  if (!v) return std::nullopt;
+  Delta d = delta_ ? *delta_ : Delta{};
+  d.base_check = v->head().check;
+  if (d.added.size() + d.changed.size() >= kMostAdded) return std::nullopt;
+  // A record's place in chain order: (the index position it stands at or behind, its
+  // order among the cards added behind that position; -1 for the position's own record).
+  using Place = std::pair<std::int64_t, std::int64_t>;
+  const auto place = [&](std::int32_t r) -> std::optional<Place> {
+    for (std::size_t k = 0; k < d.added.size(); ++k) {
+      if (d.added[k].record == r) return Place{d.added[k].after, static_cast<std::int64_t>(k)};
+    }
+    const std::optional<std::int32_t> p = v->find_on_path(r);
+    // The index's last position is the end marker's old record, never a card's place.
+    if (!p || *p < 0 || *p >= v->head().path_count - 1) return std::nullopt;
+    return Place{*p, -1};
+  };
+  const std::optional<Place> at = place(after);
+  const std::optional<Place> last = last_card == after ? at : place(last_card);
+  if (!at || !last) return std::nullopt;
+  new_card_last = *last <= *at;
+  const auto behind = static_cast<std::uint32_t>(at->first);
+  const auto slot = at->second >= 0
+                        ? d.added.begin() + at->second + 1
+                        : std::lower_bound(d.added.begin(), d.added.end(), behind,
+                                           [](const Added& a, std::uint32_t pos) { return a.after < pos; });
+  d.added.insert(slot, Added{behind, card});
+  d.walk_end = card + 1;
+  return d;
+}
+
+std::optional<Delta> SearchIndex::delta_with_change(store::DataFile& file, std::int32_t record) {
+  const IndexView* v = holding(file);
+  if (!v) return std::nullopt;
+  Delta d;
+  if (delta_) {
+    d = *delta_;
+  } else {
+    d.base_check = v->head().check;
+    d.walk_end = v->head().walk_end;
+    d.chain = v->chain();
+  }
+  // An added card is read by every search already.
+  for (const Added& a : d.added) {
+    if (a.record == record) return d;
+  }
+  const std::optional<std::int32_t> p = v->find_on_path(record);
+  if (!p || *p < 0 || *p >= v->head().path_count - 1 || d.added.size() + d.changed.size() >= kMostAdded) {
+    return std::nullopt;
+  }
+  const auto pos = static_cast<std::uint32_t>(*p);
+  const auto at = std::lower_bound(d.changed.begin(), d.changed.end(), pos);
+  if (at == d.changed.end() || *at != pos) d.changed.insert(at, pos);
+  return d;
+}
+
+bool SearchIndex::keep_delta(store::DataFile& file, Delta delta, std::int64_t started_ns) {
+  const std::optional<FileStamp> written = stamp_of_open_file(file);
+  if (!written) return false;
+  const std::string path = delta_path_for(path_for(written->dev, written->ino));
+  const std::optional<std::int64_t> settled = wait_past(*written, started_ns);
+  // The stamp once the clock has passed it: a write after that shows in a newer one.
+  const std::optional<FileStamp> now = stamp_of_open_file(file);
+  delta.settled_ns = settled.value_or(0);
+  delta.file_records = file.file_records();
+  if (now) delta.stamp = *now;
+  if (!settled || !now || !(*now == *written) || !delta_holds(delta, *now) ||
+      !write_in_place(file.fs(), path, serialize(delta))) {
+    file.fs().remove(path);
+    delta_.reset();
+    return false;
+  }
+  delta_ = std::move(delta);
+  return true;
 }
 
 }  // namespace cardindex

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 
+#include "cardindex/delta.h"
 #include "cardindex/file_stamp.h"
 #include "cardindex/index_file.h"
 #include "search/candidate_source.h"
@@ -23,6 +24,9 @@ namespace cardindex {
 
 // $XDG_CACHE_HOME/mogura, else ~/.cache/mogura; nothing when neither can be told.
 std::optional<std::string> default_cache_dir();
+
+// The delta beside the index at `index_path` (its name with .delta for .idx).
+std::string delta_path_for(const std::string& index_path);
 
 class SearchIndex : public search::CandidateSource {
  public:
@@ -60,6 +64,30 @@ class SearchIndex : public search::CandidateSource {
 
   std::optional<search::Candidates> candidates(store::DataFile& file, const search::KeywordNeeds& needs) override;
 
+  // An edit that adds a card, planned on the index instead of on a walk. The chain's end
+  // as the index that serves the open data file tells it: the end marker's record and the
+  // record before it; nothing when no index serves the file.
+  struct ChainEnd {
+    std::int32_t end_marker = 0, before_end = 0;
+  };
+  std::optional<ChainEnd> chain_end(store::DataFile& file);
+  // The delta the index will need once a card is written at `card` behind record `after`
+  // (which the index's chain holds), the end marker moved one record on: nothing when the
+  // index does not serve the file, does not hold `after`, or the delta would be too long.
+  // `last_card_after` tells whether the chain's last card (`last_card`) stands behind
+  // `after` (or is it), as the new tables need.
+  std::optional<Delta> delta_with_card(store::DataFile& file, std::int32_t after, std::int32_t card,
+                                       std::int32_t last_card, bool& last_card_after);
+  // The delta the index will need once card `record` is written over in place (its
+  // class, and so the chain and its tables, kept): nothing when the index does not serve
+  // the file or does not hold the card.
+  std::optional<Delta> delta_with_change(store::DataFile& file, std::int32_t record);
+  // After the edit's writes (begun at coarse clock reading `started_ns`): the delta, with
+  // the chain tables the walk would find, kept beside the index for the file as the
+  // writes left it. Without it (a clock that cannot vouch, a write that failed), the
+  // file no longer matches any index and the next start-up walks.
+  bool keep_delta(store::DataFile& file, Delta delta, std::int64_t started_ns);
+
   // Where the index of the file with this identity is kept.
   std::string path_for(std::uint64_t dev, std::uint64_t ino) const;
 
@@ -70,6 +98,8 @@ class SearchIndex : public search::CandidateSource {
   const IndexView* holding(store::DataFile& file);
   std::optional<std::vector<std::uint32_t>> term_positions(const search::KeywordTerm& term, bool folded);
   void drop_damaged();
+  // The candidates at `positions` of the index, and every card added since, in chain order.
+  void candidates_with_delta(std::vector<std::uint32_t> positions, search::Candidates& out);
   // Removes the indexes beside `own` that can serve no file any more: unreadable ones,
   // and those whose data file's path names another file now, or none.
   void sweep(os::FileLayer& fs, const std::string& own) const;
@@ -91,6 +121,9 @@ class SearchIndex : public search::CandidateSource {
   os::FileLayer* view_fs_ = nullptr;
   std::optional<IndexView> view_;
   std::string view_path_;
+  // The delta through which the view serves the file, when it is not the file the index
+  // was made of.
+  std::optional<Delta> delta_;
   std::optional<FileStamp> before_;
   std::string before_path_;
   std::int64_t before_made_ = 0;

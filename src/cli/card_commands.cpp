@@ -2,6 +2,8 @@
 // edit modes and the entry dialog, so that both write the same bytes.
 #include <iostream>
 
+#include "app/indexed_add.h"
+#include "app/indexed_change.h"
 #include "cli/tool.h"
 #include "edit/card_move.h"
 #include "edit/entry_record.h"
@@ -45,12 +47,18 @@ void Tool::write_card(const CardFields& card, std::int32_t record, bool keep_tex
   edit::write_card(program_.file, program_.index, record, rec);
 }
 
-int Tool::fill_new_card(Options& o, edit::EntryMode mode, const edit::ListingState& st) {
+int Tool::fill_new_card(Options& o, edit::EntryMode mode, const edit::ListingState& st, app::IndexedAdd* by_index) {
   // The dialog's OK on the blank card the step wrote.
   const std::int32_t card = edit::entry_target(mode, st, program_.index);
   program_.file.read_record(card);
   write_card(o.card, card, false);
-  program_.walk();
+  // A card placed from the index leaves the tables known: the index is told of it
+  // instead of the chain being walked again.
+  if (by_index) {
+    by_index->finish(program_);
+  } else {
+    program_.walk();
+  }
   commit_change();
   std::cout << card << '\n';
   return result(kDone);
@@ -58,6 +66,14 @@ int Tool::fill_new_card(Options& o, edit::EntryMode mode, const edit::ListingSta
 
 int Tool::cmd_add(Options& o) {
   edit::ListingState st;
+  if (!require_open()) return kReported;
+  // A class whose first card the index names lists that card: the listing, which reads
+  // a grid's worth of the class, has nothing to add.
+  host_.confirms = true;
+  st.current_class = o.cls.value_or(0);
+  if (std::optional<app::IndexedAdd> by_index = app::IndexedAdd::append(program_, st)) {
+    return fill_new_card(o, edit::EntryMode::Add, st, &*by_index);
+  }
   if (!list_for_edit(o, st)) return kReported;
   if (!edit::append_step(program_.file, program_.index, st)) return kReported;
   return fill_new_card(o, edit::EntryMode::Add, st);
@@ -68,6 +84,9 @@ int Tool::cmd_insert(Options& o) {
   if (!list_for_edit(o, st)) return kReported;
   const int row = o.numbers[0];
   require_rows(st, row, row);
+  if (std::optional<app::IndexedAdd> by_index = app::IndexedAdd::insert(program_, st, row)) {
+    return fill_new_card(o, edit::EntryMode::Insert, st, &*by_index);
+  }
   // The class list's current item is the listed class, as after a click on it.
   if (!edit::insert_step(program_.file, program_.index, st, row, st.current_class - 1)) return kReported;
   return fill_new_card(o, edit::EntryMode::Insert, st);
@@ -80,7 +99,10 @@ int Tool::cmd_modify(Options& o) {
   st.selected_row = o.numbers[0];
   const std::int32_t card = edit::entry_target(edit::EntryMode::Modify, st, program_.index);
   program_.file.read_record(card);
+  std::optional<app::IndexedChange> by_index =
+      app::IndexedChange::before(program_, card, o.card.cls.value_or(program_.file.record_buffer.card_code().tens()));
   write_card(o.card, card, true);
+  if (by_index) by_index->after(program_);
   return result(kDone);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "app/indexed_add.h"
 #include "app/program.h"
 #include "cli/cli_host.h"
 #include "cli/options.h"
@@ -101,7 +102,9 @@ class Tool {
   // listed (the message is shown).
   bool list_for_edit(Options& o, edit::ListingState& st);
   // The entry dialog's OK on the blank card an Add or Insert step wrote; prints its number.
-  int fill_new_card(Options& o, edit::EntryMode mode, const edit::ListingState& st);
+  // `by_index`: the Add step that placed the card from the search index.
+  int fill_new_card(Options& o, edit::EntryMode mode, const edit::ListingState& st,
+                    app::IndexedAdd* by_index = nullptr);
   // Refused unless rows first..last all show a card of the listing.
   static void require_rows(const edit::ListingState& st, int first, int last);
   // fill_card on the card in the record buffer, and the buffer written to `record`.

@@ -10,14 +10,16 @@ namespace edit {
 
 store::CardCode new_card_code(int current_class) { return store::CardCode::of(current_class > 0 ? current_class : 1, 1); }
 
+void make_blank_card(store::QuizRecord& rec, int current_class) {
+  rec.kind = store::kCard;
+  rec.set_code(new_card_code(current_class));
+  rec.title_key.assign_blank();
+  rec.subject.assign_blank();
+  rec.body.assign_blank();
+}
+
 std::function<void(store::QuizRecord&)> blank_card(int current_class) {
-  return [current_class](store::QuizRecord& rec) {
-    rec.kind = store::kCard;
-    rec.set_code(new_card_code(current_class));
-    rec.title_key.assign_blank();
-    rec.subject.assign_blank();
-    rec.body.assign_blank();
-  };
+  return [current_class](store::QuizRecord& rec) { make_blank_card(rec, current_class); };
 }
 
 std::int32_t end_of_class(const ChainPlan& plan, const store::ChainIndex& index, int cls) {

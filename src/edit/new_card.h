@@ -18,6 +18,7 @@ store::CardCode new_card_code(int current_class);
 // A blank card of the listed class, made from the end marker's record: the note keeps
 // the end marker's blank.
 std::function<void(store::QuizRecord&)> blank_card(int current_class);
+void make_blank_card(store::QuizRecord& rec, int current_class);
 
 // The record a card added to class `cls` goes behind, from the chain index: the last
 // record counted with the class, or, for a class without one, the place its first card

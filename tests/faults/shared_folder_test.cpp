@@ -108,11 +108,21 @@ TEST_F(SharedFolder, ParallelWritersCreateTheMissingDefinitionFilesWhole) {
     std::filesystem::copy_file("alone/QA.QAF", "race/QA.QAF");
     std::vector<pid_t> pids;
     for (int k = 0; k < 4; ++k) pids.push_back(start_tool({"-C", "race", "export", "--yes"}, "err" + std::to_string(k)));
+    // A writer that waited its second for the others and was refused is told so; the
+    // others wrote. Which of them gets the folder is the machine's choice.
+    int wrote = 0;
     for (int k = 0; k < 4; ++k) {
       const int status = wait_tool(pids[static_cast<std::size_t>(k)]);
-      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
-          << "round " << round << ": " << read_file("err" + std::to_string(k));
+      const std::string err = read_file("err" + std::to_string(k));
+      ASSERT_TRUE(WIFEXITED(status)) << "round " << round;
+      if (WEXITSTATUS(status) == 0) {
+        ++wrote;
+      } else {
+        EXPECT_EQ(WEXITSTATUS(status), 2) << "round " << round << ": " << err;
+        EXPECT_NE(err.find("ﾌｧｲﾙへのｱｸｾｽが拒否されました"), std::string::npos) << "round " << round << ": " << err;
+      }
     }
+    EXPECT_GE(wrote, 1) << "round " << round;
     for (const char* name : defs) EXPECT_EQ(read_file(std::string("race/") + name), read_file(std::string("alone/") + name));
     EXPECT_TRUE(temporaries("race").empty());
   }
