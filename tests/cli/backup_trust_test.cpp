@@ -29,7 +29,6 @@ ToolRun mogura(const std::string& args) { return testing_support::run_tool(MOGUR
 
 constexpr std::array<const char*, 6> kFolderFiles{"QA.QAF",      "QA.CTL",      "QA_fld1.CTL",
                                                   "QA_fld2.CTL", "QA_fld3.CTL", "QA_fld4.CTL"};
-constexpr std::size_t kRecord = 340;
 
 // The six files of `folder`, each absent or its bytes.
 using Files = std::array<std::optional<std::string>, 6>;
