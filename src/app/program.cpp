@@ -190,10 +190,28 @@ std::array<std::optional<int>, 6> Program::saved_column_widths() {
   return search::read_saved_widths(file.record_buffer.subject.view());
 }
 
+namespace {
+
+// The widths start-up takes from a header's subject: those saved, the start widths else.
+std::array<int, 6> widths_taken_from(std::string_view subject) {
+  std::array<int, 6> widths = search::kStartWidths;
+  const std::array<std::optional<int>, 6> saved = search::read_saved_widths(subject);
+  for (std::size_t k = 0; k < widths.size(); ++k) {
+    if (saved[k]) widths[k] = *saved[k];
+  }
+  return widths;
+}
+
+}  // namespace
+
 void Program::save_column_widths(const std::array<int, 6>& widths) {
   if (!file.data_file_open) return;
   file.read_record(0);
-  file.record_buffer.subject.assign(search::format_saved_widths(widths));
+  const std::string saved = search::format_saved_widths(widths);
+  // Widths the next start-up would take as they are need no write: a session that only
+  // looked leaves the data file (and the index made from it) as it found them.
+  if (widths_taken_from(file.record_buffer.subject.view()) == widths_taken_from(saved)) return;
+  file.record_buffer.subject.assign(saved);
   file.write_record(0);
 }
 

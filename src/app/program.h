@@ -104,7 +104,8 @@ class Program {
   // The column widths saved in the header, read at start-up (step 13/14): nothing for a
   // closed data file.
   std::array<std::optional<int>, 6> saved_column_widths();
-  // FormClose: the six widths into the header's subject, everything else as read.
+  // FormClose: the six widths into the header's subject, everything else as read; not
+  // written when the next start-up would take the same widths from the header as it is.
   void save_column_widths(const std::array<int, 6>& widths);
 };
 

@@ -83,6 +83,27 @@ TEST_F(MainWindow, NewFileOverAnExistingOneAsksAndCancelKeepsIt) {
   EXPECT_TRUE(program->file.data_file_open);
 }
 
+// A session that changed no width leaves the data file as it was: no write at close.
+TEST_F(MainWindow, ClosingWritesTheColumnWidthsOnlyWhenTheyChanged) {
+  start_on_new_file();
+  click_class(0);
+  const std::string before = read_file(dir.file("QA.QAF"));
+  struct stat was {};
+  ASSERT_EQ(::stat(dir.file("QA.QAF").c_str(), &was), 0);
+  restart();  // the start widths, as a new file has no saved ones
+  main().StringGrid1.col_widths[3] = 160;
+  main().StringGrid1.col_widths[3] = 1;  // shown and hidden again
+  restart();
+  EXPECT_EQ(read_file(dir.file("QA.QAF")), before);
+  struct stat now {};
+  ASSERT_EQ(::stat(dir.file("QA.QAF").c_str(), &now), 0);
+  EXPECT_EQ(now.st_mtim.tv_sec, was.st_mtim.tv_sec);
+  EXPECT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+  main().StringGrid1.col_widths[5] = 300;
+  restart();
+  EXPECT_NE(read_file(dir.file("QA.QAF")), before);
+}
+
 TEST_F(MainWindow, ColumnWidthsSavedAtCloseComeBack) {
   start_on_new_file();
   main().StringGrid1.col_widths = {50, 1, 70, 1, 90, 300};
