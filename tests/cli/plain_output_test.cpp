@@ -25,6 +25,7 @@ testing_support::ToolRun mogura(const std::string& args) { return testing_suppor
 
 class PlainOutput : public InWorkDir {};
 
+#ifndef MOGURA_SANITIZED
 // The tool run with descriptors 0 to 2 only (what the test itself has open stays out) and
 // at most `limit` in all; standard error in stderr.txt.
 testing_support::ToolRun mogura_with_descriptors(int limit, const std::string& args) {
@@ -44,6 +45,7 @@ testing_support::ToolRun mogura_with_descriptors(int limit, const std::string& a
   ::waitpid(pid, &status, 0);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, "", read_file("stderr.txt")};
 }
+#endif
 
 TEST_F(PlainOutput, ControlBytesOfCardsAndClassesPrintAsEscapes) {
   struct Case {
