@@ -83,7 +83,8 @@ std::optional<Delta> parse_delta(std::string_view bytes) {
     at += 8;
   }
   d.changed.resize(f.changed);
-  std::memcpy(d.changed.data(), at, d.changed.size() * 4);
+  // (An empty list has no storage to copy into: memcpy may not be given its null.)
+  if (!d.changed.empty()) std::memcpy(d.changed.data(), at, d.changed.size() * 4);
   for (std::size_t i = 1; i < d.changed.size(); ++i) {
     if (d.changed[i] <= d.changed[i - 1]) return std::nullopt;
   }
