@@ -8,7 +8,7 @@ set -e
 cd "$(dirname "$0")/.."
 root="$(pwd)"
 dir="${1:-build-tsan}"
-layers="store search csv index edit backup cli"
+layers="store search csv cardindex edit backup cli"
 if command -v clang++ >/dev/null 2>&1; then
   compilers="-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++"
 else
