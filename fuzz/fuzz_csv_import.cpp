@@ -12,6 +12,7 @@
 #include "memory_file_layer.h"
 #include "store/chain_index.h"
 #include "store/data_file.h"
+#include "os/caught_pages.h"
 #include "os/io_result.h"
 
 namespace {
@@ -19,6 +20,13 @@ void require(bool ok) {
   if (!ok) std::abort();
 }
 }  // namespace
+
+// The data file is read through its mapping, as the program reads it: the faults on its
+// pages are caught from the start, as each program's main has them caught.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  os::catch_page_faults();
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzzing::MemoryFileLayer fs;
