@@ -75,69 +75,117 @@ std::string field_text(const std::string& utf8, const std::string& field, std::s
   return *sjis;
 }
 
+namespace {
+
+// The arguments of one command line, read left to right; `at` is the one being read.
+struct ArgReader {
+  const std::vector<std::string>& args;
+  std::size_t at = 0;
+
+  const std::string& current() const { return args[at]; }
+  // The value after the current option, which is then read.
+  const std::string& value() {
+    if (at + 1 >= args.size()) throw UsageError{current() + " needs a value"};
+    return args[++at];
+  }
+  int value_in(int lo, int hi) {
+    const std::string& option = current();
+    const int n = to_int(value());
+    if (n < lo || n > hi) throw UsageError{option + " takes " + std::to_string(lo) + " to " + std::to_string(hi)};
+    return n;
+  }
+};
+
+// An option without a value that the command takes, set in `o`; false for any other.
+bool take_switch(const std::string& a, unsigned takes, Options& o) {
+  const bool filter = takes & kFilter;
+  if (a == "--no-index") {
+    o.use_index = false;
+  } else if ((takes & kYes) && a == "--yes") {
+    o.yes = true;
+  } else if ((takes & kJson) && a == "--json") {
+    o.json = true;
+  } else if ((takes & kEvery) && a == "--all") {
+    o.every_folder = true;
+  } else if ((takes & kUtf8) && a == "--utf8") {
+    o.utf8 = true;
+  } else if (filter && a == "--and") {
+    o.state.and_or_mode = 1;
+  } else if (filter && a == "--range") {
+    o.state.search_range = 1;
+  } else if (filter && a == "--aimai") {
+    o.state.aimai = 1;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// A search box's text or the attribute boxes, when the command takes the filter.
+bool take_filter_value(ArgReader& in, unsigned takes, Options& o) {
+  if (!(takes & kFilter)) return false;
+  const std::string& a = in.current();
+  if (a == "--k1") {
+    o.texts.k1 = std::string(text::cut_bytes(to_sjis(in.value()), 20));
+  } else if (a == "--k2") {
+    o.texts.k2 = std::string(text::cut_bytes(to_sjis(in.value()), 20));
+  } else if (a == ((takes & kCardTexts) ? "--find-note" : "--note")) {
+    o.texts.note = std::string(text::cut_bytes(to_sjis(in.value()), 10));
+  } else if (a == "--attrs") {
+    const std::string& d = in.value();
+    if (d.find_first_not_of("123") != std::string::npos) throw UsageError{"--attrs takes digits 1 to 3"};
+    o.state.search_attr1 = d.find('1') != std::string::npos;
+    o.state.search_attr2 = d.find('2') != std::string::npos;
+    o.state.search_attr3 = d.find('3') != std::string::npos;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// A field of the card an edit writes, when the command takes them.
+bool take_card_value(ArgReader& in, unsigned takes, Options& o) {
+  const std::string& a = in.current();
+  if ((takes & kCardTexts) && a == "--note") {
+    o.card.note = field_text(in.value(), "note", 10, false);
+  } else if ((takes & kCardTexts) && a == "--title") {
+    o.card.title = field_text(in.value(), "title", 6, false);
+  } else if ((takes & kCardTexts) && a == "--subject") {
+    o.card.subject = field_text(in.value(), "subject", 128, true);
+  } else if ((takes & kCardTexts) && a == "--body") {
+    o.card.body = field_text(in.value(), "body", 175, true);
+  } else if (((takes & kAttr) && a == "--attr") || ((takes & kSetCode) && a == "--set-attr")) {
+    o.card.attr = in.value_in(1, 9);
+  } else if ((takes & kSetCode) && a == "--set-class") {
+    o.card.cls = in.value_in(1, 100);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// An option with a value that the command takes, read with its value into `o`.
+bool take_value(ArgReader& in, unsigned takes, Options& o) {
+  const std::string& a = in.current();
+  if ((takes & kFrom) && a == "--from") {
+    o.from = in.value();
+  } else if ((takes & (kClass | kFilter)) && a == "--class") {
+    o.cls = to_int(in.value());
+  } else {
+    return take_filter_value(in, takes, o) || take_card_value(in, takes, o);
+  }
+  return true;
+}
+
+}  // namespace
+
 Options parse(const std::vector<std::string>& args, unsigned takes) {
   Options o;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
-      return args[++i];
-    };
-    auto in_range = [&](int lo, int hi) {
-      const int n = to_int(value());
-      if (n < lo || n > hi) throw UsageError{a + " takes " + std::to_string(lo) + " to " + std::to_string(hi)};
-      return n;
-    };
-    const bool filter = takes & kFilter, card = takes & kCardTexts;
-    if (a == "--no-index") {
-      o.use_index = false;
-    } else if ((takes & kYes) && a == "--yes") {
-      o.yes = true;
-    } else if ((takes & kJson) && a == "--json") {
-      o.json = true;
-    } else if ((takes & kEvery) && a == "--all") {
-      o.every_folder = true;
-    } else if ((takes & kFrom) && a == "--from") {
-      o.from = value();
-    } else if ((takes & kUtf8) && a == "--utf8") {
-      o.utf8 = true;
-    } else if ((takes & (kClass | kFilter)) && a == "--class") {
-      o.cls = to_int(value());
-    } else if (filter && a == "--k1") {
-      o.texts.k1 = std::string(text::cut_bytes(to_sjis(value()), 20));
-    } else if (filter && a == "--k2") {
-      o.texts.k2 = std::string(text::cut_bytes(to_sjis(value()), 20));
-    } else if (filter && a == (card ? "--find-note" : "--note")) {
-      o.texts.note = std::string(text::cut_bytes(to_sjis(value()), 10));
-    } else if (filter && a == "--and") {
-      o.state.and_or_mode = 1;
-    } else if (filter && a == "--range") {
-      o.state.search_range = 1;
-    } else if (filter && a == "--aimai") {
-      o.state.aimai = 1;
-    } else if (filter && a == "--attrs") {
-      const std::string& d = value();
-      if (d.find_first_not_of("123") != std::string::npos) throw UsageError{"--attrs takes digits 1 to 3"};
-      o.state.search_attr1 = d.find('1') != std::string::npos;
-      o.state.search_attr2 = d.find('2') != std::string::npos;
-      o.state.search_attr3 = d.find('3') != std::string::npos;
-    } else if (card && a == "--note") {
-      o.card.note = field_text(value(), "note", 10, false);
-    } else if (card && a == "--title") {
-      o.card.title = field_text(value(), "title", 6, false);
-    } else if (card && a == "--subject") {
-      o.card.subject = field_text(value(), "subject", 128, true);
-    } else if (card && a == "--body") {
-      o.card.body = field_text(value(), "body", 175, true);
-    } else if (((takes & kAttr) && a == "--attr") || ((takes & kSetCode) && a == "--set-attr")) {
-      o.card.attr = in_range(1, 9);
-    } else if ((takes & kSetCode) && a == "--set-class") {
-      o.card.cls = in_range(1, 100);
-    } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-      throw UsageError{"unknown option " + a};
-    } else {
-      o.positional.push_back(a);
-    }
+  for (ArgReader in{args}; in.at < args.size(); ++in.at) {
+    const std::string& a = in.current();
+    if (take_switch(a, takes, o) || take_value(in, takes, o)) continue;
+    if (a.size() > 1 && a[0] == '-' && a != "-") throw UsageError{"unknown option " + a};
+    o.positional.push_back(a);
   }
   return o;
 }

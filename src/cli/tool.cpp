@@ -82,36 +82,46 @@ Options Tool::checked_options(const Command& cmd, const std::vector<std::string>
   return o;
 }
 
-int Tool::run(std::string name, std::vector<std::string> args) {
+const Command& Tool::named_command(std::string& name, std::vector<std::string>& args) {
+  // The class commands are two words.
   if (name == "class" && !args.empty()) {
     name += " " + args.front();
     args.erase(args.begin());
   }
   const Command* cmd = find_command(name);
   if (!cmd) throw UsageError{"unknown command " + name};
+  return *cmd;
+}
+
+int Tool::run(std::string name, std::vector<std::string> args) {
+  const Command& cmd = named_command(name, args);
   // Bad usage and texts an edit cannot store are told before any file of the folder is
   // created or read.
-  Options o = checked_options(*cmd, args);
-  if (cmd->handler == &Tool::cmd_batch) read_batch(o);
+  Options o = checked_options(cmd, args);
+  if (cmd.handler == &Tool::cmd_batch) read_batch(o);
+  enter_folder(cmd, o.use_index);
+  // A batch is one change: its edits' own commits wait for the batch's end.
+  in_batch_ = cmd.handler == &Tool::cmd_batch;
+  const int code = (this->*cmd.handler)(o);
+  in_batch_ = false;
+  commit_change();
+  return code;
+}
+
+void Tool::enter_folder(const Command& cmd, bool use_index) {
   // What a killed change left is put right first, under the exclusive hold, before a
   // reader takes its shared one (folder_lock.h says who holds what when).
   program_.recover_folder();
   // One writer at a time in the folder, from the first definition file created to the
   // last byte of the command, and readers beside each other only; a folder another
   // program holds is waited for briefly, then refused.
-  folder_ = os::FolderHold(program_.fs.current_dir(), cmd->reads_only ? os::Hold::Shared : os::Hold::Exclusive);
-  if (cmd->reads_only) program_.file.use = store::DataFile::Use::Read;
-  start_up(o.use_index);
-  if (!cmd->reads_only) {
-    change_.emplace(program_.file, name);
+  folder_ = os::FolderHold(program_.fs.current_dir(), cmd.reads_only ? os::Hold::Shared : os::Hold::Exclusive);
+  if (cmd.reads_only) program_.file.use = store::DataFile::Use::Read;
+  start_up(use_index);
+  if (!cmd.reads_only) {
+    change_.emplace(program_.file, cmd.name);
     program_.remove_cache_leftovers();
   }
-  // A batch is one change: its edits' own commits wait for the batch's end.
-  in_batch_ = cmd->handler == &Tool::cmd_batch;
-  const int code = (this->*cmd->handler)(o);
-  in_batch_ = false;
-  commit_change();
-  return code;
 }
 
 void Tool::commit_change() {

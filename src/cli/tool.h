@@ -59,10 +59,16 @@ class Tool {
  private:
   // The command named, null for none.
   static const Command* find_command(const std::string& name);
+  // The command `name` and the words after it name, the second word of a class command
+  // taken from `args`. A name of no command is bad usage.
+  static const Command& named_command(std::string& name, std::vector<std::string>& args);
   // The command's arguments parsed and checked as far as they can be before the folder
   // is read: bad usage throws UsageError, a text an edit cannot store Refusal.
   static Options checked_options(const Command& cmd, const std::vector<std::string>& args);
 
+  // The folder put right, held for the command, and started up; a writing command's change
+  // begun.
+  void enter_folder(const Command& cmd, bool use_index);
   // Start-up as the desktop program's: the definition files, then the data file.
   void start_up(bool use_index);
 
