@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
       }
       if (args.size() < 2) break;
       if (os::change_dir(args[1]) != 0) {
-        std::cerr << "mogura: cannot enter " << args[1] << '\n';
+        std::cerr << "mogura: フォルダ " << args[1] << " に移れません\n";
         return kUsage;
       }
       args.erase(args.begin(), args.begin() + 2);

@@ -42,12 +42,12 @@ const char* const kUsageText =
 
 std::string to_sjis(const std::string& utf8) {
   std::optional<std::string> s = text::from_utf8(utf8);
-  if (!s) throw UsageError{"text not storable in Shift-JIS: " + utf8};
+  if (!s) throw UsageError{"この文字は保存できません: " + utf8};
   return *s;
 }
 
 int to_int(const std::string& s) {
-  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) throw UsageError{"not a number: " + s};
+  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) throw UsageError{"入力値が数値ではありません: " + s};
   // A number past what an int holds is still a number, too large for any row, class or
   // backup: it is told as one that is not there.
   long long v = 0;
@@ -69,8 +69,9 @@ std::string field_text(const std::string& utf8, const std::string& field, std::s
     throw Refusal{field + ": " + text::why_unstorable(given)};
   }
   if (sjis->size() > limit) {
-    throw Refusal{field + ": " + std::to_string(sjis->size()) + " bytes in Shift-JIS, more than its " +
-                  std::to_string(limit)};
+    // As the entry dialog tells it, with the bytes given.
+    throw Refusal{field + ": " + std::to_string(limit) + "バイトまでです (全角" + std::to_string(limit / 2) +
+                  "文字、Shift-JISで" + std::to_string(sjis->size()) + "バイトあります)"};
   }
   return *sjis;
 }
@@ -85,13 +86,13 @@ struct ArgReader {
   const std::string& current() const { return args[at]; }
   // The value after the current option, which is then read.
   const std::string& value() {
-    if (at + 1 >= args.size()) throw UsageError{current() + " needs a value"};
+    if (at + 1 >= args.size()) throw UsageError{current() + " には値が要ります"};
     return args[++at];
   }
   int value_in(int lo, int hi) {
     const std::string& option = current();
     const int n = to_int(value());
-    if (n < lo || n > hi) throw UsageError{option + " takes " + std::to_string(lo) + " to " + std::to_string(hi)};
+    if (n < lo || n > hi) throw UsageError{option + " は " + std::to_string(lo) + " から " + std::to_string(hi) + " です"};
     return n;
   }
 };
@@ -133,7 +134,7 @@ bool take_filter_value(ArgReader& in, unsigned takes, Options& o) {
     o.texts.note = std::string(text::cut_bytes(to_sjis(in.value()), 10));
   } else if (a == "--attrs") {
     const std::string& d = in.value();
-    if (d.find_first_not_of("123") != std::string::npos) throw UsageError{"--attrs takes digits 1 to 3"};
+    if (d.find_first_not_of("123") != std::string::npos) throw UsageError{"--attrs は数字 1 から 3 です"};
     o.state.search_attr1 = d.find('1') != std::string::npos;
     o.state.search_attr2 = d.find('2') != std::string::npos;
     o.state.search_attr3 = d.find('3') != std::string::npos;
@@ -147,13 +148,13 @@ bool take_filter_value(ArgReader& in, unsigned takes, Options& o) {
 bool take_card_value(ArgReader& in, unsigned takes, Options& o) {
   const std::string& a = in.current();
   if ((takes & kCardTexts) && a == "--note") {
-    o.card.note = field_text(in.value(), "note", 10, false);
+    o.card.note = field_text(in.value(), a, 10, false);
   } else if ((takes & kCardTexts) && a == "--title") {
-    o.card.title = field_text(in.value(), "title", 6, false);
+    o.card.title = field_text(in.value(), a, 6, false);
   } else if ((takes & kCardTexts) && a == "--subject") {
-    o.card.subject = field_text(in.value(), "subject", 128, true);
+    o.card.subject = field_text(in.value(), a, 128, true);
   } else if ((takes & kCardTexts) && a == "--body") {
-    o.card.body = field_text(in.value(), "body", 175, true);
+    o.card.body = field_text(in.value(), a, 175, true);
   } else if (((takes & kAttr) && a == "--attr") || ((takes & kSetCode) && a == "--set-attr")) {
     o.card.attr = in.value_in(1, 9);
   } else if ((takes & kSetCode) && a == "--set-class") {
@@ -184,7 +185,7 @@ Options parse(const std::vector<std::string>& args, unsigned takes) {
   for (ArgReader in{args}; in.at < args.size(); ++in.at) {
     const std::string& a = in.current();
     if (take_switch(a, takes, o) || take_value(in, takes, o)) continue;
-    if (a.size() > 1 && a[0] == '-' && a != "-") throw UsageError{"unknown option " + a};
+    if (a.size() > 1 && a[0] == '-' && a != "-") throw UsageError{"不明なオプションです: " + a};
     o.positional.push_back(a);
   }
   return o;

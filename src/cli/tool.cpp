@@ -14,7 +14,9 @@ namespace {
 
 // A number argument below `least` is bad usage, told before the folder is read.
 void at_least(const Options& o, std::size_t k, int least, const char* what) {
-  if (o.numbers.size() > k && o.numbers[k] < least) throw UsageError{std::string(what) + " starts at " + std::to_string(least)};
+  if (o.numbers.size() > k && o.numbers[k] < least) {
+    throw UsageError{std::string(what) + "は " + std::to_string(least) + " からです"};
+  }
 }
 
 }  // namespace
@@ -58,27 +60,27 @@ Options Tool::checked_options(const Command& cmd, const std::vector<std::string>
   const std::string name = cmd.name;
   Options o = parse(args, cmd.takes);
   if (o.positional.size() < cmd.min_args || o.positional.size() > cmd.max_args) {
-    throw UsageError{o.positional.size() > cmd.max_args ? "unexpected argument " + o.positional.back()
-                                                        : std::string(name) + " needs an argument"};
+    throw UsageError{o.positional.size() > cmd.max_args ? "余分な引数です: " + o.positional.back()
+                                                        : name + " の引数が足りません"};
   }
   for (std::size_t k = 0; k < cmd.numbers && k < o.positional.size(); ++k) o.numbers.push_back(to_int(o.positional[k]));
   if (name == "preset" && (o.numbers[0] < 1 || o.numbers[0] > defs::kPresetCount)) {
-    throw UsageError{"a preset number is 1 to 30"};
+    throw UsageError{"プリセット番号は 1 から 30 です"};
   }
-  if (name == "add" && !o.cls) throw UsageError{"add needs --class N"};
-  if (name == "insert" || name == "modify") at_least(o, 0, 1, "a row");
+  if (name == "add" && !o.cls) throw UsageError{"add には --class N が要ります"};
+  if (name == "insert" || name == "modify") at_least(o, 0, 1, "行番号");
   // A search listing runs across classes: a card inserted before one of its rows would
   // stand among the cards of another class. The window enters Insert mode only while its
   // search boxes are empty; an attribute filter on a class listing is no search.
   if (name == "insert" && (!o.texts.k1.empty() || !o.texts.k2.empty() || !o.texts.note.empty())) {
-    throw Refusal{"insert goes into a class listing: --k1, --k2 and --find-note are refused, as Insert mode is "
-                  "while a search box holds text"};
+    throw Refusal{"insert はクラスの一覧に挿入します: 検索ボックスに文字がある間の挿入モードと同じく、"
+                  "--k1、--k2、--find-note は使えません"};
   }
   // Row 1 cannot begin a range of rows to delete: in a class listing it is the class's
   // start record.
-  if (name == "delete") at_least(o, 0, 2, "a deleted row");
-  if (name == "class insert" || name == "class delete") at_least(o, 0, 1, "a class");
-  if (o.numbers.size() == 2 && o.numbers[1] < o.numbers[0]) throw UsageError{"a range ends at or after its start"};
+  if (name == "delete") at_least(o, 0, 2, "削除する行番号");
+  if (name == "class insert" || name == "class delete") at_least(o, 0, 1, "クラス番号");
+  if (o.numbers.size() == 2 && o.numbers[1] < o.numbers[0]) throw UsageError{"範囲の終わりが始まりより前です"};
   return o;
 }
 
@@ -89,7 +91,7 @@ const Command& Tool::named_command(std::string& name, std::vector<std::string>& 
     args.erase(args.begin());
   }
   const Command* cmd = find_command(name);
-  if (!cmd) throw UsageError{"unknown command " + name};
+  if (!cmd) throw UsageError{"不明なコマンドです: " + name};
   return *cmd;
 }
 
