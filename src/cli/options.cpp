@@ -7,39 +7,6 @@
 
 namespace cli {
 
-const char* const kUsageText =
-    "usage: mogura [-C DIR] COMMAND ...\n"
-    "  new [--yes]                      create QA.QAF and QA.CTL\n"
-    "  check [--json]                   the four-pass check of QA.QAF\n"
-    "  count [--json]                   cards counted by the chain walk\n"
-    "  classes [--json]                 the listed classes\n"
-    "  list [--class N] [FILTER] [--json]       list class N under FILTER\n"
-    "  show ROW [--class N] [FILTER] [--json]   the record display of one listed row\n"
-    "  preset N [--json]                run search preset N (1 to 30)\n"
-    "  export [FILE] [--yes] [--utf8]   write QA.CSV from FILE (default QA.QAF)\n"
-    "  import FILE [--yes] [--utf8]     build QA.QAF from FILE\n"
-    "  compact                          rewrite the data file in chain order\n"
-    "  add --class N [--attr A] [CARD]  a card after the last of class N; prints its record number\n"
-    "  insert ROW [--class N] [FILTER] [--attr A] [CARD]\n"
-    "                                   a card before listed row ROW; prints its record number\n"
-    "  modify ROW [--class N] [FILTER] [--set-class N] [--set-attr A] [CARD]\n"
-    "                                   the card of listed row ROW changed; the rest kept\n"
-    "  delete ROW [TO] [--class N] [FILTER]\n"
-    "                                   listed rows ROW to TO deleted; prints how many\n"
-    "  class add [NAME]                 a class after the last one\n"
-    "  class insert K [NAME]            a class at K; K and the classes after it move down\n"
-    "  class delete K [TO]              classes K to TO deleted with all their cards\n"
-    "  batch [FILE]                     the edits of FILE (or standard input), one JSON object a line,\n"
-    "                                   as one command: {\"op\":\"add\",\"class\":2,\"subject\":\"...\"}\n"
-    "  backups [--all] [--json]         the backups of this folder (--all: of every folder),\n"
-    "                                   newest (1) first, with the space they take\n"
-    "  restore N [--from DIR]           put backup N (of folder DIR) back, keeping the present\n"
-    "                                   state first\n"
-    "FILTER: --k1 TEXT --k2 TEXT --note TEXT --and --range --attrs DIGITS --aimai\n"
-    "        (on insert and modify the note searched for is --find-note TEXT)\n"
-    "CARD: --note TEXT --title TEXT --subject TEXT --body TEXT\n"
-    "--no-index on any command: no search index is read or made\n";
-
 std::string to_sjis(const std::string& utf8) {
   std::optional<std::string> s = text::from_utf8(utf8);
   if (!s) throw UsageError{"この文字は保存できません: " + utf8};
@@ -100,7 +67,9 @@ struct ArgReader {
 // An option without a value that the command takes, set in `o`; false for any other.
 bool take_switch(const std::string& a, unsigned takes, Options& o) {
   const bool filter = takes & kFilter;
-  if (a == "--no-index") {
+  if (a == "--help" || a == "-h") {
+    o.help = true;
+  } else if (a == "--no-index") {
     o.use_index = false;
   } else if ((takes & kYes) && a == "--yes") {
     o.yes = true;

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "cli/help.h"
 #include "defs/definition_files.h"
 #include "defs/presets.h"
 #include "search/fold.h"
@@ -59,6 +60,7 @@ const Command* Tool::find_command(const std::string& name) {
 Options Tool::checked_options(const Command& cmd, const std::vector<std::string>& args) {
   const std::string name = cmd.name;
   Options o = parse(args, cmd.takes);
+  if (o.help) return o;
   if (o.positional.size() < cmd.min_args || o.positional.size() > cmd.max_args) {
     throw UsageError{o.positional.size() > cmd.max_args ? "余分な引数です: " + o.positional.back()
                                                         : name + " の引数が足りません"};
@@ -85,10 +87,13 @@ Options Tool::checked_options(const Command& cmd, const std::vector<std::string>
 }
 
 const Command& Tool::named_command(std::string& name, std::vector<std::string>& args) {
-  // The class commands are two words.
-  if (name == "class" && !args.empty()) {
+  // The class commands are two words; "class" alone, or before an option, names the three.
+  if (name == "class" && !args.empty() && !args.front().starts_with("-")) {
     name += " " + args.front();
     args.erase(args.begin());
+  } else if (name == "class") {
+    static const Command kClassCommands = {"class", 0, true, 0, 0, 0, nullptr};
+    return kClassCommands;
   }
   const Command* cmd = find_command(name);
   if (!cmd) throw UsageError{"不明なコマンドです: " + name};
@@ -100,6 +105,11 @@ int Tool::run(std::string name, std::vector<std::string> args) {
   // Bad usage and texts an edit cannot store are told before any file of the folder is
   // created or read.
   Options o = checked_options(cmd, args);
+  if (o.help) {
+    std::cout << command_help(cmd.name, cmd.takes);
+    return kDone;
+  }
+  if (!cmd.handler) throw UsageError{"class の後に add、insert、delete のどれかを書きます"};
   if (cmd.handler == &Tool::cmd_batch) read_batch(o);
   enter_folder(cmd, o.use_index);
   // A batch is one change: its edits' own commits wait for the batch's end.

@@ -36,7 +36,7 @@ struct Command {
   bool reads_only;  // writes nothing in the folder: works on a read-only one, or a full disk
   std::size_t min_args, max_args;
   std::size_t numbers;  // how many of the leading arguments are numbers
-  int (Tool::*handler)(Options&);
+  int (Tool::*handler)(Options&);  // null for the group of the class commands
 };
 
 // A line of a batch: the edit it names, checked as its command checks its arguments.
@@ -60,7 +60,8 @@ class Tool {
   // The command named, null for none.
   static const Command* find_command(const std::string& name);
   // The command `name` and the words after it name, the second word of a class command
-  // taken from `args`. A name of no command is bad usage.
+  // taken from `args`; "class" alone is the group of the class commands, with no handler.
+  // A name of no command is bad usage.
   static const Command& named_command(std::string& name, std::vector<std::string>& args);
   // The command's arguments parsed and checked as far as they can be before the folder
   // is read: bad usage throws UsageError, a text an edit cannot store Refusal.
