@@ -31,11 +31,13 @@ std::optional<std::string> environment(const char* name) {
 }
 
 constexpr const char* kUsage =
-    "usage: mogura-techo [--no-index] [DIR]\n"
-    "  Opens the card database of DIR (QA.QAF and its definition files).\n"
-    "  --no-index: no search index is read or made.\n"
-    "  Without DIR: the current folder, or, started in the home folder (from a launcher),\n"
-    "  a data folder of its own under $XDG_DATA_HOME (~/.local/share/mogura-techo).\n";
+    "使い方: mogura-techo [--no-index] [DIR]\n"
+    "  フォルダ DIR のカード (QA.QAF と定義ファイル) を開きます。\n"
+    "  DIR を省くと、いまのフォルダです。ホームフォルダから (ランチャーで) 起動したときは、\n"
+    "  $XDG_DATA_HOME の下の専用のフォルダ (~/.local/share/mogura-techo) です。\n"
+    "  --no-index   検索インデックスを読まず、作りません\n"
+    "  --help, -h   この使い方を出します\n"
+    "  --version    名前とバージョンを出します\n";
 
 }  // namespace
 
@@ -52,6 +54,10 @@ int run_desktop(int argc, char** argv, const std::function<void(Desktop&)>& star
     std::fputs(kUsage, stdout);
     return 0;
   }
+  if (argc == 2 && std::string_view(argv[1]) == "--version") {
+    std::fputs("mogura-techo " MOGURA_VERSION "\n", stdout);
+    return 0;
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(qs(text::sj("もぐら手帖")));
   // The desktop entry the window belongs to, for its icon in the task bar.
@@ -63,8 +69,15 @@ int run_desktop(int argc, char** argv, const std::function<void(Desktop&)>& star
   const bool use_index = args.removeAll(QStringLiteral("--no-index")) == 0;
   if (args.size() > 2 || (args.size() == 2 && args[1].startsWith(QLatin1Char('-')))) {
     const bool asked = args.size() == 2 && (args[1] == QLatin1String("--help") || args[1] == QLatin1String("-h"));
-    std::fputs(kUsage, asked ? stdout : stderr);
-    return asked ? 0 : 64;
+    if (asked) {
+      std::fputs(kUsage, stdout);
+      return 0;
+    }
+    // One line: what is wrong, and where the usage is told.
+    const QString wrong = args.size() > 2 ? args[2] : args[1];
+    std::fprintf(stderr, "mogura-techo: %s: %s (詳しくは mogura-techo --help)\n",
+                 args.size() > 2 ? "余分な引数です" : "不明なオプションです", QFile::encodeName(wrong).constData());
+    return 64;
   }
   const std::string given = args.size() == 2 ? QFile::encodeName(args[1]).toStdString() : std::string();
   const FolderChoice choice = choose_working_folder(given, QFile::encodeName(QDir::currentPath()).toStdString(),
