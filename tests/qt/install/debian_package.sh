@@ -1,6 +1,7 @@
 #!/bin/sh
 # The Debian package as `cpack -G DEB` makes it of the build: its Maintainer, the manual
-# pages in English and Japanese compressed with gzip -9n, and the copyright file in the machine-readable format where Debian looks for it.
+# pages in English and Japanese compressed with gzip -9n, the bash completion, and the
+# copyright file in the machine-readable format where Debian looks for it.
 #
 #   debian_package.sh BUILD_DIR        (exit 77: skipped, cpack or dpkg-deb missing)
 set -eu
@@ -31,6 +32,7 @@ for page in man/man1/mogura.1.gz man/man1/mogura-techo.1.gz man/ja/man1/mogura.1
   made_with_9n "$root/$page" || fail "$page keeps a name or a time"
 done
 gzip -dc "$root/man/ja/man1/mogura.1.gz" | grep -q '^\.SH 説明' || fail "the Japanese page of mogura is not Japanese"
+[ -f "$root/bash-completion/completions/mogura" ] || fail "no bash completion"
 
 copyright="$root/doc/mogura/copyright"
 [ -f "$copyright" ] || fail "no copyright file"

@@ -1,7 +1,8 @@
 #!/bin/sh
 # The installed tree as a user gets it: `cmake --install` of the build into a fresh prefix,
 # then its desktop entry (valid, naming the program and its icon), the icon in every size
-# of the hicolor theme, both manual pages in English and Japanese and the copyright file, no screenshot driver; then the desktop program
+# of the hicolor theme, both manual pages in English and Japanese, the bash completion and
+# the copyright file, no screenshot driver; then the desktop program
 # started from the prefix offscreen, in an empty home folder as a launcher starts it, and
 # on a folder given, each closed by SIGTERM as a session's end closes it. Both programs
 # tell their version, and the desktop program its usage, with no display to open; a usage
@@ -50,6 +51,7 @@ for page in man1/mogura man1/mogura-techo ja/man1/mogura ja/man1/mogura-techo; d
   [ -s "$man" ] || fail "no manual page $page.1.gz"
   gzip -dc "$man" | grep -q '^\.TH ' || fail "$page.1.gz is no manual page"
 done
+[ -f "$prefix/share/bash-completion/completions/mogura" ] || fail "no bash completion"
 [ -f "$prefix/share/doc/mogura/copyright" ] || fail "no copyright file"
 
 no_display() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@"; }
