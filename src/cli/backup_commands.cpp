@@ -55,7 +55,9 @@ void print_backup(const Options& o, std::size_t number, const backup::Backup& b,
   std::cout << '\n';
 }
 
-void no_backups() { std::cerr << "mogura: no backups of this folder (mogura backups --all lists every folder's)\n"; }
+void no_backups() {
+  std::cerr << "mogura: このフォルダのバックアップはありません (mogura backups --all ですべてのフォルダのものを一覧します)\n";
+}
 
 }  // namespace
 
@@ -74,7 +76,7 @@ int Tool::cmd_backups(Options& o) {
         any = any || !all.empty();
       }
     }
-    if (!any) std::cerr << "mogura: no backups\n";
+    if (!any) std::cerr << "mogura: バックアップはありません\n";
     return any ? kDone : kReported;
   }
   const std::vector<backup::Backup> all = program_.backups();
@@ -105,12 +107,12 @@ int Tool::cmd_restore(Options& o) {
   if (number < 1 || static_cast<std::size_t>(number) > all.size()) {
     if (all.empty()) {
       if (o.from) {
-        std::cerr << "mogura: no backups of " << *o.from << '\n';
+        std::cerr << "mogura: " << *o.from << " のバックアップはありません\n";
       } else {
         no_backups();
       }
     } else {
-      std::cerr << "mogura: no backup " << number << " (1 to " << all.size() << ")\n";
+      std::cerr << "mogura: バックアップ " << number << " はありません (1 から " << all.size() << ")\n";
     }
     return kReported;
   }

@@ -44,20 +44,20 @@ constexpr const char* kArgumentKeys[] = {"row", "k", "to", "name"};
 std::string value_text(const std::string& key, const nlohmann::json& v) {
   if (v.is_string()) return v.get<std::string>();
   if (v.is_number_unsigned()) return std::to_string(v.get<std::uint64_t>());
-  throw UsageError{key + " takes a text or a number"};
+  throw UsageError{key + " には文字列か数値を書きます"};
 }
 
 // The edit a line names, and the command line it stands for.
 std::pair<const Command*, std::vector<std::string>> line_command(const std::string& line,
                                                                  const Command* (*find)(const std::string&)) {
   const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) throw UsageError{"not a JSON object"};
-  if (!j.contains("op") || !j["op"].is_string()) throw UsageError{"no \"op\""};
+  if (j.is_discarded() || !j.is_object()) throw UsageError{"JSON のオブジェクトではありません"};
+  if (!j.contains("op") || !j["op"].is_string()) throw UsageError{"\"op\" がありません"};
   const std::string name = j["op"].get<std::string>();
   static constexpr const char* edits[] = {"add", "insert", "modify", "delete", "class add", "class insert", "class delete"};
   const Command* cmd = find(name);
   if (!cmd || std::find(std::begin(edits), std::end(edits), name) == std::end(edits)) {
-    throw UsageError{"no edit \"" + name + "\" in a batch"};
+    throw UsageError{"batch に編集 \"" + name + "\" はありません"};
   }
   std::vector<std::string> args;
   for (const char* key : kArgumentKeys) {
@@ -73,7 +73,7 @@ std::pair<const Command*, std::vector<std::string>> line_command(const std::stri
     }
     // The filter's note is find_note, whatever the command's flag for it is.
     if (key == "find_note" && (cmd->takes & kFilter)) option = cmd->takes & kCardTexts ? "--find-note" : "--note";
-    if (option.empty()) throw UsageError{name + " takes no key " + key};
+    if (option.empty()) throw UsageError{name + " にキー " + key + " はありません"};
     if (v.is_boolean()) {
       if (v.get<bool>()) args.push_back(option);
       continue;
@@ -103,8 +103,13 @@ bool plannable_add(const BatchLine& line) {
   return std::string_view(line.cmd->name) == "add" && *line.options.cls >= 1 && *line.options.cls <= store::kMaxClass;
 }
 
+// "W の N 行目: ": how a refusal names the line of the batch it is of.
+std::string line_named(const std::string& where, int number) {
+  return where + " の " + std::to_string(number) + " 行目: ";
+}
+
 Refusal refused(const std::string& where, int number, const std::string& why) {
-  return Refusal{where + " line " + std::to_string(number) + ": " + why + "; nothing written"};
+  return Refusal{line_named(where, number) + why + "。何も書き込んでいません"};
 }
 
 // A folder of the system's temporary files, removed with all it holds at the end, and
@@ -134,11 +139,11 @@ class TrialFolder {
 
 void Tool::read_batch(const Options& o) {
   const std::string source = o.positional.empty() || o.positional[0] == "-" ? std::string() : o.positional[0];
-  batch_.where = source.empty() ? "standard input" : source;
+  batch_.where = source.empty() ? "標準入力" : source;
   std::ifstream file;
   if (!source.empty()) {
     file.open(source, std::ios::binary);
-    if (!file) throw Refusal{"cannot read " + source};
+    if (!file) throw Refusal{source + " を読めません"};
   }
   std::istream& in = source.empty() ? std::cin : file;
   std::string text;
@@ -200,11 +205,11 @@ void Tool::apply_lines(std::vector<BatchLine> lines, const std::string& where, e
           // The Add of a class that lists no card is refused as the command refuses it.
           if (!run.listed(*line.cls)) {
             say(text::sj("ﾃﾞｰﾀが見つかりません"));
-            throw refused(where, lines[k].number, "class " + std::to_string(*line.cls) + " lists no card to add behind");
+            throw refused(where, lines[k].number, "クラス " + std::to_string(*line.cls) + " には後ろに追加するカードがありません");
           }
           std::cout << run.add(*line.cls, [&](store::QuizRecord& rec) { fill_card(rec, line.card, false); }) << '\n';
         }
-        if (!run.commit()) throw refused(where, lines[i].number, "the chain would not keep every card");
+        if (!run.commit()) throw refused(where, lines[i].number, "チェーンがすべてのカードを保てません");
         program_.walk();
         i = k;
         continue;
@@ -215,10 +220,10 @@ void Tool::apply_lines(std::vector<BatchLine> lines, const std::string& where, e
     try {
       const int code = (this->*line.cmd->handler)(line.options);
       if (host_.messages_shown > told || (code != kDone && code != kReported)) {
-        throw refused(where, line.number, "refused as told above");
+        throw refused(where, line.number, "上のとおり断られました");
       }
     } catch (const Refusal& e) {
-      if (e.what.starts_with(where + " line ")) throw;
+      if (e.what.find(" 行目: ") != std::string::npos && e.what.starts_with(where + " の ")) throw;
       throw refused(where, line.number, e.what);
     }
     ++i;

@@ -25,7 +25,7 @@ bool Tool::list_for_edit(Options& o, edit::ListingState& st) {
 void Tool::require_rows(const edit::ListingState& st, int first, int last) {
   for (int r : {first, last}) {
     if (!st.listed(r)) {
-      throw Refusal{"no listed row " + std::to_string(r) + " (rows listed: " + std::to_string(st.row_count) + ")"};
+      throw Refusal{std::to_string(r) + " 行目は一覧にありません (一覧の行数: " + std::to_string(st.row_count) + ")"};
     }
   }
 }
@@ -113,7 +113,7 @@ int Tool::cmd_delete(Options& o) {
   require_rows(st, first, last);
   const std::int32_t before = program_.index.record_count;
   if (!edit::delete_row_range(program_.file, program_.index, st, first, last)) {
-    throw Refusal{"nothing deleted: the class of row " + std::to_string(first) + " holds no card but its first"};
+    throw Refusal{"削除しませんでした: " + std::to_string(first) + " 行目のクラスには先頭のほかにカードがありません"};
   }
   commit_change();
   std::cout << before - program_.index.record_count << '\n';

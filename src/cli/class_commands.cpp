@@ -17,10 +17,10 @@ std::string number_prefix(int k) { return std::to_string(k) + "."; }
 // class list's 20 bytes, or would not read back as one line of it.
 std::string class_name_text(int k, const std::string& utf8_name) {
   const std::string prefix = number_prefix(k);
-  const std::string field = "class name after \"" + prefix + "\"";
+  const std::string field = "クラス名 (\"" + prefix + "\" の後)";
   std::string name = field_text(utf8_name, field, static_cast<std::size_t>(defs::kClassBytes) - prefix.size(), false);
   if (const std::size_t at = text::first_line_break(name); at != std::string::npos) {
-    throw Refusal{field + ": " + text::line_break_name(name[at]) + " cannot be stored in a line of QA.CTL"};
+    throw Refusal{field + ": この文字は保存できません (" + std::string(text::line_break_name(name[at])) + ")"};
   }
   return name;
 }
@@ -44,7 +44,7 @@ void Tool::name_class(int k, const std::string& sjis_name) {
 
 void Tool::require_class(int k) const {
   if (k > program_.defs.class_count) {
-    throw Refusal{"no class " + std::to_string(k) + " in the class list (classes listed: " +
+    throw Refusal{"クラス " + std::to_string(k) + " はクラスリストにありません (クラスの数: " +
                   std::to_string(program_.defs.class_count) + ")"};
   }
 }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/help.h"
 #include "cli/index_maker.h"
 #include "cli/options.h"
 #include "cli/process_guard.h"
@@ -15,43 +16,71 @@
 #include "os/process.h"
 #include "text/cp932.h"
 
+namespace {
+
+using namespace cli;
+
+// -C DIR and --no-index taken from before the command; --no-index is then the command's.
+// A folder that cannot be entered is bad usage.
+void take_leading_options(std::vector<std::string>& args) {
+  bool no_index = false;
+  while (!args.empty() && (args[0] == "-C" || args[0] == "--no-index")) {
+    if (args[0] == "--no-index") {
+      no_index = true;
+      args.erase(args.begin());
+      continue;
+    }
+    if (args.size() < 2) throw UsageError{"-C には値が要ります"};
+    if (os::change_dir(args[1]) != 0) throw UsageError{"フォルダ " + args[1] + " に移れません"};
+    args.erase(args.begin(), args.begin() + 2);
+  }
+  if (no_index && !args.empty()) args.push_back("--no-index");
+}
+
+// Where bad usage points to: the command's help when a command was named.
+std::string usage_hint(std::vector<std::string> args) {
+  while (!args.empty() && (args[0] == "--no-index" || (args[0] == "-C" && args.size() >= 2))) {
+    args.erase(args.begin(), args.begin() + (args[0] == "-C" ? 2 : 1));
+  }
+  std::string name = args.empty() ? std::string() : args[0];
+  if (name == "class" && args.size() > 1 && !args[1].starts_with("-")) name += " " + args[1];
+  if (!has_help(name) && name.starts_with("class ")) name = "class";
+  return has_help(name) ? "mogura " + name + " --help" : "mogura --help";
+}
+
+int run_command(std::vector<std::string> args) {
+  take_leading_options(args);
+  if (args.empty()) throw UsageError{"コマンドがありません"};
+  if (args[0] == "--help" || args[0] == "-h") {
+    std::cout << program_help();
+    return finish_output(kDone);
+  }
+  if (args[0] == "--version") {
+    std::cout << version_text();
+    return finish_output(kDone);
+  }
+  std::string command = args[0];
+  args.erase(args.begin());
+  Tool tool;
+  const int code = finish_output(tool.run(std::move(command), std::move(args)));
+  tool.index_behind();
+  return code;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  using namespace cli;
   guard_process();
   // The converters are loaded while descriptors are still free, so that a command that
   // later runs short of them can still tell so.
   if (const int err = text::prepare_conversions()) return report_io_failure(os::io_error_from_errno(err));
-  std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args(argv + 1, argv + argc);
   if (!args.empty() && args[0] == kMakeIndex) return run_index_maker({args.begin() + 1, args.end()});
   try {
-    // -C DIR and --no-index may stand before the command; --no-index is the command's.
-    bool no_index = false;
-    while (!args.empty() && (args[0] == "-C" || args[0] == "--no-index")) {
-      if (args[0] == "--no-index") {
-        no_index = true;
-        args.erase(args.begin());
-        continue;
-      }
-      if (args.size() < 2) break;
-      if (os::change_dir(args[1]) != 0) {
-        std::cerr << "mogura: cannot enter " << args[1] << '\n';
-        return kUsage;
-      }
-      args.erase(args.begin(), args.begin() + 2);
-    }
-    if (no_index && !args.empty()) args.push_back("--no-index");
-    if (args.empty() || args[0] == "--help" || args[0] == "-h") {
-      std::cerr << kUsageText;
-      return args.empty() ? kUsage : kDone;
-    }
-    std::string command = args[0];
-    args.erase(args.begin());
-    Tool tool;
-    const int code = finish_output(tool.run(std::move(command), std::move(args)));
-    tool.index_behind();
-    return code;
+    return run_command(args);
   } catch (const UsageError& e) {
-    std::cerr << "mogura: " << e.what << '\n' << kUsageText;
+    // One line: what is wrong, and where the usage is told.
+    std::cerr << "mogura: " << e.what << " (詳しくは " << usage_hint(args) << ")\n";
     return kUsage;
   } catch (const Refusal& e) {
     std::cerr << "mogura: " << e.what << '\n';

@@ -7,47 +7,14 @@
 
 namespace cli {
 
-const char* const kUsageText =
-    "usage: mogura [-C DIR] COMMAND ...\n"
-    "  new [--yes]                      create QA.QAF and QA.CTL\n"
-    "  check [--json]                   the four-pass check of QA.QAF\n"
-    "  count [--json]                   cards counted by the chain walk\n"
-    "  classes [--json]                 the listed classes\n"
-    "  list [--class N] [FILTER] [--json]       list class N under FILTER\n"
-    "  show ROW [--class N] [FILTER] [--json]   the record display of one listed row\n"
-    "  preset N [--json]                run search preset N (1 to 30)\n"
-    "  export [FILE] [--yes] [--utf8]   write QA.CSV from FILE (default QA.QAF)\n"
-    "  import FILE [--yes] [--utf8]     build QA.QAF from FILE\n"
-    "  compact                          rewrite the data file in chain order\n"
-    "  add --class N [--attr A] [CARD]  a card after the last of class N; prints its record number\n"
-    "  insert ROW [--class N] [FILTER] [--attr A] [CARD]\n"
-    "                                   a card before listed row ROW; prints its record number\n"
-    "  modify ROW [--class N] [FILTER] [--set-class N] [--set-attr A] [CARD]\n"
-    "                                   the card of listed row ROW changed; the rest kept\n"
-    "  delete ROW [TO] [--class N] [FILTER]\n"
-    "                                   listed rows ROW to TO deleted; prints how many\n"
-    "  class add [NAME]                 a class after the last one\n"
-    "  class insert K [NAME]            a class at K; K and the classes after it move down\n"
-    "  class delete K [TO]              classes K to TO deleted with all their cards\n"
-    "  batch [FILE]                     the edits of FILE (or standard input), one JSON object a line,\n"
-    "                                   as one command: {\"op\":\"add\",\"class\":2,\"subject\":\"...\"}\n"
-    "  backups [--all] [--json]         the backups of this folder (--all: of every folder),\n"
-    "                                   newest (1) first, with the space they take\n"
-    "  restore N [--from DIR]           put backup N (of folder DIR) back, keeping the present\n"
-    "                                   state first\n"
-    "FILTER: --k1 TEXT --k2 TEXT --note TEXT --and --range --attrs DIGITS --aimai\n"
-    "        (on insert and modify the note searched for is --find-note TEXT)\n"
-    "CARD: --note TEXT --title TEXT --subject TEXT --body TEXT\n"
-    "--no-index on any command: no search index is read or made\n";
-
 std::string to_sjis(const std::string& utf8) {
   std::optional<std::string> s = text::from_utf8(utf8);
-  if (!s) throw UsageError{"text not storable in Shift-JIS: " + utf8};
+  if (!s) throw UsageError{"この文字は保存できません: " + utf8};
   return *s;
 }
 
 int to_int(const std::string& s) {
-  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) throw UsageError{"not a number: " + s};
+  if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos) throw UsageError{"入力値が数値ではありません: " + s};
   // A number past what an int holds is still a number, too large for any row, class or
   // backup: it is told as one that is not there.
   long long v = 0;
@@ -69,75 +36,126 @@ std::string field_text(const std::string& utf8, const std::string& field, std::s
     throw Refusal{field + ": " + text::why_unstorable(given)};
   }
   if (sjis->size() > limit) {
-    throw Refusal{field + ": " + std::to_string(sjis->size()) + " bytes in Shift-JIS, more than its " +
-                  std::to_string(limit)};
+    // As the entry dialog tells it, with the bytes given.
+    throw Refusal{field + ": " + std::to_string(limit) + "バイトまでです (全角" + std::to_string(limit / 2) +
+                  "文字、Shift-JISで" + std::to_string(sjis->size()) + "バイトあります)"};
   }
   return *sjis;
 }
 
+namespace {
+
+// The arguments of one command line, read left to right; `at` is the one being read.
+struct ArgReader {
+  const std::vector<std::string>& args;
+  std::size_t at = 0;
+
+  const std::string& current() const { return args[at]; }
+  // The value after the current option, which is then read.
+  const std::string& value() {
+    if (at + 1 >= args.size()) throw UsageError{current() + " には値が要ります"};
+    return args[++at];
+  }
+  int value_in(int lo, int hi) {
+    const std::string& option = current();
+    const int n = to_int(value());
+    if (n < lo || n > hi) throw UsageError{option + " は " + std::to_string(lo) + " から " + std::to_string(hi) + " です"};
+    return n;
+  }
+};
+
+// An option without a value that the command takes, set in `o`; false for any other.
+bool take_switch(const std::string& a, unsigned takes, Options& o) {
+  const bool filter = takes & kFilter;
+  if (a == "--help" || a == "-h") {
+    o.help = true;
+  } else if (a == "--no-index") {
+    o.use_index = false;
+  } else if ((takes & kYes) && a == "--yes") {
+    o.yes = true;
+  } else if ((takes & kJson) && a == "--json") {
+    o.json = true;
+  } else if ((takes & kEvery) && a == "--all") {
+    o.every_folder = true;
+  } else if ((takes & kUtf8) && a == "--utf8") {
+    o.utf8 = true;
+  } else if (filter && a == "--and") {
+    o.state.and_or_mode = 1;
+  } else if (filter && a == "--range") {
+    o.state.search_range = 1;
+  } else if (filter && a == "--aimai") {
+    o.state.aimai = 1;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// A search box's text or the attribute boxes, when the command takes the filter.
+bool take_filter_value(ArgReader& in, unsigned takes, Options& o) {
+  if (!(takes & kFilter)) return false;
+  const std::string& a = in.current();
+  if (a == "--k1") {
+    o.texts.k1 = std::string(text::cut_bytes(to_sjis(in.value()), 20));
+  } else if (a == "--k2") {
+    o.texts.k2 = std::string(text::cut_bytes(to_sjis(in.value()), 20));
+  } else if (a == ((takes & kCardTexts) ? "--find-note" : "--note")) {
+    o.texts.note = std::string(text::cut_bytes(to_sjis(in.value()), 10));
+  } else if (a == "--attrs") {
+    const std::string& d = in.value();
+    if (d.find_first_not_of("123") != std::string::npos) throw UsageError{"--attrs は数字 1 から 3 です"};
+    o.state.search_attr1 = d.find('1') != std::string::npos;
+    o.state.search_attr2 = d.find('2') != std::string::npos;
+    o.state.search_attr3 = d.find('3') != std::string::npos;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// A field of the card an edit writes, when the command takes them.
+bool take_card_value(ArgReader& in, unsigned takes, Options& o) {
+  const std::string& a = in.current();
+  if ((takes & kCardTexts) && a == "--note") {
+    o.card.note = field_text(in.value(), a, 10, false);
+  } else if ((takes & kCardTexts) && a == "--title") {
+    o.card.title = field_text(in.value(), a, 6, false);
+  } else if ((takes & kCardTexts) && a == "--subject") {
+    o.card.subject = field_text(in.value(), a, 128, true);
+  } else if ((takes & kCardTexts) && a == "--body") {
+    o.card.body = field_text(in.value(), a, 175, true);
+  } else if (((takes & kAttr) && a == "--attr") || ((takes & kSetCode) && a == "--set-attr")) {
+    o.card.attr = in.value_in(1, 9);
+  } else if ((takes & kSetCode) && a == "--set-class") {
+    o.card.cls = in.value_in(1, 100);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// An option with a value that the command takes, read with its value into `o`.
+bool take_value(ArgReader& in, unsigned takes, Options& o) {
+  const std::string& a = in.current();
+  if ((takes & kFrom) && a == "--from") {
+    o.from = in.value();
+  } else if ((takes & (kClass | kFilter)) && a == "--class") {
+    o.cls = to_int(in.value());
+  } else {
+    return take_filter_value(in, takes, o) || take_card_value(in, takes, o);
+  }
+  return true;
+}
+
+}  // namespace
+
 Options parse(const std::vector<std::string>& args, unsigned takes) {
   Options o;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&]() -> const std::string& {
-      if (i + 1 >= args.size()) throw UsageError{a + " needs a value"};
-      return args[++i];
-    };
-    auto in_range = [&](int lo, int hi) {
-      const int n = to_int(value());
-      if (n < lo || n > hi) throw UsageError{a + " takes " + std::to_string(lo) + " to " + std::to_string(hi)};
-      return n;
-    };
-    const bool filter = takes & kFilter, card = takes & kCardTexts;
-    if (a == "--no-index") {
-      o.use_index = false;
-    } else if ((takes & kYes) && a == "--yes") {
-      o.yes = true;
-    } else if ((takes & kJson) && a == "--json") {
-      o.json = true;
-    } else if ((takes & kEvery) && a == "--all") {
-      o.every_folder = true;
-    } else if ((takes & kFrom) && a == "--from") {
-      o.from = value();
-    } else if ((takes & kUtf8) && a == "--utf8") {
-      o.utf8 = true;
-    } else if ((takes & (kClass | kFilter)) && a == "--class") {
-      o.cls = to_int(value());
-    } else if (filter && a == "--k1") {
-      o.texts.k1 = std::string(text::cut_bytes(to_sjis(value()), 20));
-    } else if (filter && a == "--k2") {
-      o.texts.k2 = std::string(text::cut_bytes(to_sjis(value()), 20));
-    } else if (filter && a == (card ? "--find-note" : "--note")) {
-      o.texts.note = std::string(text::cut_bytes(to_sjis(value()), 10));
-    } else if (filter && a == "--and") {
-      o.state.and_or_mode = 1;
-    } else if (filter && a == "--range") {
-      o.state.search_range = 1;
-    } else if (filter && a == "--aimai") {
-      o.state.aimai = 1;
-    } else if (filter && a == "--attrs") {
-      const std::string& d = value();
-      if (d.find_first_not_of("123") != std::string::npos) throw UsageError{"--attrs takes digits 1 to 3"};
-      o.state.search_attr1 = d.find('1') != std::string::npos;
-      o.state.search_attr2 = d.find('2') != std::string::npos;
-      o.state.search_attr3 = d.find('3') != std::string::npos;
-    } else if (card && a == "--note") {
-      o.card.note = field_text(value(), "note", 10, false);
-    } else if (card && a == "--title") {
-      o.card.title = field_text(value(), "title", 6, false);
-    } else if (card && a == "--subject") {
-      o.card.subject = field_text(value(), "subject", 128, true);
-    } else if (card && a == "--body") {
-      o.card.body = field_text(value(), "body", 175, true);
-    } else if (((takes & kAttr) && a == "--attr") || ((takes & kSetCode) && a == "--set-attr")) {
-      o.card.attr = in_range(1, 9);
-    } else if ((takes & kSetCode) && a == "--set-class") {
-      o.card.cls = in_range(1, 100);
-    } else if (a.size() > 1 && a[0] == '-' && a != "-") {
-      throw UsageError{"unknown option " + a};
-    } else {
-      o.positional.push_back(a);
-    }
+  for (ArgReader in{args}; in.at < args.size(); ++in.at) {
+    const std::string& a = in.current();
+    if (take_switch(a, takes, o) || take_value(in, takes, o)) continue;
+    if (a.size() > 1 && a[0] == '-' && a != "-") throw UsageError{"不明なオプションです: " + a};
+    o.positional.push_back(a);
   }
   return o;
 }

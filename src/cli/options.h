@@ -25,8 +25,6 @@ struct Refusal {
   std::string what;
 };
 
-extern const char* const kUsageText;
-
 // UTF-8 text of an argument in Shift-JIS; text it cannot store is bad usage.
 std::string to_sjis(const std::string& utf8);
 int to_int(const std::string& s);
@@ -60,6 +58,7 @@ struct CardFields {
 struct Options {
   std::vector<std::string> positional;
   std::vector<int> numbers;  // ROW of show, N of preset and restore, the rows and classes of the edits
+  bool help = false;  // --help or -h, which every command takes
   bool yes = false;
   bool json = false;
   bool utf8 = false;

@@ -122,7 +122,7 @@ int Tool::cmd_show(Options& o) {
   const std::optional<search::RecordDisplay> shown = search::read_record_display(
       program_.file, program_.defs, flags, o.state, row_records, row, static_cast<int>(rows.size()));
   if (!shown) {
-    std::cerr << "no listed row " << row << '\n';
+    std::cerr << row << " 行目は一覧にありません\n";
     return kReported;
   }
   if (o.json) {

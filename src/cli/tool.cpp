@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "cli/help.h"
 #include "defs/definition_files.h"
 #include "defs/presets.h"
 #include "search/fold.h"
@@ -14,7 +15,9 @@ namespace {
 
 // A number argument below `least` is bad usage, told before the folder is read.
 void at_least(const Options& o, std::size_t k, int least, const char* what) {
-  if (o.numbers.size() > k && o.numbers[k] < least) throw UsageError{std::string(what) + " starts at " + std::to_string(least)};
+  if (o.numbers.size() > k && o.numbers[k] < least) {
+    throw UsageError{std::string(what) + "は " + std::to_string(least) + " からです"};
+  }
 }
 
 }  // namespace
@@ -57,61 +60,80 @@ const Command* Tool::find_command(const std::string& name) {
 Options Tool::checked_options(const Command& cmd, const std::vector<std::string>& args) {
   const std::string name = cmd.name;
   Options o = parse(args, cmd.takes);
+  if (o.help) return o;
   if (o.positional.size() < cmd.min_args || o.positional.size() > cmd.max_args) {
-    throw UsageError{o.positional.size() > cmd.max_args ? "unexpected argument " + o.positional.back()
-                                                        : std::string(name) + " needs an argument"};
+    throw UsageError{o.positional.size() > cmd.max_args ? "余分な引数です: " + o.positional.back()
+                                                        : name + " の引数が足りません"};
   }
   for (std::size_t k = 0; k < cmd.numbers && k < o.positional.size(); ++k) o.numbers.push_back(to_int(o.positional[k]));
   if (name == "preset" && (o.numbers[0] < 1 || o.numbers[0] > defs::kPresetCount)) {
-    throw UsageError{"a preset number is 1 to 30"};
+    throw UsageError{"プリセット番号は 1 から 30 です"};
   }
-  if (name == "add" && !o.cls) throw UsageError{"add needs --class N"};
-  if (name == "insert" || name == "modify") at_least(o, 0, 1, "a row");
+  if (name == "add" && !o.cls) throw UsageError{"add には --class N が要ります"};
+  if (name == "insert" || name == "modify") at_least(o, 0, 1, "行番号");
   // A search listing runs across classes: a card inserted before one of its rows would
   // stand among the cards of another class. The window enters Insert mode only while its
   // search boxes are empty; an attribute filter on a class listing is no search.
   if (name == "insert" && (!o.texts.k1.empty() || !o.texts.k2.empty() || !o.texts.note.empty())) {
-    throw Refusal{"insert goes into a class listing: --k1, --k2 and --find-note are refused, as Insert mode is "
-                  "while a search box holds text"};
+    throw Refusal{"insert はクラスの一覧に挿入します: 検索ボックスに文字がある間の挿入モードと同じく、"
+                  "--k1、--k2、--find-note は使えません"};
   }
   // Row 1 cannot begin a range of rows to delete: in a class listing it is the class's
   // start record.
-  if (name == "delete") at_least(o, 0, 2, "a deleted row");
-  if (name == "class insert" || name == "class delete") at_least(o, 0, 1, "a class");
-  if (o.numbers.size() == 2 && o.numbers[1] < o.numbers[0]) throw UsageError{"a range ends at or after its start"};
+  if (name == "delete") at_least(o, 0, 2, "削除する行番号");
+  if (name == "class insert" || name == "class delete") at_least(o, 0, 1, "クラス番号");
+  if (o.numbers.size() == 2 && o.numbers[1] < o.numbers[0]) throw UsageError{"範囲の終わりが始まりより前です"};
   return o;
 }
 
-int Tool::run(std::string name, std::vector<std::string> args) {
-  if (name == "class" && !args.empty()) {
+const Command& Tool::named_command(std::string& name, std::vector<std::string>& args) {
+  // The class commands are two words; "class" alone, or before an option, names the three.
+  if (name == "class" && !args.empty() && !args.front().starts_with("-")) {
     name += " " + args.front();
     args.erase(args.begin());
+  } else if (name == "class") {
+    static const Command kClassCommands = {"class", 0, true, 0, 0, 0, nullptr};
+    return kClassCommands;
   }
   const Command* cmd = find_command(name);
-  if (!cmd) throw UsageError{"unknown command " + name};
+  if (!cmd) throw UsageError{"不明なコマンドです: " + name};
+  return *cmd;
+}
+
+int Tool::run(std::string name, std::vector<std::string> args) {
+  const Command& cmd = named_command(name, args);
   // Bad usage and texts an edit cannot store are told before any file of the folder is
   // created or read.
-  Options o = checked_options(*cmd, args);
-  if (cmd->handler == &Tool::cmd_batch) read_batch(o);
+  Options o = checked_options(cmd, args);
+  if (o.help) {
+    std::cout << command_help(cmd.name, cmd.takes);
+    return kDone;
+  }
+  if (!cmd.handler) throw UsageError{"class の後に add、insert、delete のどれかを書きます"};
+  if (cmd.handler == &Tool::cmd_batch) read_batch(o);
+  enter_folder(cmd, o.use_index);
+  // A batch is one change: its edits' own commits wait for the batch's end.
+  in_batch_ = cmd.handler == &Tool::cmd_batch;
+  const int code = (this->*cmd.handler)(o);
+  in_batch_ = false;
+  commit_change();
+  return code;
+}
+
+void Tool::enter_folder(const Command& cmd, bool use_index) {
   // What a killed change left is put right first, under the exclusive hold, before a
   // reader takes its shared one (folder_lock.h says who holds what when).
   program_.recover_folder();
   // One writer at a time in the folder, from the first definition file created to the
   // last byte of the command, and readers beside each other only; a folder another
   // program holds is waited for briefly, then refused.
-  folder_ = os::FolderHold(program_.fs.current_dir(), cmd->reads_only ? os::Hold::Shared : os::Hold::Exclusive);
-  if (cmd->reads_only) program_.file.use = store::DataFile::Use::Read;
-  start_up(o.use_index);
-  if (!cmd->reads_only) {
-    change_.emplace(program_.file, name);
+  folder_ = os::FolderHold(program_.fs.current_dir(), cmd.reads_only ? os::Hold::Shared : os::Hold::Exclusive);
+  if (cmd.reads_only) program_.file.use = store::DataFile::Use::Read;
+  start_up(use_index);
+  if (!cmd.reads_only) {
+    change_.emplace(program_.file, cmd.name);
     program_.remove_cache_leftovers();
   }
-  // A batch is one change: its edits' own commits wait for the batch's end.
-  in_batch_ = cmd->handler == &Tool::cmd_batch;
-  const int code = (this->*cmd->handler)(o);
-  in_batch_ = false;
-  commit_change();
-  return code;
 }
 
 void Tool::commit_change() {

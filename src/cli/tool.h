@@ -36,7 +36,7 @@ struct Command {
   bool reads_only;  // writes nothing in the folder: works on a read-only one, or a full disk
   std::size_t min_args, max_args;
   std::size_t numbers;  // how many of the leading arguments are numbers
-  int (Tool::*handler)(Options&);
+  int (Tool::*handler)(Options&);  // null for the group of the class commands
 };
 
 // A line of a batch: the edit it names, checked as its command checks its arguments.
@@ -59,10 +59,17 @@ class Tool {
  private:
   // The command named, null for none.
   static const Command* find_command(const std::string& name);
+  // The command `name` and the words after it name, the second word of a class command
+  // taken from `args`; "class" alone is the group of the class commands, with no handler.
+  // A name of no command is bad usage.
+  static const Command& named_command(std::string& name, std::vector<std::string>& args);
   // The command's arguments parsed and checked as far as they can be before the folder
   // is read: bad usage throws UsageError, a text an edit cannot store Refusal.
   static Options checked_options(const Command& cmd, const std::vector<std::string>& args);
 
+  // The folder put right, held for the command, and started up; a writing command's change
+  // begun.
+  void enter_folder(const Command& cmd, bool use_index);
   // Start-up as the desktop program's: the definition files, then the data file.
   void start_up(bool use_index);
 

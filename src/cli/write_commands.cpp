@@ -62,7 +62,8 @@ int Tool::cmd_import(Options& o) {
   csv::Unstorable refused;
   const std::optional<int> n = csv::import_utf8_file(program_.fs, o.positional[0], target, refused, program_.file.keep_hook);
   if (!n) {
-    throw Refusal{o.positional[0] + " line " + std::to_string(refused.line) + ": " + refused.why + "; nothing imported"};
+    throw Refusal{o.positional[0] + " の " + std::to_string(refused.line) + " 行目: " + refused.why +
+                  "。何もインポートしていません"};
   }
   commit_change();
   std::cout << *n << '\n';

@@ -203,11 +203,11 @@ std::string why_unstorable(std::string_view utf8) {
         std::snprintf(code, sizeof code, "%s%02X", bytes.empty() ? "" : " ", static_cast<unsigned char>(c));
         bytes += code;
       }
-      return (ch.size() == 1 ? "byte " + bytes + " is" : "bytes " + bytes + " are") + " not UTF-8";
+      return "バイト " + bytes + " は UTF-8 ではありません";
     }
     if (from_utf8_converter().convert(jis_twin(ch), piece)) continue;
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(u.code_point));
-    return std::string(ch) + " (" + code + ") cannot be stored in Shift-JIS";
+    return std::string(ch) + " (" + code + ") は Shift-JIS で保存できません";
   }
   return std::string();
 }

@@ -23,8 +23,9 @@ std::optional<std::string> from_utf8(std::string_view utf8);
 std::string from_utf8_lossy(std::string_view utf8, bool* lost = nullptr);
 
 // Why `utf8` cannot be stored in CP932, naming the first character that CP932 cannot
-// store with its code point ("☃ (U+2603) cannot be stored in Shift-JIS"), or the first
-// bytes that are no UTF-8 character ("bytes C0 AF are not UTF-8"); "" when it can be.
+// store with its code point ("☃ (U+2603) は Shift-JIS で保存できません"), or the first
+// bytes that are no UTF-8 character ("バイト C0 AF は UTF-8 ではありません"); "" when it
+// can be. In the words of mogura's messages, which are Japanese as the window's are.
 std::string why_unstorable(std::string_view utf8);
 
 // Opens the calling thread's converters now: the system loads them from files on their

@@ -170,8 +170,8 @@ std::optional<std::string> from_utf8_exact(std::string_view utf8, std::string* w
       const std::uint16_t other = last_at == std::string::npos ? 0 : t.other_code(last_cp, cp - kFirstSelector);
       if (other == 0) {
         char code[48];
-        std::snprintf(code, sizeof code, "U+%04X after U+%04X", static_cast<unsigned>(cp), static_cast<unsigned>(last_cp));
-        return refuse(std::string(code) + " names no Shift-JIS code");
+        std::snprintf(code, sizeof code, "U+%04X の後の U+%04X", static_cast<unsigned>(last_cp), static_cast<unsigned>(cp));
+        return refuse(std::string(code) + " にあたる Shift-JIS のコードはありません");
       }
       out.resize(last_at);
       append_code(out, other);

@@ -173,33 +173,33 @@ TEST_F(BatchCommand, ARefusedLineIsNamedAndNothingIsWritten) {
     const char* message;  // a part of the message on standard error
   };
   const Case cases[] = {
-      {{R"({"op":"add","class":1})", "not json"}, "line 2: not a JSON object"},
-      {{R"({"class":1})"}, "line 1: no \"op\""},
-      {{R"({"op":"list"})"}, "line 1: no edit \"list\" in a batch"},
-      {{R"({"op":"add","class":1,"klass":2})"}, "line 1: add takes no key klass"},
-      {{R"({"op":"add","class":1,"set_class":2})"}, "line 1: add takes no key set_class"},
-      {{R"({"op":"add","class":1,"subject":["x"]})"}, "line 1: subject takes a text or a number"},
-      {{R"({"op":"add","subject":"x"})"}, "line 1: add needs --class N"},
-      {{R"({"op":"add","class":1,"title":"abcdefg"})"}, "line 1: title: 7 bytes in Shift-JIS, more than its 6"},
-      {{R"({"op":"add","class":1,"note":"☃"})"}, "line 1: note: ☃ (U+2603) cannot be stored in Shift-JIS"},
-      {{R"({"op":"insert","row":1,"class":1,"k1":"a"})"}, "line 1: insert goes into a class listing"},
-      {{R"({"op":"delete","row":1,"class":1})"}, "line 1: a deleted row starts at 2"},
+      {{R"({"op":"add","class":1})", "not json"}, "の 2 行目: JSON のオブジェクトではありません"},
+      {{R"({"class":1})"}, "の 1 行目: \"op\" がありません"},
+      {{R"({"op":"list"})"}, "の 1 行目: batch に編集 \"list\" はありません"},
+      {{R"({"op":"add","class":1,"klass":2})"}, "の 1 行目: add にキー klass はありません"},
+      {{R"({"op":"add","class":1,"set_class":2})"}, "の 1 行目: add にキー set_class はありません"},
+      {{R"({"op":"add","class":1,"subject":["x"]})"}, "の 1 行目: subject には文字列か数値を書きます"},
+      {{R"({"op":"add","subject":"x"})"}, "の 1 行目: add には --class N が要ります"},
+      {{R"({"op":"add","class":1,"title":"abcdefg"})"}, "の 1 行目: --title: 6バイトまでです (全角3文字、Shift-JISで7バイトあります)"},
+      {{R"({"op":"add","class":1,"note":"☃"})"}, "の 1 行目: --note: ☃ (U+2603) は Shift-JIS で保存できません"},
+      {{R"({"op":"insert","row":1,"class":1,"k1":"a"})"}, "の 1 行目: insert はクラスの一覧に挿入します"},
+      {{R"({"op":"delete","row":1,"class":1})"}, "の 1 行目: 削除する行番号は 2 からです"},
       // Refused by the state the lines before left: those lines are not written either.
       {{R"({"op":"add","class":1})", R"({"op":"add","class":2})", R"({"op":"add","class":11})"},
-       "line 3: class 11 lists no card to add behind"},
-      {{R"({"op":"add","class":1})", "", R"({"op":"modify","row":5,"class":1})"}, "line 3: no listed row 5 (rows listed: 4)"},
-      {{R"({"op":"delete","row":2,"to":3,"class":2})", R"({"op":"delete","row":2,"class":2})"}, "line 2: no listed row 2"},
-      {{R"({"op":"delete","row":2,"class":4,"attrs":"1"})"}, "line 1: no listed row 2 (rows listed: 1)"},
-      {{R"({"op":"modify","row":1,"class":1,"find_note":"zzz"})"}, "line 1: refused as told above"},
-      {{R"({"op":"class add"})", R"({"op":"class delete","k":12})"}, "line 2: no class 12 in the class list (classes listed: 11)"},
-      {{R"({"op":"insert","row":3,"class":3,"subject":"x"})", R"({"op":"insert","row":9,"class":3})"}, "line 2: no listed row 9"},
+       "の 3 行目: クラス 11 には後ろに追加するカードがありません"},
+      {{R"({"op":"add","class":1})", "", R"({"op":"modify","row":5,"class":1})"}, "の 3 行目: 5 行目は一覧にありません (一覧の行数: 4)"},
+      {{R"({"op":"delete","row":2,"to":3,"class":2})", R"({"op":"delete","row":2,"class":2})"}, "の 2 行目: 2 行目は一覧にありません"},
+      {{R"({"op":"delete","row":2,"class":4,"attrs":"1"})"}, "の 1 行目: 2 行目は一覧にありません (一覧の行数: 1)"},
+      {{R"({"op":"modify","row":1,"class":1,"find_note":"zzz"})"}, "の 1 行目: 上のとおり断られました"},
+      {{R"({"op":"class add"})", R"({"op":"class delete","k":12})"}, "の 2 行目: クラス 12 はクラスリストにありません (クラスの数: 11)"},
+      {{R"({"op":"insert","row":3,"class":3,"subject":"x"})", R"({"op":"insert","row":9,"class":3})"}, "の 2 行目: 9 行目は一覧にありません"},
   };
   const std::string before = files("batch");
   for (const Case& c : cases) {
     const testing_support::ToolRun r = in("batch", "batch " + batch_file(c.lines));
     EXPECT_EQ(r.code, 1) << c.message;
     EXPECT_NE(r.err.find(dir.file("lines.jsonl") + " " + c.message), std::string::npos) << c.message << ": " << r.err;
-    EXPECT_NE(r.err.find("; nothing written"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("。何も書き込んでいません"), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "") << c.message;
     EXPECT_EQ(files("batch"), before) << c.message;
     EXPECT_TRUE(trials_removed()) << c.message;
@@ -214,7 +214,7 @@ TEST_F(BatchCommand, ALineRefusedByItsArgumentsLeavesTheFolderUnread) {
   const testing_support::ToolRun r =
       in("bare", "batch " + batch_file({R"({"op":"add","class":1})", R"({"op":"add","class":1,"title":"abcdefg"})"}));
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("line 2: title: 7 bytes"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("の 2 行目: --title: 6バイトまでです"), std::string::npos) << r.err;
   std::vector<std::string> names;
   for (const auto& entry : std::filesystem::directory_iterator(dir.file("bare"))) names.push_back(entry.path().filename());
   EXPECT_EQ(names, std::vector<std::string>{"QA.QAF"});
@@ -230,7 +230,7 @@ TEST_F(BatchCommand, LinesComeOnStandardInput) {
   EXPECT_EQ(dash.out, "19\n20\n");
   write_file(dir.file("bad.jsonl"), R"({"op":"add","class":1,"title":"abcdefg"})");
   const testing_support::ToolRun bad = in("batch", "batch < " + dir.file("bad.jsonl"));
-  EXPECT_NE(bad.err.find("standard input line 1: title"), std::string::npos) << bad.err;
+  EXPECT_NE(bad.err.find("標準入力 の 1 行目: --title"), std::string::npos) << bad.err;
   EXPECT_NE(in("batch", "list --class 1").out.find("\tin\t"), std::string::npos);
 }
 

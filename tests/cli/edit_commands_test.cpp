@@ -62,23 +62,23 @@ TEST_F(EditCommands, RefusalsNameTheirReasonAndWriteNothing) {
     const char* message;  // a part of the message on standard error
   };
   const Case cases[] = {
-      {"add --class 1 --note 12345678901", "note: 11 bytes in Shift-JIS, more than its 10"},
-      {"add --class 1 --note ﾒﾓﾒﾓﾒﾓﾒﾓﾒﾓﾒ", "note: 11 bytes"},
-      {"add --class 1 --title abcdefg", "title: 7 bytes in Shift-JIS, more than its 6"},
-      {"add --class 1 --subject " + std::string(129, 's'), "subject: 129 bytes in Shift-JIS, more than its 128"},
-      {"add --class 1 --subject '" + std::string(127, 's') + "\n'", "subject: 129 bytes"},
-      {"add --class 1 --body " + repeated("漢", 88), "body: 176 bytes in Shift-JIS, more than its 175"},
-      {"add --class 1 --note ☃", "note: ☃ (U+2603) cannot be stored in Shift-JIS"},
-      {"modify 2 --class 1 --body 'a😀'", "body: 😀 (U+1F600) cannot be stored"},
-      {"insert 1 --class 1 --subject ok --title '€'", "title: € (U+20AC)"},
-      {"class add " + std::string(18, 'n'), "class name after \"11.\": 18 bytes in Shift-JIS, more than its 17"},
-      {"class insert 2 ☃", "class name after \"2.\": ☃"},
-      {"modify 3 --class 1 --note x", "no listed row 3 (rows listed: 2)"},
-      {"insert 9 --class 1", "no listed row 9"},
-      {"delete 2 3 --class 1", "no listed row 3"},
+      {"add --class 1 --note 12345678901", "--note: 10バイトまでです (全角5文字、Shift-JISで11バイトあります)"},
+      {"add --class 1 --note ﾒﾓﾒﾓﾒﾓﾒﾓﾒﾓﾒ", "--note: 10バイトまでです (全角5文字、Shift-JISで11バイト"},
+      {"add --class 1 --title abcdefg", "--title: 6バイトまでです (全角3文字、Shift-JISで7バイトあります)"},
+      {"add --class 1 --subject " + std::string(129, 's'), "--subject: 128バイトまでです (全角64文字、Shift-JISで129バイトあります)"},
+      {"add --class 1 --subject '" + std::string(127, 's') + "\n'", "Shift-JISで129バイト"},
+      {"add --class 1 --body " + repeated("漢", 88), "--body: 175バイトまでです (全角87文字、Shift-JISで176バイトあります)"},
+      {"add --class 1 --note ☃", "--note: ☃ (U+2603) は Shift-JIS で保存できません"},
+      {"modify 2 --class 1 --body 'a😀'", "--body: 😀 (U+1F600) は Shift-JIS"},
+      {"insert 1 --class 1 --subject ok --title '€'", "--title: € (U+20AC)"},
+      {"class add " + std::string(18, 'n'), "クラス名 (\"11.\" の後): 17バイトまでです (全角8文字、Shift-JISで18バイトあります)"},
+      {"class insert 2 ☃", "クラス名 (\"2.\" の後): ☃"},
+      {"modify 3 --class 1 --note x", "3 行目は一覧にありません (一覧の行数: 2)"},
+      {"insert 9 --class 1", "9 行目は一覧にありません"},
+      {"delete 2 3 --class 1", "3 行目は一覧にありません"},
       {"delete 2 --class 1 --k1 nothing-here", "ﾃﾞｰﾀが見つかりません"},
-      {"class delete 10 11", "no class 11 in the class list (classes listed: 10)"},
-      {"class insert 11", "no class 11"},
+      {"class delete 10 11", "クラス 11 はクラスリストにありません (クラスの数: 10)"},
+      {"class insert 11", "クラス 11 はクラスリストにありません"},
   };
   const std::string before = folder();
   for (const Case& c : cases) {
@@ -99,8 +99,8 @@ TEST_F(EditCommands, ClassNamesThatTheClassListWouldSplitAreRefused) {
     const char* message;
   };
   const Case cases[] = {
-      {"class insert 2 \"$(printf 'a\\032b')\"", "class name after \"2.\": 1A cannot be stored in a line of QA.CTL"},
-      {"class add \"$(printf 'a\\rb')\"", "class name after \"11.\": CR cannot be stored in a line of QA.CTL"},
+      {"class insert 2 \"$(printf 'a\\032b')\"", "クラス名 (\"2.\" の後): この文字は保存できません (1A)"},
+      {"class add \"$(printf 'a\\rb')\"", "クラス名 (\"11.\" の後): この文字は保存できません (CR)"},
   };
   for (const Case& c : cases) {
     const testing_support::ToolRun r = mogura(c.args);
@@ -121,7 +121,7 @@ TEST_F(EditCommands, InsertKeepsTheChainInClassOrder) {
                            "insert 1 --class 1 --find-note x --range"}) {
     const testing_support::ToolRun r = mogura(args);
     EXPECT_EQ(r.code, 1) << args;
-    EXPECT_NE(r.err.find("insert goes into a class listing"), std::string::npos) << args << ": " << r.err;
+    EXPECT_NE(r.err.find("insert はクラスの一覧に挿入します"), std::string::npos) << args << ": " << r.err;
     EXPECT_EQ(folder(), before) << args;
   }
   ASSERT_EQ(mogura("add --class 2 --attr 2 --subject two").code, 0);

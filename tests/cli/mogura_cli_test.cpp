@@ -97,7 +97,11 @@ TEST_F(MoguraCli, ShowPrintsCaptionThenText) {
 TEST_F(MoguraCli, BadUsageTouchesNoFile) {
   for (const char* args : {"frobnicate", "list --class x", "list --yes", "list extra", "show", "show x",
                            "preset 31", "preset 0", "import", "export a b", "check --k1 x", "list --k1"}) {
-    EXPECT_EQ(mogura(args).code, 64) << args;
+    const CliRun r = mogura(args);
+    EXPECT_EQ(r.code, 64) << args;
+    // One line: what is wrong, then where the usage is told.
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << args << ": " << r.err;
+    EXPECT_EQ(r.out, "") << args;
   }
   EXPECT_FALSE(file_exists("QA.CTL"));
   EXPECT_FALSE(file_exists("QA_fld1.CTL"));
@@ -107,6 +111,64 @@ TEST_F(MoguraCli, BadUsageTouchesNoFile) {
   EXPECT_FALSE(file_exists("QA.CTL"));
   EXPECT_EQ(mogura("new").code, 0);
   EXPECT_TRUE(file_exists("QA_fld1.CTL"));
+}
+
+// Help and the version go to standard output with exit 0, read and write nothing; every
+// command has a help of its own, also behind options and a value.
+TEST_F(MoguraCli, HelpAndVersionGoToStandardOutput) {
+  const struct {
+    std::string args;
+    std::string starts;
+  } cases[] = {
+      {"--help", "使い方: mogura [-C DIR] [--no-index] COMMAND"},
+      {"-h", "使い方: mogura [-C DIR] [--no-index] COMMAND"},
+      {"-C . --no-index --help", "使い方: mogura [-C DIR] [--no-index] COMMAND"},
+      {"--version", std::string("mogura ") + MOGURA_VERSION + "\n"},
+      {"class --help", "使い方: mogura [-C DIR] class add|insert|delete"},
+      {"list --class 2 --k1 x --help", "使い方: mogura [-C DIR] list [--class N]"},
+      {"modify -h", "使い方: mogura [-C DIR] modify ROW"},
+  };
+  for (const auto& c : cases) {
+    const CliRun r = mogura(c.args);
+    EXPECT_EQ(r.code, 0) << c.args;
+    EXPECT_EQ(r.out.substr(0, c.starts.size()), c.starts) << c.args;
+    EXPECT_EQ(r.err, "") << c.args;
+  }
+  for (const char* name : {"new", "check", "count", "classes", "list", "show", "preset", "export", "import", "compact",
+                           "add", "insert", "modify", "delete", "class add", "class insert", "class delete", "batch",
+                           "backups", "restore"}) {
+    const CliRun r = mogura(std::string(name) + " --help");
+    EXPECT_EQ(r.code, 0) << name;
+    EXPECT_EQ(r.out.rfind("使い方: mogura [-C DIR] " + std::string(name), 0), 0u) << r.out;
+    // The help names the options the command takes (the filter's note is --find-note
+    // where the card's own note is an option).
+    EXPECT_EQ(r.out.find("--find-note") != std::string::npos, name == std::string("insert") || name == std::string("modify"))
+        << name;
+  }
+  EXPECT_FALSE(file_exists("QA.CTL"));
+  EXPECT_FALSE(file_exists("QA.QAF"));
+}
+
+// The hint of a usage error names the help of the command named, or the program's.
+TEST_F(MoguraCli, AUsageErrorPointsToTheHelpOfItsCommand) {
+  const struct {
+    const char* args;
+    const char* err;
+  } cases[] = {
+      {"", "mogura: コマンドがありません (詳しくは mogura --help)\n"},
+      {"frobnicate", "mogura: 不明なコマンドです: frobnicate (詳しくは mogura --help)\n"},
+      {"list --bogus", "mogura: 不明なオプションです: --bogus (詳しくは mogura list --help)\n"},
+      {"-C . show", "mogura: show の引数が足りません (詳しくは mogura show --help)\n"},
+      {"class add --yes", "mogura: 不明なオプションです: --yes (詳しくは mogura class add --help)\n"},
+      {"class", "mogura: class の後に add、insert、delete のどれかを書きます (詳しくは mogura class --help)\n"},
+      {"class move 2", "mogura: 不明なコマンドです: class move (詳しくは mogura class --help)\n"},
+      {"preset 31", "mogura: プリセット番号は 1 から 30 です (詳しくは mogura preset --help)\n"},
+  };
+  for (const auto& c : cases) {
+    const CliRun r = mogura(c.args);
+    EXPECT_EQ(r.code, 64) << c.args;
+    EXPECT_EQ(r.err, c.err) << c.args;
+  }
 }
 
 TEST_F(MoguraCli, WithoutADataFileTheListingIsAnIoError) {

@@ -108,11 +108,11 @@ TEST_F(PlainOutput, HonestAnswers) {
   const Case cases[] = {
       {"$M list --class 1 >/dev/full", 2, "ﾃﾞｨｽｸがいっぱいです\n"},
       {"$M list --class 1 --json >/dev/full", 2, "ﾃﾞｨｽｸがいっぱいです\n"},
-      {"$M show 2147483647 --class 1", 1, "no listed row 2147483647\n"},
-      {"$M show 99999999999999999999 --class 1", 1, "no listed row 2147483647\n"},
-      {"$M restore 0", 1, "mogura: no backup 0 (1 to "},
-      {"$M restore 99", 1, "mogura: no backup 99 (1 to "},
-      {"$M add --class 1 --subject \"$(printf '\\300\\257')\"", 1, "mogura: subject: bytes C0 AF are not UTF-8\n"},
+      {"$M show 2147483647 --class 1", 1, "2147483647 行目は一覧にありません\n"},
+      {"$M show 99999999999999999999 --class 1", 1, "2147483647 行目は一覧にありません\n"},
+      {"$M restore 0", 1, "mogura: バックアップ 0 はありません (1 から "},
+      {"$M restore 99", 1, "mogura: バックアップ 99 はありません (1 から "},
+      {"$M add --class 1 --subject \"$(printf '\\300\\257')\"", 1, "mogura: --subject: バイト C0 AF は UTF-8 ではありません\n"},
   };
   for (const Case& c : cases) {
     const testing_support::ToolRun r = testing_support::run_tool("M=" MOGURA_EXE "; " + c.run, "");

@@ -59,7 +59,7 @@ TEST_F(ForTools, AnUnstorableCharacterRefusesTheWholeUtf8File) {
   write_file("in.csv", "2, 1,1,a,b,c,d\r\n2, 1,1,a,b,c,d\r\n2, 1,1,a,b,☃,d\r\n");
   const testing_support::ToolRun r = mogura("import --utf8 in.csv --yes");
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "mogura: in.csv line 3: ☃ (U+2603) cannot be stored in Shift-JIS; nothing imported\n");
+  EXPECT_EQ(r.err, "mogura: in.csv の 3 行目: ☃ (U+2603) は Shift-JIS で保存できません。何もインポートしていません\n");
   EXPECT_EQ(read_file("QA.QAF"), before);
 }
 
@@ -164,7 +164,7 @@ TEST_F(ForTools, Utf8ImportTakesEveryLineEnd) {
   write_file("in.csv", "2, 1,1,a,,b,c\n2, 1,1,a,,b,c\r\n2, 1,1,a,,b,c\r2, 1,1,a,,\xC0\xAF,c\n");
   const testing_support::ToolRun r = mogura("import --utf8 in.csv --yes");
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "mogura: in.csv line 4: bytes C0 AF are not UTF-8; nothing imported\n");
+  EXPECT_EQ(r.err, "mogura: in.csv の 4 行目: バイト C0 AF は UTF-8 ではありません。何もインポートしていません\n");
 }
 
 // The demo folder's cards exported in UTF-8 read in Python's csv module as the same cells

@@ -51,7 +51,8 @@ TEST(WorkingFolder, TheDataFolderIsMadeOnTheFirstStartAndAMissingFolderGivenIsRe
 
   const ui::qt::FolderChoice given{dir.file("missing"), false};
   const std::string problem = ui::qt::enter_working_folder(given);
-  EXPECT_NE(problem.find("missing"), std::string::npos) << problem;
+  // In the standard error box's words, as the program's other messages are.
+  EXPECT_EQ(problem, given.folder + ": ﾌｧｲﾙが見つかりません");
   EXPECT_FALSE(std::filesystem::exists(given.folder));
 }
 

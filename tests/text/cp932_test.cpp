@@ -84,13 +84,13 @@ TEST(Cp932, WhyATextCannotBeStored) {
   };
   const Case cases[] = {
       {"東京", ""},
-      {"a☃b", "☃ (U+2603) cannot be stored in Shift-JIS"},
-      {"\xC0\xAF", "bytes C0 AF are not UTF-8"},
-      {"\xE0\x80\xAF", "bytes E0 80 AF are not UTF-8"},
-      {"\xED\xB0\x80", "bytes ED B0 80 are not UTF-8"},
-      {"\xF4\x90\x80\x80", "bytes F4 90 80 80 are not UTF-8"},
-      {"ab\xFF", "byte FF is not UTF-8"},
-      {"\xE3\x81", "bytes E3 81 are not UTF-8"},
+      {"a☃b", "☃ (U+2603) は Shift-JIS で保存できません"},
+      {"\xC0\xAF", "バイト C0 AF は UTF-8 ではありません"},
+      {"\xE0\x80\xAF", "バイト E0 80 AF は UTF-8 ではありません"},
+      {"\xED\xB0\x80", "バイト ED B0 80 は UTF-8 ではありません"},
+      {"\xF4\x90\x80\x80", "バイト F4 90 80 80 は UTF-8 ではありません"},
+      {"ab\xFF", "バイト FF は UTF-8 ではありません"},
+      {"\xE3\x81", "バイト E3 81 は UTF-8 ではありません"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(text::why_unstorable(c.utf8), c.why) << c.utf8;

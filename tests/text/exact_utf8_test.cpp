@@ -73,13 +73,13 @@ TEST(ExactUtf8, Utf8WrittenElsewhereIsTakenAsCp932TakesIt) {
     std::string why;
   };
   const Case refused[] = {
-      {"a\u2603", "☃ (U+2603) cannot be stored in Shift-JIS"},
-      {"\xC0\xAF", "bytes C0 AF are not UTF-8"},
-      {"\xED\xA0\x80", "bytes ED A0 80 are not UTF-8"},  // a surrogate
-      {"a\xE3\x81", "bytes E3 81 are not UTF-8"},        // a character cut short
-      {"a\uFE00", "U+FE00 after U+0061 names no Shift-JIS code"},
-      {"∵\uFE02", "U+FE02 after U+2235 names no Shift-JIS code"},
-      {"\uFFFD", "\uFFFD (U+FFFD) cannot be stored in Shift-JIS"},
+      {"a\u2603", "☃ (U+2603) は Shift-JIS で保存できません"},
+      {"\xC0\xAF", "バイト C0 AF は UTF-8 ではありません"},
+      {"\xED\xA0\x80", "バイト ED A0 80 は UTF-8 ではありません"},  // a surrogate
+      {"a\xE3\x81", "バイト E3 81 は UTF-8 ではありません"},        // a character cut short
+      {"a\uFE00", "U+0061 の後の U+FE00 にあたる Shift-JIS のコードはありません"},
+      {"∵\uFE02", "U+2235 の後の U+FE02 にあたる Shift-JIS のコードはありません"},
+      {"\uFFFD", "\uFFFD (U+FFFD) は Shift-JIS で保存できません"},
   };
   for (const Case& c : refused) {
     std::string why;

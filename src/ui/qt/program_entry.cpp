@@ -31,11 +31,43 @@ std::optional<std::string> environment(const char* name) {
 }
 
 constexpr const char* kUsage =
-    "usage: mogura-techo [--no-index] [DIR]\n"
-    "  Opens the card database of DIR (QA.QAF and its definition files).\n"
-    "  --no-index: no search index is read or made.\n"
-    "  Without DIR: the current folder, or, started in the home folder (from a launcher),\n"
-    "  a data folder of its own under $XDG_DATA_HOME (~/.local/share/mogura-techo).\n";
+    "使い方: mogura-techo [--no-index] [DIR]\n"
+    "  フォルダ DIR のカード (QA.QAF と定義ファイル) を開きます。\n"
+    "  DIR を省くと、いまのフォルダです。ホームフォルダから (ランチャーで) 起動したときは、\n"
+    "  $XDG_DATA_HOME の下の専用のフォルダ (~/.local/share/mogura-techo) です。\n"
+    "  --no-index   検索インデックスを読まず、作りません\n"
+    "  --help, -h   この使い方を出します\n"
+    "  --version    名前とバージョンを出します\n";
+
+// --help or --version alone, answered before the application is made, which needs a
+// display: the exit status, or none to go on.
+std::optional<int> told_before_start(int argc, char** argv) {
+  if (argc != 2) return std::nullopt;
+  const std::string_view arg = argv[1];
+  if (arg == "--help" || arg == "-h") {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  if (arg == "--version") {
+    std::fputs("mogura-techo " MOGURA_VERSION "\n", stdout);
+    return 0;
+  }
+  return std::nullopt;
+}
+
+// The arguments left once Qt and --no-index have taken theirs: at most a folder. Help
+// asked for among Qt's options, or bad usage in one line: the exit status; none to go on.
+std::optional<int> refused_arguments(const QStringList& args) {
+  if (args.size() <= 2 && (args.size() < 2 || !args[1].startsWith(QLatin1Char('-')))) return std::nullopt;
+  if (args.size() == 2 && (args[1] == QLatin1String("--help") || args[1] == QLatin1String("-h"))) {
+    std::fputs(kUsage, stdout);
+    return 0;
+  }
+  const QString wrong = args.size() > 2 ? args[2] : args[1];
+  std::fprintf(stderr, "mogura-techo: %s: %s (詳しくは mogura-techo --help)\n",
+               args.size() > 2 ? "余分な引数です" : "不明なオプションです", QFile::encodeName(wrong).constData());
+  return 64;
+}
 
 }  // namespace
 
@@ -47,11 +79,7 @@ int run_desktop(int argc, char** argv, const std::function<void(Desktop&)>& star
     std::fprintf(stderr, "mogura-techo: %s\n", os::standard_error_words(os::io_code_from_errno(err)).c_str());
     return 2;
   }
-  // Asked for before the application is made, which needs a display.
-  if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
+  if (const std::optional<int> told = told_before_start(argc, argv)) return *told;
   QApplication app(argc, argv);
   QApplication::setApplicationName(qs(text::sj("もぐら手帖")));
   // The desktop entry the window belongs to, for its icon in the task bar.
@@ -61,11 +89,7 @@ int run_desktop(int argc, char** argv, const std::function<void(Desktop&)>& star
 
   QStringList args = QApplication::arguments();
   const bool use_index = args.removeAll(QStringLiteral("--no-index")) == 0;
-  if (args.size() > 2 || (args.size() == 2 && args[1].startsWith(QLatin1Char('-')))) {
-    const bool asked = args.size() == 2 && (args[1] == QLatin1String("--help") || args[1] == QLatin1String("-h"));
-    std::fputs(kUsage, asked ? stdout : stderr);
-    return asked ? 0 : 64;
-  }
+  if (const std::optional<int> refused = refused_arguments(args)) return *refused;
   const std::string given = args.size() == 2 ? QFile::encodeName(args[1]).toStdString() : std::string();
   const FolderChoice choice = choose_working_folder(given, QFile::encodeName(QDir::currentPath()).toStdString(),
                                                     environment("HOME"), environment("XDG_DATA_HOME"));

@@ -1,9 +1,9 @@
 #include "ui/qt/working_folder.h"
 
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
+#include "os/io_result.h"
 #include "os/path_rule.h"
 #include "os/process.h"
 
@@ -29,13 +29,16 @@ FolderChoice choose_working_folder(const std::string& given, const std::string& 
   return {(base / "mogura-techo").string(), true};
 }
 
+// In the words of the standard error box, as the program's other messages are.
 std::string enter_working_folder(const FolderChoice& choice) {
   if (choice.create) {
     std::error_code ec;
     fs::create_directories(choice.folder, ec);
-    if (ec) return choice.folder + ": " + ec.message();
+    if (ec) return choice.folder + ": " + os::standard_error_words(os::io_code_from_errno(ec.value()));
   }
-  if (const int err = os::change_dir(choice.folder)) return choice.folder + ": " + std::strerror(err);
+  if (const int err = os::change_dir(choice.folder)) {
+    return choice.folder + ": " + os::standard_error_words(os::io_code_from_errno(err));
+  }
   return {};
 }
 

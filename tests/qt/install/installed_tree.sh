@@ -1,13 +1,17 @@
 #!/bin/sh
 # The installed tree as a user gets it: `cmake --install` of the build into a fresh prefix,
 # then its desktop entry (valid, naming the program and its icon), the icon in every size
-# of the hicolor theme, both manual pages, no screenshot driver; then the desktop program
+# of the hicolor theme, both manual pages in English and Japanese, the bash completion and
+# the copyright file, no screenshot driver; then the desktop program
 # started from the prefix offscreen, in an empty home folder as a launcher starts it, and
-# on a folder given, each closed by SIGTERM as a session's end closes it.
+# on a folder given, each closed by SIGTERM as a session's end closes it. Both programs
+# tell their version, and the desktop program its usage, with no display to open; a usage
+# error is one line.
 #
-#   installed_tree.sh BUILD_DIR        (exit 77: skipped, desktop-file-validate missing)
+#   installed_tree.sh BUILD_DIR VERSION   (exit 77: skipped, desktop-file-validate missing)
 set -eu
 build="$1"
+version="$2"
 command -v desktop-file-validate >/dev/null || { echo "desktop-file-validate missing: skipped"; exit 77; }
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
@@ -42,11 +46,23 @@ for size in 16 24 32 48 64 128 256; do
   [ "$(png_size "$icon")" = "${size}x${size}" ] || fail "icon of $size is $(png_size "$icon")"
 done
 
-for page in mogura mogura-techo; do
-  man="$prefix/share/man/man1/$page.1"
-  [ -s "$man" ] || fail "no manual page $page.1"
-  grep -q '^\.TH ' "$man" || fail "$page.1 is no manual page"
+for page in man1/mogura man1/mogura-techo ja/man1/mogura ja/man1/mogura-techo; do
+  man="$prefix/share/man/$page.1.gz"
+  [ -s "$man" ] || fail "no manual page $page.1.gz"
+  gzip -dc "$man" | grep -q '^\.TH ' || fail "$page.1.gz is no manual page"
 done
+[ -f "$prefix/share/bash-completion/completions/mogura" ] || fail "no bash completion"
+[ -f "$prefix/share/doc/mogura/copyright" ] || fail "no copyright file"
+
+no_display() { env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$@"; }
+[ "$(no_display "$prefix/bin/mogura" --version)" = "mogura $version" ] || fail "mogura --version"
+[ "$(no_display "$prefix/bin/mogura-techo" --version)" = "mogura-techo $version" ] || fail "mogura-techo --version"
+no_display "$prefix/bin/mogura-techo" --help | grep -q '^使い方: mogura-techo' || fail "mogura-techo --help"
+status=0
+# (Qt takes options of its own: the program's are told from them once Qt has read them.)
+QT_QPA_PLATFORM=offscreen "$prefix/bin/mogura-techo" --bogus 2>"$tmp/err.txt" || status=$?
+[ $status -eq 64 ] && [ "$(grep -c '^mogura-techo: ' "$tmp/err.txt")" -eq 1 ] &&
+  grep -q '(詳しくは mogura-techo --help)$' "$tmp/err.txt" || fail "a usage error of mogura-techo: $status, $(cat "$tmp/err.txt")"
 
 # True when process $1 catches SIGTERM (bit 15 of its caught-signal mask).
 catches_sigterm() {
