@@ -9,6 +9,7 @@
 #include "text/sjis.h"
 #include "ui/backups_form.h"
 #include "ui/failure.h"
+#include "ui/shown_names.h"
 #include "ui/tform4.h"
 
 namespace ui {
@@ -185,12 +186,12 @@ void TForm1::load_definitions() {
   // so each caption is set right after the list it comes from.
   qo_file_open();
   defs::fld_file_open(prog.file, prog.defs);
-  Label2.caption = prog.defs.field_names[3];
+  Label2.caption = field_label(prog.defs, 3);
   defs::fld2_file_open(prog.file, prog.defs);
   defs::fld3_file_open(prog.file, prog.defs);
-  CheckBox1.caption = prog.defs.attr_names[1];
-  CheckBox2.caption = prog.defs.attr_names[2];
-  CheckBox3.caption = prog.defs.attr_names[3];
+  CheckBox1.caption = attr_label(prog.defs, 1);
+  CheckBox2.caption = attr_label(prog.defs, 2);
+  CheckBox3.caption = attr_label(prog.defs, 3);
   defs::fld4_file_open(prog.file, prog.defs);
   rebuild_preset_menu();
 }
@@ -213,6 +214,17 @@ void TForm1::About1Click() {
 }
 
 void TForm1::Help1Click() { prog.host.show_help("fa7.HLP"); }
+
+std::string TForm1::empty_state() const {
+  if (prog.file.data_file_open) return std::string();
+  // "NewFile(&N)" is named "NewFile", as the menu shows it.
+  const auto item = [](const MenuItem& m) {
+    const std::string& c = m.caption;
+    return "File > " + c.substr(0, c.find("(&"));
+  };
+  return text::sj("ﾃﾞｰﾀﾌｧｲﾙがありません。") + item(KO1) + text::sj(" で新しく作るか、") + item(Open1) +
+         text::sj(" で開くか、") + item(I1) + text::sj(" でCSVから読み込んでください");
+}
 
 // ---- Shared steps ----
 

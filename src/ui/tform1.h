@@ -106,6 +106,9 @@ class TForm1 {
   void drawbmp();
   void About1Click();
   void Help1Click();
+  // The text the grid shows while no data file is open: what to do first, in the menu's
+  // own words. Empty while one is open.
+  std::string empty_state() const;
 
   // ---- Files ----
   void KO1Click();

@@ -6,6 +6,7 @@
 #include "os/io_result.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
+#include "ui/shown_names.h"
 #include "ui/tform1.h"
 
 namespace ui {
@@ -176,13 +177,13 @@ void TForm1::ListBox3Click() {
 void TForm1::stgrddrw() {
   StringGrid1.fixed_rows = 1;
   StringGrid1.set_row_count(2);
-  const auto& f = prog.defs.field_names;
+  const defs::Definitions& d = prog.defs;
   StringGrid1.set_cell(0, 0, "Seqno");
-  StringGrid1.set_cell(1, 0, f[1]);
-  StringGrid1.set_cell(2, 0, f[2]);
-  StringGrid1.set_cell(3, 0, f[4]);
-  StringGrid1.set_cell(4, 0, f[3]);
-  StringGrid1.set_cell(5, 0, f[5]);
+  StringGrid1.set_cell(1, 0, field_label(d, 1));
+  StringGrid1.set_cell(2, 0, field_label(d, 2));
+  StringGrid1.set_cell(3, 0, field_label(d, 4));
+  StringGrid1.set_cell(4, 0, field_label(d, 3));
+  StringGrid1.set_cell(5, 0, field_label(d, 5));
 }
 
 std::array<int*, 6> TForm1::column_flags() {

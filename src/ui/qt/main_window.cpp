@@ -429,6 +429,7 @@ void MainWindow::refresh() {
     w->setChecked(m->checked);
     w->setAutoExclusive(true);
   }
+  c_.StringGrid1->set_empty_text(qs(f.empty_state()));
   c_.Edit1->show_sjis(f.Edit1.text);
   c_.Edit2->show_sjis(f.Edit2.text);
   c_.Edit3->show_sjis(f.Edit3.text);
