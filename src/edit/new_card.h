@@ -37,4 +37,12 @@ bool append_step(store::DataFile& file, store::ChainIndex& index, ListingState& 
 // the end marker is not in place.
 bool insert_step(store::DataFile& file, store::ChainIndex& index, ListingState& st, int r, int class_item);
 
+// The two steps planned on the chain as it stands and written nowhere, for a card that is
+// typed before anything is written: the same checks (false, with the damage reported,
+// where the step would refuse), and selected_row and card_above set as the step sets
+// them; new_card is 0 until the step itself runs.
+bool plan_append_step(store::DataFile& file, const store::ChainIndex& index, ListingState& st);
+bool plan_insert_step(store::DataFile& file, const store::ChainIndex& index, ListingState& st, int r,
+                      int class_item);
+
 }  // namespace edit

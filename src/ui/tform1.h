@@ -97,6 +97,24 @@ class TForm1 {
   // change by another program the folder is read again, and the card may be written only
   // where it still stands as it was read (record_buffer then holds it). False when not.
   bool entry_card_still_stands(std::int32_t record, const store::QuizRecord& as_read);
+  // Where the card of Add or Insert goes, as the grid click found it: nothing is written
+  // before the dialog's OK, which writes the card and links it in, in one change.
+  struct NewCardPlace {
+    bool insert = false;
+    int row = 0;                  // Insert: the clicked row
+    int class_item = -1;          // Insert: the class list's current item
+    std::int32_t row_card = 0;    // Insert: the card the row showed
+    std::int32_t card_above = 0;  // Insert: the card on the row above, 0 for row 1
+  };
+  NewCardPlace new_card_place;
+  // OK's question before it writes a new card: after a change by another program the
+  // folder is read again, and the card goes in only where its place still shows the
+  // cards it showed. False when not.
+  bool new_card_place_still_stands();
+  // OK's step, inside the dialog's change: the blank card written and linked in at the
+  // place (the listing's new_card then names it). False, with nothing written, where the
+  // step refused.
+  bool place_new_card();
   void FormClose();
   void Exit1Click();
   void Timer1Timer() {

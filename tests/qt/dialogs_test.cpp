@@ -240,26 +240,43 @@ TEST_F(Dialogs, ModifyFillsTheEntryDialogFromTheCardAndOkWritesWhatWasTyped) {
   EXPECT_EQ(r.next, 4);
 }
 
-TEST_F(Dialogs, AddThenTheCloseBoxLeavesABlankCardListedInTheClass) {
+TEST_F(Dialogs, EscapeCancelAndTheCloseBoxEndAnAddWritingNothing) {
   start_listing_class3(1);
   ASSERT_EQ(form().edit_mode, ui::kAdd);
+  const std::string before = read_file(dir.file("QA.QAF"));
+  const std::function<void(QWidget*)> ends[] = {
+      [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); },
+      [](QWidget* d) { click(d, "BitBtn3"); },
+      [](QWidget* d) { d->close(); },
+  };
+  for (const auto& end : ends) {
+    with_dialog([&] { click_grid(0); }, [&](QWidget* d) {
+      EXPECT_EQ(find<QLabel>(d, "Label7")->text(), u("このクラスの最後に追加されます:3."));
+      auto* cancel = find<QPushButton>(d, "BitBtn3");
+      EXPECT_EQ(cancel->text(), u("キャンセル"));
+      EXPECT_EQ(cancel->geometry(), QRect(268, 360, 72, 41));
+      commit(find<MemoBox>(d, "memo1"), u("書きかけ"));
+      end(d);
+      EXPECT_FALSE(d->isVisible());
+    });
+    EXPECT_EQ(read_file(dir.file("QA.QAF")), before);
+    EXPECT_EQ(c().grid_model->rowCount(), 1);
+  }
+}
+
+TEST_F(Dialogs, ABlankNoteShowsEmptyAndTakesTenBytes) {
+  start_listing_class3(5);
   with_dialog([&] { click_grid(0); }, [&](QWidget* d) {
-    EXPECT_EQ(find<QLabel>(d, "Label7")->text(), u("このクラスの最後に追加されます:3."));
-    EXPECT_EQ(find<MemoBox>(d, "memo1")->toPlainText(), QString());
-    // Escape is no Cancel here; only the close box ends the dialog.
-    QTest::keyClick(d, Qt::Key_Escape);
-    EXPECT_TRUE(d->isVisible());
-    d->close();
+    auto* edit3 = find<ui::qt::SearchBox>(d, "Edit3");
+    EXPECT_EQ(edit3->text(), QString());
+    EXPECT_EQ(find<MemoBox>(d, "memo2")->toPlainText(), QString());
+    QTest::keyClicks(edit3, QStringLiteral("abcdefghijk"));
+    EXPECT_EQ(edit3->text(), QStringLiteral("abcdefghij"));
+    click(d, "BitBtn1");
   });
-  EXPECT_FALSE(app->forms.Form2.closed());
-  ASSERT_EQ(c().grid_model->rowCount(), 2);
-  const int added = form().listing.row_records[2];
-  EXPECT_EQ(added, 11);
-  const store::QuizRecord r = record(added);
-  EXPECT_EQ(r.kind, store::kCard);
-  EXPECT_EQ(r.code, 31);
-  EXPECT_EQ(r.subject.str(), std::string(128, ' '));
-  EXPECT_EQ(record(12).kind, store::kEndMarker);
+  const store::QuizRecord r = record(3);
+  EXPECT_EQ(r.note.str(), "abcdefghij");
+  EXPECT_EQ(r.body.str(), std::string(175, ' '));  // untouched: its blanks stay
 }
 
 TEST_F(Dialogs, DialogsTakeTheScaleOfTheMainFormsPixelsPerInch) {

@@ -31,12 +31,15 @@ class MainWindow : public FormsTest {
     main().event([&] { main().KO1Click(); });
     host.take_messages();
   }
-  // Lists class 1 and adds n blank cards at its end (each dialog closed by its close box).
+  // Lists class 1 and adds n blank cards at its end (each dialog ended with OK).
   void add_cards_to_class_1(int n) {
     main().showclick();
     click_class(0);
     main().K1Click();
-    for (int i = 0; i < n; ++i) click_grid(main().listing.row_count);
+    for (int i = 0; i < n; ++i) {
+      ok_next_entry();
+      click_grid(main().listing.row_count);
+    }
   }
 };
 
@@ -234,16 +237,7 @@ TEST_F(MainWindow, ModifyOpensTheEntryDialogOnTheRowsCardAndOkWritesIt) {
   EXPECT_EQ(program->file.record_buffer.subject.str(), "Hello\r\nWorld");
   EXPECT_EQ(program->file.record_buffer.title_key.str(), "b12345");
   EXPECT_EQ(program->file.record_buffer.code, 21);
-}
-
-TEST_F(MainWindow, AddThenCloseBoxLeavesABlankCardListed) {
-  start_on_new_file();
-  click_class(0);
-  main().K1Click();
-  click_grid(1);  // the entry dialog closes with its close box: no script
-  EXPECT_EQ(main().listing.row_count, 2);
-  EXPECT_EQ(main().StringGrid1.cell(5, 2), std::string(128, ' '));
-  EXPECT_EQ(main().Label3.caption, "    11");
+  EXPECT_EQ(main().StringGrid1.cell(5, 1), "Hello\r\nWorld") << "the grid shows what OK wrote";
 }
 
 TEST_F(MainWindow, PresetsRunThroughTheSearchControls) {
@@ -411,7 +405,8 @@ TEST_F(MainWindow, InsertingInAListingThatHidesCardsKeepsThem) {
   ASSERT_EQ(main().listing.row_count, 3);
   ASSERT_EQ(trimmed(main().StringGrid1.cell(5, 2)), "shown");
   main().K2Click();
-  click_grid(2);  // the entry dialog is closed with its close box
+  ok_next_entry();
+  click_grid(2);
   EXPECT_EQ(host.modal_forms, std::vector<std::string>{"TForm2"});
   EXPECT_EQ(main().Label3.caption, "    14");
   main().CheckBox2.checked = true;

@@ -107,6 +107,7 @@ TEST_F(OutOfOrderChain, InsertOnRowOneWhenTheClassBeforeEndsAtTheEndMarkerKeepsT
   main().showclick();
   click_class(2);
   main().K2Click();
+  ok_next_entry();
   click_grid(1);
   EXPECT_EQ(messages(), std::vector<std::string>{});
   expect_every_card_reached(11);
