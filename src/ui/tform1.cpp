@@ -90,6 +90,14 @@ void TForm1::event(const std::function<void()>& handler, Acts acts) {
   if (prog.folder.noticed) run([this] { follow_folder(); });
   prog.folder.seen();
   --events_running_;
+  enable_menu_items();
+}
+
+void TForm1::enable_menu_items() {
+  KS1.enabled = edit_mode == kModify;  // Define > Field edits in Modify mode only
+  KX1.enabled = edit_mode == kDelSet;  // Delete deletes what DelSet marked
+  // The modes that add cards are refused while the preset list stands in the class list's place.
+  K1.enabled = K2.enabled = preset_mode != 1;
 }
 
 void TForm1::open_data_file_at_start() {
@@ -179,6 +187,7 @@ void TForm1::FormCreate(int screen_width) {
   class_del_first = class_del_last = 0;
   // 18. What a backup at the end compares with.
   prog.backup_session_started();
+  enable_menu_items();
 }
 
 void TForm1::load_definitions() {

@@ -142,6 +142,9 @@ class TForm1 {
   void file_read_quiz();
   void ListBox1Click();
   void ListBox1KeyPress();
+  // Enter in a keyword box: the current class listed with the keywords, as a click on it
+  // in Show mode does.
+  void KeywordEnter();
   void CheckBox1Click();
   void CheckBox2Click();
   void CheckBox3Click();
@@ -200,6 +203,8 @@ class TForm1 {
 
  private:
   void set_mode(int mode);
+  // Menu items that would do nothing in the mode in force are disabled.
+  void enable_menu_items();
   bool may_enter_add_or_insert() const;
   void toggle_column(int col);
   void reset_search_controls();

@@ -236,6 +236,14 @@ void TForm1::delclick() {
     prog.host.set_cursor(host::Cursor::Default);
     return;
   }
+  // Marked rows are deleted only once the user agrees; Cancel keeps them and their marks.
+  if (delset_last >= delset_first &&
+      prog.host.message_box(text::right_aligned(delset_first, 4) + text::sj("番目から") +
+                                text::right_aligned(delset_last, 4) + text::sj("番目までを削除してよろしいですか"),
+                            "DelSet", host::Buttons::OkCancel) != host::Answer::Ok) {
+    prog.host.set_cursor(host::Cursor::Default);
+    return;
+  }
   if (edit::delete_row_range(prog.file, prog.index, listing, delset_first, delset_last)) {
     show_count();
     selectall();

@@ -80,6 +80,11 @@ void TForm1::file_read_quiz() {
 
 void TForm1::ListBox1KeyPress() { selectall(); }
 
+void TForm1::KeywordEnter() {
+  if (edit_mode != kShow || !ListBox1.visible || ListBox1.item_index < 0) return;
+  ListBox1Click();
+}
+
 // Flags mirror their controls: the box has already changed when the click arrives.
 void TForm1::toggle_attr(int which) {
   int* flags[] = {nullptr, &prog.search.search_attr1, &prog.search.search_attr2, &prog.search.search_attr3,
