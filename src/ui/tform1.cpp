@@ -129,9 +129,29 @@ void TForm1::reopen_replaced_data_file() {
 // ---- Start-up and shutdown ----
 
 void TForm1::FormCreate(int screen_width) {
-  // 1. The splash stands while everything is loaded.
+  // The splash stands while everything is loaded.
   splash_visible = true;
-  // 2. Window size and the pixels-per-inch value that scales the form.
+  size_window(screen_width);
+  reset_start_state();
+  load_definitions();
+  preset_mode = 0;
+  prog.search.and_or_mode = 2;
+  ListBox3.visible = false;
+  // The data file of the working directory, when there is one. The status pictures are
+  // loaded by the view (a missing one falls back to its built-in copy).
+  prog.file.data_file_name = app::kDataFileName;
+  open_data_file_at_start();
+  edit_mode = kShow;
+  show_count();
+  // The grid's titles and the column widths saved in the header.
+  stgrddrw();
+  column_setup();
+  splash_visible = false;
+  finish_start();
+}
+
+void TForm1::size_window(int screen_width) {
+  // The pixels-per-inch value scales the form.
   scaled = true;
   if (screen_width >= 600) {
     pixels_per_inch = 121;
@@ -140,12 +160,15 @@ void TForm1::FormCreate(int screen_width) {
     if (screen_width == 800) pixels_per_inch = 96;
     if (screen_width > 800) pixels_per_inch = 80;
   }
-  // 3. Grid, row table, chain tables.
+}
+
+void TForm1::reset_start_state() {
+  // Grid, row table, chain tables.
   StringGrid1.set_row_count(2);
   StringGrid1.fixed_rows = 1;
   std::fill(listing.row_records.begin(), listing.row_records.end(), 0);
   prog.index.clear();
-  // 4. Start values.
+  // Search and listing.
   prog.file.data_file_open = false;
   listing.current_class = 0;
   listing.selected_row = 0;
@@ -154,38 +177,19 @@ void TForm1::FormCreate(int screen_width) {
   keyselect = 0;
   columns = search::ColumnFlags{};
   SeqnoN1.checked = AttributeA1.checked = SubjectS1.checked = true;
-  // 6. Fold tables.
   search::fill_fold_tables();
-  // 7. Status picture.
   status.status_picture = app::kIdle;
   status.status_frame = 1;
-  // 8. Definition files, with the captions taken from them.
-  load_definitions();
-  preset_mode = 0;
-  prog.search.and_or_mode = 2;
-  ListBox3.visible = false;
-  // 9. The data file of the working directory, when there is one.
-  prog.file.data_file_name = app::kDataFileName;
-  open_data_file_at_start();
-  // 10. The status pictures are loaded by the view (a missing one falls back to its
-  // built-in copy).
-  // 11. Show mode.
-  edit_mode = kShow;
-  // 12. The count.
-  show_count();
-  // 13, 14. The grid's titles and the column widths saved in the header.
-  stgrddrw();
-  column_setup();
-  // 15. The splash goes.
-  splash_visible = false;
-  // 16. Hints.
+}
+
+void TForm1::finish_start() {
   const char* hints[] = {"", "Add", "Insert", "DeleteSet", "Delete", "Modify", "Show"};
   for (int i = 1; i <= 6; ++i) SpeedButtons[static_cast<std::size_t>(i)].hint = hints[i];
-  // 17. Editing state.
+  // Editing state.
   listing.add_in_middle = 0;
   delset_first = delset_last = 0;
   class_del_first = class_del_last = 0;
-  // 18. What a backup at the end compares with.
+  // What a backup at the end compares with.
   prog.backup_session_started();
   enable_menu_items();
 }

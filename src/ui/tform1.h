@@ -217,6 +217,11 @@ class TForm1 {
   void empty_grid();
   void forget_listing();
   void show_count();
+  // Start-up's steps: the window's size and scale, the start values of the grid, the
+  // search and the status picture, and the hints and editing state at its end.
+  void size_window(int screen_width);
+  void reset_start_state();
+  void finish_start();
   // Start-up's definition files, with the captions taken from them.
   void load_definitions();
   void reload_folder();
