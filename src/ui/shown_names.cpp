@@ -28,4 +28,11 @@ std::string attr_label(const defs::Definitions& d, int attr) {
   return shown(d.attr_names[static_cast<std::size_t>(attr)], built_in[attr]);
 }
 
+defs::Definitions shown_definitions(const defs::Definitions& d) {
+  defs::Definitions shown = d;
+  for (int f = 1; f <= defs::kFieldCount; ++f) shown.field_names[static_cast<std::size_t>(f)] = field_label(d, f);
+  for (int a = 1; a <= defs::kAttrCount; ++a) shown.attr_names[static_cast<std::size_t>(a)] = attr_label(d, a);
+  return shown;
+}
+
 }  // namespace ui

@@ -14,5 +14,8 @@ namespace ui {
 std::string field_label(const defs::Definitions& d, int entry);
 // The name of attribute `attr` (1 to 3); "" for another.
 std::string attr_label(const defs::Definitions& d, int attr);
+// The definitions with those names in place, for the listing's and the record display's
+// attribute names and labels.
+defs::Definitions shown_definitions(const defs::Definitions& d);
 
 }  // namespace ui

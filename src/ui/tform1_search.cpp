@@ -39,8 +39,8 @@ void TForm1::file_read_quiz() {
   listing.row_count = 0;
   std::vector<search::ListedRow> rows;
   try {
-    search::file_read_quiz_into(rows, prog.file, prog.index, prog.defs, prog.search, texts, listing.current_class,
-                                prog.candidates());
+    search::file_read_quiz_into(rows, prog.file, prog.index, shown_definitions(prog.defs), prog.search, texts,
+                                listing.current_class, prog.candidates());
   } catch (const os::IoError&) {
     // The rows listed before the failure stay, in the rows the grid has; the found count
     // and the number of grid rows keep their old values.
@@ -246,7 +246,7 @@ void TForm1::selectitm() {
   // A row that shows no card of the listing shows nothing and changes nothing.
   if (listing.listed(StringGrid1.row)) listing.selected_row = StringGrid1.row;
   const std::optional<search::RecordDisplay> shown =
-      search::read_record_display(prog.file, prog.defs, columns, prog.search, listing.row_records,
+      search::read_record_display(prog.file, shown_definitions(prog.defs), columns, prog.search, listing.row_records,
                                   StringGrid1.row, listing.row_count);
   if (!shown) return;
   status.status_picture = app::kShowing;

@@ -36,9 +36,10 @@ TEST_F(FirstStart, BlankDefinitionsShowBuiltInNamesAndTheFilesKeepTheirBlanks) {
   for (int c = 0; c < ui::StringGrid::kCols; ++c) titles.push_back(main().StringGrid1.cell(c, 0));
   EXPECT_EQ(titles, (std::vector<std::string>{"Seqno", sj("クラス"), sj("属性"), sj("タイトル"), sj("ノート"), sj("質問")}));
 
-  // The entry dialog and the preset editor name the fields and attributes the same way.
+  // The rows, the entry dialog and the preset editor name the attributes the same way.
   main().event([&] { main().KO1Click(); });
   click_class(0);
+  EXPECT_EQ(main().StringGrid1.cell(2, 1), sj("問題"));
   main().K3Click();
   host.on_modal["TForm2"].push_back([&](host::ModalForm&) {
     const ui::TForm2& d = forms->Form2;
