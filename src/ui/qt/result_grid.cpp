@@ -159,7 +159,7 @@ void GridView::paintEvent(QPaintEvent* event) {
   painter.setPen(palette().color(QPalette::PlaceholderText));
   const int margin = fontMetrics().height();
   painter.drawText(viewport()->rect().adjusted(margin, margin, -margin, -margin),
-                   Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap, empty_text_);
+                   Qt::AlignCenter | Qt::TextWordWrap, empty_text_);
 }
 
 }  // namespace ui::qt
