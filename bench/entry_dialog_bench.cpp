@@ -1,6 +1,6 @@
 // The entry dialog of Add mode as the main window's model runs it (the Qt view only
-// mirrors it): the grid click that opens the dialog, which plans the new card's place
-// and writes nothing, ended by Cancel; and the same click ended by OK, which writes the
+// mirrors it): the grid click that opens the dialog, which writes nothing and follows no
+// chain, ended by Cancel; and the same click ended by OK, which writes the
 // card and links it in, in one change. Beside them the two steps alone.
 //
 //   MOGURA_BENCH_FOLDER=bench/data/1000000 build/bench/entry_dialog_bench
@@ -49,8 +49,8 @@ void add_click(benchmark::State& st, bool ok) {
   st.counters["cards"] = program.index.record_count;
 }
 
-// The two steps alone: the place planned (what the click costs now) and the blank card
-// written and linked (what the click wrote before OK existed as the only write).
+// Add's step alone: prepared for the dialog (what the click costs now), and the blank card
+// written and linked (what the click wrote before OK was the only write).
 void step(benchmark::State& st, bool write) {
   enter_folder();
   host::ScriptedHost host;
@@ -62,12 +62,12 @@ void step(benchmark::State& st, bool write) {
   main.event([&] { main.ListBox1Click(); });
   for (auto _ : st) {
     const bool done = write ? edit::append_step(program.file, program.index, main.listing)
-                            : edit::plan_append_step(program.file, program.index, main.listing);
+                            : edit::prepare_append_step(program.file, program.index, main.listing);
     if (!done) st.SkipWithError("the step refused");
   }
 }
 
-BENCHMARK_CAPTURE(step, planned, false)->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK_CAPTURE(step, prepared, false)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK_CAPTURE(step, written, true)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK_CAPTURE(add_click, cancel, false)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK_CAPTURE(add_click, ok, true)->Unit(benchmark::kMillisecond)->Iterations(7);

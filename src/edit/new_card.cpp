@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 
 #include "edit/chain_plan.h"
 #include "store/transaction.h"
@@ -23,31 +22,54 @@ std::function<void(store::QuizRecord&)> blank_card(int current_class) {
   return [current_class](store::QuizRecord& rec) { make_blank_card(rec, current_class); };
 }
 
-std::int32_t end_of_class(const ChainPlan& plan, const store::ChainIndex& index, int cls) {
+// The record a card added to class `cls` goes behind, as far as the chain index tells:
+// the end marker itself where the class is the last of the chain.
+static std::int32_t class_end_in_index(const store::ChainIndex& index, int cls) {
   // The tables end at the last class; a listing of no class (class 0) adds to class 1.
   const auto c = static_cast<std::size_t>(std::clamp(cls, 1, store::kMaxClass));
-  std::int32_t last = index.class_last[c];
+  const std::int32_t last = index.class_last[c];
   // The walk fills in an empty class below the highest with the class before it; the
   // highest class has no class above it to be filled from.
-  if (last == 0 && c > 1 && index.class_first[c] == 0) last = index.class_last[c - 1];
-  // The end marker counts with the last class of the chain: that class ends right
-  // before it.
-  if (last == plan.end_marker()) last = plan.before(last);
+  if (last == 0 && c > 1 && index.class_first[c] == 0) return index.class_last[c - 1];
   return last;
 }
 
-namespace {
+std::int32_t end_of_class(const ChainPlan& plan, const store::ChainIndex& index, int cls) {
+  const std::int32_t last = class_end_in_index(index, cls);
+  // The end marker counts with the last class of the chain: that class ends right
+  // before it.
+  return last == plan.end_marker() ? plan.before(last) : last;
+}
 
-// Add's step planned on the chain as it stands; the end of the class it goes behind, and
-// whether another card follows that end. Nothing, with the damage reported, where the
-// step would refuse.
-struct Placed {
-  std::int32_t after;
-  bool in_middle;
-};
-std::optional<Placed> plan_append(ChainPlan& plan, const store::ChainIndex& index, const ListingState& st) {
-  if (st.row_count < 1) return std::nullopt;
-  if (!plan.ready_for_a_new_card(index)) return std::nullopt;
+bool prepare_append_step(store::DataFile& file, const store::ChainIndex& index, ListingState& st) {
+  if (st.row_count < 1) return false;
+  std::int32_t last = class_end_in_index(index, new_card_code(st.current_class).tens());
+  // The end marker counts with the last class of the chain; the card before it is the
+  // last one the walk found.
+  if (last > 0 && last < file.file_records()) {
+    file.read_record(last);
+    if (file.record_buffer.kind == store::kEndMarker) last = index.last_chain_record;
+  }
+  st.new_card = 0;
+  st.card_above = last;
+  st.selected_row = st.row_count + 1;
+  return true;
+}
+
+bool prepare_insert_step(ListingState& st, int r) {
+  if (!st.listed(r)) return false;
+  st.new_card = 0;
+  st.card_above = r > 1 ? st.row_records[static_cast<std::size_t>(r - 1)] : 0;
+  st.selected_row = r;
+  return true;
+}
+
+bool append_step(store::DataFile& file, store::ChainIndex& index, ListingState& st) {
+  const int n = st.row_count;
+  if (n < 1) return false;
+  store::Change change(file, "add");
+  ChainPlan plan(file);
+  if (!plan.ready_for_a_new_card(index)) return false;
   // The class's end comes from the chain index, not from the listing: the grid shows
   // 5,000 rows at most, and a listing that hides cards (an unchecked attribute, a note
   // search) does not end where the class ends.
@@ -56,15 +78,25 @@ std::optional<Placed> plan_append(ChainPlan& plan, const store::ChainIndex& inde
   // then the listed class is the last one in the chain.
   const bool in_middle = plan.reached(last) && plan.now(last).next != plan.end_marker();
   plan.new_card_behind(last, blank_card(st.current_class));
-  if (!plan.keeps_every_card()) return std::nullopt;
-  return Placed{last, in_middle};
+  if (!plan.keeps_every_card()) return false;
+  plan.commit();
+  change.commit();
+  st.new_card = plan.new_card();
+  st.card_above = last;
+  st.add_in_middle = in_middle ? 1 : 0;
+  st.selected_row = n + 1;
+  // A grid with room shows the new card on the row after the last.
+  if (!in_middle && n < kMaxRows) st.row_records[static_cast<std::size_t>(n + 1)] = st.new_card;
+  ++index.last_chain_record;
+  ++index.record_count;
+  return true;
 }
 
-// Insert's step planned: the record the new card goes behind.
-std::optional<std::int32_t> plan_insert(ChainPlan& plan, const store::ChainIndex& index, const ListingState& st,
-                                        int r, int class_item) {
-  if (!st.listed(r)) return std::nullopt;
-  if (!plan.ready_for_a_new_card(index)) return std::nullopt;
+bool insert_step(store::DataFile& file, store::ChainIndex& index, ListingState& st, int r, int class_item) {
+  if (!st.listed(r)) return false;
+  store::Change change(file, "insert");
+  ChainPlan plan(file);
+  if (!plan.ready_for_a_new_card(index)) return false;
   // The new card goes where the predecessor's link went. That is the card of row r in a
   // listing of every card of the class; a listing that hides cards (an unchecked
   // attribute, a note search) or a listing of another class than the current item can
@@ -79,55 +111,7 @@ std::optional<std::int32_t> plan_insert(ChainPlan& plan, const store::ChainIndex
     if (!plan.reached(before) || before == plan.end_marker()) before = plan.before(st.row_records[1]);
   }
   plan.new_card_behind(before, blank_card(st.current_class));
-  if (!plan.keeps_every_card()) return std::nullopt;
-  return before;
-}
-
-}  // namespace
-
-bool plan_append_step(store::DataFile& file, const store::ChainIndex& index, ListingState& st) {
-  ChainPlan plan(file);
-  const std::optional<Placed> placed = plan_append(plan, index, st);
-  if (!placed) return false;
-  st.new_card = 0;
-  st.card_above = placed->after;
-  st.selected_row = st.row_count + 1;
-  return true;
-}
-
-bool plan_insert_step(store::DataFile& file, const store::ChainIndex& index, ListingState& st, int r,
-                      int class_item) {
-  ChainPlan plan(file);
-  if (!plan_insert(plan, index, st, r, class_item)) return false;
-  st.new_card = 0;
-  st.card_above = r > 1 ? st.row_records[static_cast<std::size_t>(r - 1)] : 0;
-  st.selected_row = r;
-  return true;
-}
-
-bool append_step(store::DataFile& file, store::ChainIndex& index, ListingState& st) {
-  const int n = st.row_count;
-  store::Change change(file, "add");
-  ChainPlan plan(file);
-  const std::optional<Placed> placed = plan_append(plan, index, st);
-  if (!placed) return false;
-  plan.commit();
-  change.commit();
-  st.new_card = plan.new_card();
-  st.card_above = placed->after;
-  st.add_in_middle = placed->in_middle ? 1 : 0;
-  st.selected_row = n + 1;
-  // A grid with room shows the new card on the row after the last.
-  if (!placed->in_middle && n < kMaxRows) st.row_records[static_cast<std::size_t>(n + 1)] = st.new_card;
-  ++index.last_chain_record;
-  ++index.record_count;
-  return true;
-}
-
-bool insert_step(store::DataFile& file, store::ChainIndex& index, ListingState& st, int r, int class_item) {
-  store::Change change(file, "insert");
-  ChainPlan plan(file);
-  if (!plan_insert(plan, index, st, r, class_item)) return false;
+  if (!plan.keeps_every_card()) return false;
   plan.commit();
   change.commit();
   st.new_card = plan.new_card();

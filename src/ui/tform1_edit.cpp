@@ -122,7 +122,7 @@ void TForm1::StringGrid1Click() {
       // Search text stops the click at once, before the count is shown.
       if (!Edit1.text.empty() || !Edit2.text.empty()) return;
       if (listing.row_count == 0) break;  // nothing listed: no class to add to
-      if (!edit::plan_append_step(prog.file, prog.index, listing)) break;  // no place for a card: no dialog
+      if (!edit::prepare_append_step(prog.file, prog.index, listing)) break;
       new_card_place = NewCardPlace{};
       after_new_card_dialog();
       break;
@@ -139,7 +139,7 @@ void TForm1::StringGrid1Click() {
     case kInsert:
       if (!Edit1.text.empty() || !Edit2.text.empty()) return;
       if (!listed_row) break;
-      if (!edit::plan_insert_step(prog.file, prog.index, listing, r, ListBox1.item_index)) break;
+      if (!edit::prepare_insert_step(listing, r)) break;
       new_card_place = NewCardPlace{true, r, ListBox1.item_index, listing.row_records[static_cast<std::size_t>(r)],
                                     r > 1 ? listing.row_records[static_cast<std::size_t>(r - 1)] : 0};
       after_new_card_dialog();

@@ -134,6 +134,7 @@ TEST_F(OutOfOrderChain, AnEditOnAChainThatDoesNotEndAtItsEndMarkerIsRefusedBefor
     click_class(0);
     host.take_messages();
     main().K1Click();
+    ok_next_entry();  // the card is placed, and the damage found, at OK
     click_grid(1);
     insert_class_at(1);
     const std::string damage = sj("ﾃﾞｰﾀ保管が異常です。終了します") + sj(c.mend);
