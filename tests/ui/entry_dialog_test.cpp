@@ -118,6 +118,22 @@ TEST_F(EntryDialog, OkAfterACancelWritesTheCardAndItsLinksInOneChange) {
   EXPECT_TRUE(chain.unreached_cards().empty());
 }
 
+TEST_F(EntryDialog, CopyInAddOnTheChainsLastClassReadsItsLastCard) {
+  // Class 10 ends the chain: its end counts the end marker, the card before it is copied.
+  main().showclick();
+  click_class(9);
+  main().K1Click();
+  const std::string before = read_file(dir.file("QA.QAF"));
+  host.on_modal["TForm2"].push_back([&](host::ModalForm&) {
+    main().event([&] { dlg().Button3Click(); });
+    EXPECT_EQ(dlg().memo1.text(), sj("ｽﾀｰﾄ"));
+    EXPECT_EQ(dlg().ComboBox1.text, "10.");
+  });
+  click_grid(1);
+  EXPECT_EQ(read_file(dir.file("QA.QAF")), before);
+  EXPECT_TRUE(messages().empty());
+}
+
 TEST_F(EntryDialog, BlankFieldsShowEmptyAndOkKeepsTheirBytes) {
   // Class 3's start card: a blank note, title key and body; the subject "ｽﾀｰﾄ".
   const std::string before = read_file(dir.file("QA.QAF"));
