@@ -4,8 +4,10 @@
 # screenshots/start.png, class.png, search.png, card.png, version.png, help.png, the
 # dialogs entry.png, definition.png and preset.png (each closed with its OK button, which
 # saves it as it was), the first box of the database check (check.png), and the box
-# Import asks first (confirm.png) with its file dialog (open.png, cancelled). search.png
-# is copied to doc/main-window.png, the picture of the README.
+# Import asks first (confirm.png) with its file dialog (open.png, cancelled), the print
+# preview of the entry dialog (print.png), and the window's first start in an empty
+# folder (first-start.png). search.png is copied to doc/main-window.png, the picture of
+# the README.
 #
 #   scripts/screenshot.sh [BUILD_DIR]      (default build/)
 #
@@ -27,7 +29,7 @@ exe="$(pwd)/$build/tests/qt/mogura-techo-demo"
 MOGURA="$(pwd)/$build/src/mogura" scripts/make-demo.sh demo
 out="$(pwd)/screenshots"
 mkdir -p "$out"
-shots="start class search card version entry definition preset check confirm open help"
+shots="start class search card version entry definition preset check confirm open help print first-start"
 for f in $shots; do rm -f "$out/$f.png"; done
 
 steps="wait 1200; shot $out/start.png
@@ -36,6 +38,7 @@ type 1 $keyword; class $class; wait 600; shot $out/search.png
 modal $out/card.png; grid 1
 modal $out/version.png; menu About1
 menu K3; modal $out/entry.png; grid 1
+wait 600; hold; grid 1; wait 800; press BitBtn2; modal $out/print.png; wait 2500; release
 wait 600; modal $out/definition.png; menu KS1
 wait 600; hold; menu KS1; wait 600; preset 2; modal $out/preset.png; wait 1500; release
 wait 600; modal $out/check.png; menu DatabaseD1
@@ -48,6 +51,16 @@ wait 600; quit"
   unset QT_QPA_PLATFORM
   MOGURA_SCRIPT="$steps" timeout 120 xvfb-run -a -s "-screen 0 1024x768x24" "$exe"
 )
+# The first start: an empty folder and a fresh home, without definition files.
+first="$(mktemp -d)"
+(
+  cd "$first"
+  unset QT_QPA_PLATFORM
+  HOME="$first" XDG_CONFIG_HOME="$first/.config" XDG_CACHE_HOME="$first/.cache" \
+    MOGURA_SCRIPT="wait 1200; shot $out/first-start.png; wait 300; quit" \
+    timeout 60 xvfb-run -a -s "-screen 0 1024x768x24" "$exe"
+)
+rm -rf "$first"
 for f in $shots; do
   [ -s "$out/$f.png" ] || { echo "screenshot $f.png was not written" >&2; exit 1; }
 done

@@ -22,17 +22,46 @@ std::function<void(store::QuizRecord&)> blank_card(int current_class) {
   return [current_class](store::QuizRecord& rec) { make_blank_card(rec, current_class); };
 }
 
-std::int32_t end_of_class(const ChainPlan& plan, const store::ChainIndex& index, int cls) {
+// The record a card added to class `cls` goes behind, as far as the chain index tells:
+// the end marker itself where the class is the last of the chain.
+static std::int32_t class_end_in_index(const store::ChainIndex& index, int cls) {
   // The tables end at the last class; a listing of no class (class 0) adds to class 1.
   const auto c = static_cast<std::size_t>(std::clamp(cls, 1, store::kMaxClass));
-  std::int32_t last = index.class_last[c];
+  const std::int32_t last = index.class_last[c];
   // The walk fills in an empty class below the highest with the class before it; the
   // highest class has no class above it to be filled from.
-  if (last == 0 && c > 1 && index.class_first[c] == 0) last = index.class_last[c - 1];
+  if (last == 0 && c > 1 && index.class_first[c] == 0) return index.class_last[c - 1];
+  return last;
+}
+
+std::int32_t end_of_class(const ChainPlan& plan, const store::ChainIndex& index, int cls) {
+  const std::int32_t last = class_end_in_index(index, cls);
   // The end marker counts with the last class of the chain: that class ends right
   // before it.
-  if (last == plan.end_marker()) last = plan.before(last);
-  return last;
+  return last == plan.end_marker() ? plan.before(last) : last;
+}
+
+bool prepare_append_step(store::DataFile& file, const store::ChainIndex& index, ListingState& st) {
+  if (st.row_count < 1) return false;
+  std::int32_t last = class_end_in_index(index, new_card_code(st.current_class).tens());
+  // The end marker counts with the last class of the chain; the card before it is the
+  // last one the walk found.
+  if (last > 0 && last < file.file_records()) {
+    file.read_record(last);
+    if (file.record_buffer.kind == store::kEndMarker) last = index.last_chain_record;
+  }
+  st.new_card = 0;
+  st.card_above = last;
+  st.selected_row = st.row_count + 1;
+  return true;
+}
+
+bool prepare_insert_step(ListingState& st, int r) {
+  if (!st.listed(r)) return false;
+  st.new_card = 0;
+  st.card_above = r > 1 ? st.row_records[static_cast<std::size_t>(r - 1)] : 0;
+  st.selected_row = r;
+  return true;
 }
 
 bool append_step(store::DataFile& file, store::ChainIndex& index, ListingState& st) {

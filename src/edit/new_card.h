@@ -1,6 +1,7 @@
 // The append and insert steps: a blank card is written where the end marker stands,
 // linked into the chain where it belongs, and the end marker moves up by one record.
-// The entry dialog then fills the card (its target is record_count).
+// The entry dialog's OK runs the step and fills the card in one change; mogura's add and
+// insert run it and fill the card (its target is record_count).
 #pragma once
 
 #include <functional>
@@ -36,5 +37,13 @@ bool append_step(store::DataFile& file, store::ChainIndex& index, ListingState& 
 // Does nothing, and answers false, for a row that shows no card of the listing or when
 // the end marker is not in place.
 bool insert_step(store::DataFile& file, store::ChainIndex& index, ListingState& st, int r, int class_item);
+
+// The two steps as far as the entry dialog needs them before anything is written, for a
+// card that is typed first and written by the step at OK: false where the step would do
+// nothing for the listing (no listed row, a row that shows no card), else selected_row and
+// card_above set as the step sets them (Copy reads card_above) and new_card 0. Neither
+// follows the chain: the step finds its damage, and refuses, at OK.
+bool prepare_append_step(store::DataFile& file, const store::ChainIndex& index, ListingState& st);
+bool prepare_insert_step(ListingState& st, int r);
 
 }  // namespace edit

@@ -9,6 +9,7 @@
 #include "text/sjis.h"
 #include "ui/backups_form.h"
 #include "ui/failure.h"
+#include "ui/shown_names.h"
 #include "ui/tform4.h"
 
 namespace ui {
@@ -89,6 +90,14 @@ void TForm1::event(const std::function<void()>& handler, Acts acts) {
   if (prog.folder.noticed) run([this] { follow_folder(); });
   prog.folder.seen();
   --events_running_;
+  enable_menu_items();
+}
+
+void TForm1::enable_menu_items() {
+  KS1.enabled = edit_mode == kModify;  // Define > Field edits in Modify mode only
+  KX1.enabled = edit_mode == kDelSet;  // Delete deletes what DelSet marked
+  // The modes that add cards are refused while the preset list stands in the class list's place.
+  K1.enabled = K2.enabled = preset_mode != 1;
 }
 
 void TForm1::open_data_file_at_start() {
@@ -120,9 +129,29 @@ void TForm1::reopen_replaced_data_file() {
 // ---- Start-up and shutdown ----
 
 void TForm1::FormCreate(int screen_width) {
-  // 1. The splash stands while everything is loaded.
+  // The splash stands while everything is loaded.
   splash_visible = true;
-  // 2. Window size and the pixels-per-inch value that scales the form.
+  size_window(screen_width);
+  reset_start_state();
+  load_definitions();
+  preset_mode = 0;
+  prog.search.and_or_mode = 2;
+  ListBox3.visible = false;
+  // The data file of the working directory, when there is one. The status pictures are
+  // loaded by the view (a missing one falls back to its built-in copy).
+  prog.file.data_file_name = app::kDataFileName;
+  open_data_file_at_start();
+  edit_mode = kShow;
+  show_count();
+  // The grid's titles and the column widths saved in the header.
+  stgrddrw();
+  column_setup();
+  splash_visible = false;
+  finish_start();
+}
+
+void TForm1::size_window(int screen_width) {
+  // The pixels-per-inch value scales the form.
   scaled = true;
   if (screen_width >= 600) {
     pixels_per_inch = 121;
@@ -131,12 +160,15 @@ void TForm1::FormCreate(int screen_width) {
     if (screen_width == 800) pixels_per_inch = 96;
     if (screen_width > 800) pixels_per_inch = 80;
   }
-  // 3. Grid, row table, chain tables.
+}
+
+void TForm1::reset_start_state() {
+  // Grid, row table, chain tables.
   StringGrid1.set_row_count(2);
   StringGrid1.fixed_rows = 1;
   std::fill(listing.row_records.begin(), listing.row_records.end(), 0);
   prog.index.clear();
-  // 4. Start values.
+  // Search and listing.
   prog.file.data_file_open = false;
   listing.current_class = 0;
   listing.selected_row = 0;
@@ -145,39 +177,21 @@ void TForm1::FormCreate(int screen_width) {
   keyselect = 0;
   columns = search::ColumnFlags{};
   SeqnoN1.checked = AttributeA1.checked = SubjectS1.checked = true;
-  // 6. Fold tables.
   search::fill_fold_tables();
-  // 7. Status picture.
   status.status_picture = app::kIdle;
   status.status_frame = 1;
-  // 8. Definition files, with the captions taken from them.
-  load_definitions();
-  preset_mode = 0;
-  prog.search.and_or_mode = 2;
-  ListBox3.visible = false;
-  // 9. The data file of the working directory, when there is one.
-  prog.file.data_file_name = app::kDataFileName;
-  open_data_file_at_start();
-  // 10. The status pictures are loaded by the view (a missing one falls back to its
-  // built-in copy).
-  // 11. Show mode.
-  edit_mode = kShow;
-  // 12. The count.
-  show_count();
-  // 13, 14. The grid's titles and the column widths saved in the header.
-  stgrddrw();
-  column_setup();
-  // 15. The splash goes.
-  splash_visible = false;
-  // 16. Hints.
+}
+
+void TForm1::finish_start() {
   const char* hints[] = {"", "Add", "Insert", "DeleteSet", "Delete", "Modify", "Show"};
   for (int i = 1; i <= 6; ++i) SpeedButtons[static_cast<std::size_t>(i)].hint = hints[i];
-  // 17. Editing state.
+  // Editing state.
   listing.add_in_middle = 0;
   delset_first = delset_last = 0;
   class_del_first = class_del_last = 0;
-  // 18. What a backup at the end compares with.
+  // What a backup at the end compares with.
   prog.backup_session_started();
+  enable_menu_items();
 }
 
 void TForm1::load_definitions() {
@@ -185,12 +199,12 @@ void TForm1::load_definitions() {
   // so each caption is set right after the list it comes from.
   qo_file_open();
   defs::fld_file_open(prog.file, prog.defs);
-  Label2.caption = prog.defs.field_names[3];
+  Label2.caption = field_label(prog.defs, 3);
   defs::fld2_file_open(prog.file, prog.defs);
   defs::fld3_file_open(prog.file, prog.defs);
-  CheckBox1.caption = prog.defs.attr_names[1];
-  CheckBox2.caption = prog.defs.attr_names[2];
-  CheckBox3.caption = prog.defs.attr_names[3];
+  CheckBox1.caption = attr_label(prog.defs, 1);
+  CheckBox2.caption = attr_label(prog.defs, 2);
+  CheckBox3.caption = attr_label(prog.defs, 3);
   defs::fld4_file_open(prog.file, prog.defs);
   rebuild_preset_menu();
 }
@@ -213,6 +227,17 @@ void TForm1::About1Click() {
 }
 
 void TForm1::Help1Click() { prog.host.show_help("fa7.HLP"); }
+
+std::string TForm1::empty_state() const {
+  if (prog.file.data_file_open) return std::string();
+  // "NewFile(&N)" is named "NewFile", as the menu shows it.
+  const auto item = [](const MenuItem& m) {
+    const std::string& c = m.caption;
+    return "File > " + c.substr(0, c.find("(&"));
+  };
+  return text::sj("ﾃﾞｰﾀﾌｧｲﾙがありません。") + item(KO1) + text::sj(" で新しく作るか、") + item(Open1) +
+         text::sj(" で開くか、") + item(I1) + text::sj(" でCSVから読み込んでください");
+}
 
 // ---- Shared steps ----
 

@@ -97,6 +97,24 @@ class TForm1 {
   // change by another program the folder is read again, and the card may be written only
   // where it still stands as it was read (record_buffer then holds it). False when not.
   bool entry_card_still_stands(std::int32_t record, const store::QuizRecord& as_read);
+  // Where the card of Add or Insert goes, as the grid click found it: nothing is written
+  // before the dialog's OK, which writes the card and links it in, in one change.
+  struct NewCardPlace {
+    bool insert = false;
+    int row = 0;                  // Insert: the clicked row
+    int class_item = -1;          // Insert: the class list's current item
+    std::int32_t row_card = 0;    // Insert: the card the row showed
+    std::int32_t card_above = 0;  // Insert: the card on the row above, 0 for row 1
+  };
+  NewCardPlace new_card_place;
+  // OK's question before it writes a new card: after a change by another program the
+  // folder is read again, and the card goes in only where its place still shows the
+  // cards it showed. False when not.
+  bool new_card_place_still_stands();
+  // OK's step, inside the dialog's change: the blank card written and linked in at the
+  // place (the listing's new_card then names it). False, with nothing written, where the
+  // step refused.
+  bool place_new_card();
   void FormClose();
   void Exit1Click();
   void Timer1Timer() {
@@ -106,6 +124,9 @@ class TForm1 {
   void drawbmp();
   void About1Click();
   void Help1Click();
+  // The text the grid shows while no data file is open: what to do first, in the menu's
+  // own words. Empty while one is open.
+  std::string empty_state() const;
 
   // ---- Files ----
   void KO1Click();
@@ -121,6 +142,9 @@ class TForm1 {
   void file_read_quiz();
   void ListBox1Click();
   void ListBox1KeyPress();
+  // Enter in a keyword box: the current class listed with the keywords, as a click on it
+  // in Show mode does.
+  void KeywordEnter();
   void CheckBox1Click();
   void CheckBox2Click();
   void CheckBox3Click();
@@ -179,6 +203,8 @@ class TForm1 {
 
  private:
   void set_mode(int mode);
+  // Menu items that would do nothing in the mode in force are disabled.
+  void enable_menu_items();
   bool may_enter_add_or_insert() const;
   void toggle_column(int col);
   void reset_search_controls();
@@ -191,6 +217,11 @@ class TForm1 {
   void empty_grid();
   void forget_listing();
   void show_count();
+  // Start-up's steps: the window's size and scale, the start values of the grid, the
+  // search and the status picture, and the hints and editing state at its end.
+  void size_window(int screen_width);
+  void reset_start_state();
+  void finish_start();
   // Start-up's definition files, with the captions taken from them.
   void load_definitions();
   void reload_folder();

@@ -1,6 +1,11 @@
 // The main window's export and import commands.
+#include <algorithm>
+
 #include "csv/export.h"
 #include "csv/import.h"
+#include "os/path_rule.h"
+#include "os/replacing_file.h"
+#include "text/cp932.h"
 #include "ui/tform1.h"
 
 namespace ui {
@@ -9,9 +14,20 @@ void TForm1::E1Click() {
   // Export closes the data file and opens QA.QAF at the end, which is another file when
   // one was chosen with Open: the listed rows then name records of the old one.
   const std::optional<os::FileId> before = prog.file.open_identity();
+  os::FileLayer& fs = prog.file.fs();
+  const std::string csv = os::in_folder(os::folder_of(os::full_path(fs, "QA.QAF")), "QA.CSV");
+  os::FileId csv_before, csv_after;
+  const bool was_there = fs.identity(csv, csv_before) == 0;
   csv::export_command(prog.file, prog.index);
   if (prog.file.open_identity() != before) forget_listing();
   show_count();
+  // A finished export put a new QA.CSV in place: the user is told where, and how many
+  // cards it holds (one line each).
+  if (fs.identity(csv, csv_after) != 0 || (was_there && csv_after == csv_before)) return;
+  const std::string lines = os::read_whole_file(fs, csv);
+  const auto cards = std::count(lines.begin(), lines.end(), '\n');
+  prog.host.message_box(std::to_string(cards) + text::sj("件のｶｰﾄﾞを書き出しました: ") + text::from_utf8_lossy(csv),
+                        text::sj("データエクスポート"), host::Buttons::Ok);
 }
 
 void TForm1::I1Click() {

@@ -97,6 +97,8 @@ void TForm1::mark_row_range(int r) {
 void TForm1::after_new_card_dialog() {
   if (Form2) prog.host.show_modal(*Form2);
   drawbmp();
+  // Cancel, Escape and the close box wrote nothing: the folder and the rows stay.
+  if (!Form2 || !Form2->wrote()) return;
   prog.host.set_cursor(host::Cursor::Busy);
   prog.host.repaint("Form1");
   file_read_all();
@@ -120,7 +122,8 @@ void TForm1::StringGrid1Click() {
       // Search text stops the click at once, before the count is shown.
       if (!Edit1.text.empty() || !Edit2.text.empty()) return;
       if (listing.row_count == 0) break;  // nothing listed: no class to add to
-      if (!edit::append_step(prog.file, prog.index, listing)) break;  // no blank card: no dialog
+      if (!edit::prepare_append_step(prog.file, prog.index, listing)) break;
+      new_card_place = NewCardPlace{};
       after_new_card_dialog();
       break;
     case kShow:
@@ -130,11 +133,15 @@ void TForm1::StringGrid1Click() {
       if (!listed_row) break;
       listing.selected_row = r;
       if (Form2) prog.host.show_modal(*Form2);
+      // The rows show the card as OK wrote it (or where it went, given another class).
+      if (Form2 && Form2->wrote()) file_read_quiz();
       break;
     case kInsert:
       if (!Edit1.text.empty() || !Edit2.text.empty()) return;
       if (!listed_row) break;
-      if (!edit::insert_step(prog.file, prog.index, listing, r, ListBox1.item_index)) break;
+      if (!edit::prepare_insert_step(listing, r)) break;
+      new_card_place = NewCardPlace{true, r, ListBox1.item_index, listing.row_records[static_cast<std::size_t>(r)],
+                                    r > 1 ? listing.row_records[static_cast<std::size_t>(r - 1)] : 0};
       after_new_card_dialog();
       break;
     default: break;
@@ -226,6 +233,14 @@ void TForm1::delclick() {
   prog.host.set_cursor(host::Cursor::Busy);
   if (delset_first == 0) {
     delset_last = 0;
+    prog.host.set_cursor(host::Cursor::Default);
+    return;
+  }
+  // Marked rows are deleted only once the user agrees; Cancel keeps them and their marks.
+  if (delset_last >= delset_first &&
+      prog.host.message_box(text::right_aligned(delset_first, 4) + text::sj("番目から") +
+                                text::right_aligned(delset_last, 4) + text::sj("番目までを削除してよろしいですか"),
+                            "DelSet", host::Buttons::OkCancel) != host::Answer::Ok) {
     prog.host.set_cursor(host::Cursor::Default);
     return;
   }

@@ -2,6 +2,7 @@
 // the definition files is read again as start-up reads it, and listed again.
 #include "app/let_go_behind.h"
 #include "edit/entry_record.h"
+#include "edit/new_card.h"
 #include "os/io_result.h"
 #include "ui/tform1.h"
 
@@ -54,6 +55,22 @@ bool TForm1::entry_card_still_stands(std::int32_t record, const store::QuizRecor
     if (edit::same_card(file.record_buffer, as_read)) return true;
   }
   return false;
+}
+
+bool TForm1::new_card_place_still_stands() {
+  if (!prog.folder.noticed && !prog.folder.changed()) return true;
+  follow_folder();
+  if (!prog.file.data_file_open) return false;
+  const NewCardPlace& p = new_card_place;
+  if (!p.insert) return listing.row_count >= 1;
+  const auto at = [this](int r) { return listing.row_records[static_cast<std::size_t>(r)]; };
+  return listing.listed(p.row) && at(p.row) == p.row_card && (p.row == 1 || at(p.row - 1) == p.card_above);
+}
+
+bool TForm1::place_new_card() {
+  const NewCardPlace& p = new_card_place;
+  return p.insert ? edit::insert_step(prog.file, prog.index, listing, p.row, p.class_item)
+                  : edit::append_step(prog.file, prog.index, listing);
 }
 
 }  // namespace ui

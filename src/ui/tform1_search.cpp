@@ -6,6 +6,7 @@
 #include "os/io_result.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
+#include "ui/shown_names.h"
 #include "ui/tform1.h"
 
 namespace ui {
@@ -38,8 +39,8 @@ void TForm1::file_read_quiz() {
   listing.row_count = 0;
   std::vector<search::ListedRow> rows;
   try {
-    search::file_read_quiz_into(rows, prog.file, prog.index, prog.defs, prog.search, texts, listing.current_class,
-                                prog.candidates());
+    search::file_read_quiz_into(rows, prog.file, prog.index, shown_definitions(prog.defs), prog.search, texts,
+                                listing.current_class, prog.candidates());
   } catch (const os::IoError&) {
     // The rows listed before the failure stay, in the rows the grid has; the found count
     // and the number of grid rows keep their old values.
@@ -78,6 +79,11 @@ void TForm1::file_read_quiz() {
 }
 
 void TForm1::ListBox1KeyPress() { selectall(); }
+
+void TForm1::KeywordEnter() {
+  if (edit_mode != kShow || !ListBox1.visible || ListBox1.item_index < 0) return;
+  ListBox1Click();
+}
 
 // Flags mirror their controls: the box has already changed when the click arrives.
 void TForm1::toggle_attr(int which) {
@@ -176,13 +182,13 @@ void TForm1::ListBox3Click() {
 void TForm1::stgrddrw() {
   StringGrid1.fixed_rows = 1;
   StringGrid1.set_row_count(2);
-  const auto& f = prog.defs.field_names;
+  const defs::Definitions& d = prog.defs;
   StringGrid1.set_cell(0, 0, "Seqno");
-  StringGrid1.set_cell(1, 0, f[1]);
-  StringGrid1.set_cell(2, 0, f[2]);
-  StringGrid1.set_cell(3, 0, f[4]);
-  StringGrid1.set_cell(4, 0, f[3]);
-  StringGrid1.set_cell(5, 0, f[5]);
+  StringGrid1.set_cell(1, 0, field_label(d, 1));
+  StringGrid1.set_cell(2, 0, field_label(d, 2));
+  StringGrid1.set_cell(3, 0, field_label(d, 4));
+  StringGrid1.set_cell(4, 0, field_label(d, 3));
+  StringGrid1.set_cell(5, 0, field_label(d, 5));
 }
 
 std::array<int*, 6> TForm1::column_flags() {
@@ -240,7 +246,7 @@ void TForm1::selectitm() {
   // A row that shows no card of the listing shows nothing and changes nothing.
   if (listing.listed(StringGrid1.row)) listing.selected_row = StringGrid1.row;
   const std::optional<search::RecordDisplay> shown =
-      search::read_record_display(prog.file, prog.defs, columns, prog.search, listing.row_records,
+      search::read_record_display(prog.file, shown_definitions(prog.defs), columns, prog.search, listing.row_records,
                                   StringGrid1.row, listing.row_count);
   if (!shown) return;
   status.status_picture = app::kShowing;

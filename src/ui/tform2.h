@@ -5,6 +5,7 @@
 #include "host/host.h"
 #include "store/quiz_record.h"
 #include "ui/controls.h"
+#include "ui/entry_texts.h"
 
 namespace ui {
 
@@ -27,8 +28,19 @@ class TForm2 : public host::ModalForm {
   void Button3Click();
   void ComboBox3Change();
   void BitBtn2Click();
+  // Cancel, beside OK: the dialog ends and writes nothing, as Escape and the close box.
+  void BitBtn3Click() { close(); }
+  // OK wrote the card since the dialog was last shown.
+  bool wrote() const { return wrote_; }
 
  private:
+  // Add and Insert: the card is typed before anything is written; OK writes it and links
+  // it in, in one change.
+  bool for_new_card() const;
+  void write_new_card();
+  void show_texts(const store::QuizRecord& rec);
+  // Edit3, Edit4, memo1 and memo2 as they were filled.
+  ShownText note_, title_key_, subject_, body_;
   std::int32_t target() const;
   void read_target();
   TForm1& main_;
@@ -39,6 +51,7 @@ class TForm2 : public host::ModalForm {
   std::int32_t target_ = -1;
   store::QuizRecord as_read_;
   bool gone_ = false;  // it no longer stands there
+  bool wrote_ = false;
 };
 
 }  // namespace ui

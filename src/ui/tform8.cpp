@@ -3,6 +3,7 @@
 #include "defs/presets.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
+#include "ui/shown_names.h"
 
 namespace ui {
 
@@ -19,9 +20,9 @@ TForm8::TForm8(defs::Definitions& defs) : defs_(defs) {
 }
 
 void TForm8::FormActivate() {
-  Label3.caption = defs_.attr_names[1];
-  Label4.caption = defs_.attr_names[2];
-  Label5.caption = defs_.attr_names[3];
+  Label3.caption = attr_label(defs_, 1);
+  Label4.caption = attr_label(defs_, 2);
+  Label5.caption = attr_label(defs_, 3);
   if (defs_.preset_no == 0) defs_.preset_no = 1;
   const defs::PresetFields f = defs::read_preset(defs_.preset_lines[static_cast<std::size_t>(defs_.preset_no)]);
   Edit1.text = f.select_data1;

@@ -80,6 +80,10 @@ class FullDisk : public ::testing::Test {
     main().showclick();
     click_class(0);
     main().K1Click();
+    // The card is written at the dialog's OK.
+    host.on_modal["TForm2"].push_back([this](host::ModalForm&) {
+      main().event([this] { forms->Form2.BitBtn1Click(); });
+    });
     main().StringGrid1.row = main().listing.row_count;
     main().event([&] { main().StringGrid1Click(); });
   }

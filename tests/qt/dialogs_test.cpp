@@ -12,6 +12,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
@@ -70,7 +73,7 @@ std::vector<std::string> file_lines(const std::string& bytes) {
 class Dialogs : public testing_support::InWorkDir {
  protected:
   ~Dialogs() override {
-    ui::qt::print_to_pdf_hook = nullptr;
+    ui::qt::print_preview_hook = nullptr;
     if (app) app->window.close();
   }
 
@@ -240,26 +243,43 @@ TEST_F(Dialogs, ModifyFillsTheEntryDialogFromTheCardAndOkWritesWhatWasTyped) {
   EXPECT_EQ(r.next, 4);
 }
 
-TEST_F(Dialogs, AddThenTheCloseBoxLeavesABlankCardListedInTheClass) {
+TEST_F(Dialogs, EscapeCancelAndTheCloseBoxEndAnAddWritingNothing) {
   start_listing_class3(1);
   ASSERT_EQ(form().edit_mode, ui::kAdd);
+  const std::string before = read_file(dir.file("QA.QAF"));
+  const std::function<void(QWidget*)> ends[] = {
+      [](QWidget* d) { QTest::keyClick(d, Qt::Key_Escape); },
+      [](QWidget* d) { click(d, "BitBtn3"); },
+      [](QWidget* d) { d->close(); },
+  };
+  for (const auto& end : ends) {
+    with_dialog([&] { click_grid(0); }, [&](QWidget* d) {
+      EXPECT_EQ(find<QLabel>(d, "Label7")->text(), u("このクラスの最後に追加されます:3."));
+      auto* cancel = find<QPushButton>(d, "BitBtn3");
+      EXPECT_EQ(cancel->text(), u("キャンセル"));
+      EXPECT_EQ(cancel->geometry(), QRect(268, 360, 72, 41));
+      commit(find<MemoBox>(d, "memo1"), u("書きかけ"));
+      end(d);
+      EXPECT_FALSE(d->isVisible());
+    });
+    EXPECT_EQ(read_file(dir.file("QA.QAF")), before);
+    EXPECT_EQ(c().grid_model->rowCount(), 1);
+  }
+}
+
+TEST_F(Dialogs, ABlankNoteShowsEmptyAndTakesTenBytes) {
+  start_listing_class3(5);
   with_dialog([&] { click_grid(0); }, [&](QWidget* d) {
-    EXPECT_EQ(find<QLabel>(d, "Label7")->text(), u("このクラスの最後に追加されます:3."));
-    EXPECT_EQ(find<MemoBox>(d, "memo1")->toPlainText(), QString());
-    // Escape is no Cancel here; only the close box ends the dialog.
-    QTest::keyClick(d, Qt::Key_Escape);
-    EXPECT_TRUE(d->isVisible());
-    d->close();
+    auto* edit3 = find<ui::qt::SearchBox>(d, "Edit3");
+    EXPECT_EQ(edit3->text(), QString());
+    EXPECT_EQ(find<MemoBox>(d, "memo2")->toPlainText(), QString());
+    QTest::keyClicks(edit3, QStringLiteral("abcdefghijk"));
+    EXPECT_EQ(edit3->text(), QStringLiteral("abcdefghij"));
+    click(d, "BitBtn1");
   });
-  EXPECT_FALSE(app->forms.Form2.closed());
-  ASSERT_EQ(c().grid_model->rowCount(), 2);
-  const int added = form().listing.row_records[2];
-  EXPECT_EQ(added, 11);
-  const store::QuizRecord r = record(added);
-  EXPECT_EQ(r.kind, store::kCard);
-  EXPECT_EQ(r.code, 31);
-  EXPECT_EQ(r.subject.str(), std::string(128, ' '));
-  EXPECT_EQ(record(12).kind, store::kEndMarker);
+  const store::QuizRecord r = record(3);
+  EXPECT_EQ(r.note.str(), "abcdefghij");
+  EXPECT_EQ(r.body.str(), std::string(175, ' '));  // untouched: its blanks stay
 }
 
 TEST_F(Dialogs, DialogsTakeTheScaleOfTheMainFormsPixelsPerInch) {
@@ -389,25 +409,64 @@ TEST_F(Dialogs, ThePresetEditorOpensFromTheClass2PageAndTypedClassesStay) {
   EXPECT_EQ(c().ListBox3->item(1)->text(), QStringLiteral("abc"));
 }
 
-TEST_F(Dialogs, PrintPutsTheEntryDialogIntoThePdfTheHookNamesAndChangesNothing) {
+TEST_F(Dialogs, PrintShowsAPreviewOverTheDialogThatPrintsItsImageAndChangesNothing) {
   start_listing_class3(5);
   const std::string before = read_file(dir.file("QA.QAF"));
   const QString pdf = QDir::current().absoluteFilePath(QStringLiteral("form.pdf"));
-  int asked = 0;
-  ui::qt::print_to_pdf_hook = [&] {
-    ++asked;
-    return pdf;
+  int previews = 0;
+  ui::qt::print_preview_hook = [&](QPrintPreviewDialog& preview, QPrinter& printer) {
+    ++previews;
+    EXPECT_EQ(preview.parentWidget(), QApplication::activeModalWidget());
+    EXPECT_EQ(preview.printer(), &printer);
+    ASSERT_NE(preview.findChild<QPrintPreviewWidget*>(), nullptr);
+    // What its print button prints, after Qt's print dialog chose a PDF file.
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    preview.findChild<QPrintPreviewWidget*>()->print();
   };
   with_dialog([&] { click_grid(0); }, [&](QWidget* d) {
     click(d, "BitBtn2");
     EXPECT_TRUE(d->isVisible());
     d->close();
   });
-  EXPECT_EQ(asked, 1);
+  EXPECT_EQ(previews, 1);
   const std::string printed = read_file(pdf.toStdString());
   EXPECT_EQ(printed.substr(0, 5), "%PDF-");
   EXPECT_GT(printed.size(), 1000u);
   EXPECT_EQ(read_file(dir.file("QA.QAF")), before);
+}
+
+TEST_F(Dialogs, F1OpensHelpTabLeavesTheGridAndEnterInAKeywordBoxLists) {
+  start_listing_class3(6);
+  ASSERT_EQ(form().edit_mode, ui::kShow);
+  // Shortcuts and focus work in the active window.
+  app->window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window));
+  QTest::keyClick(&app->window, Qt::Key_F1);
+  ASSERT_NE(app->host.help_window(), nullptr);
+  EXPECT_TRUE(app->host.help_window()->isVisible());
+  app->host.help_window()->close();
+
+  QTableView* grid = c().StringGrid1;
+  app->window.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&app->window));
+  grid->setFocus();
+  grid->setCurrentIndex(c().grid_model->index(0, 1));
+  QTest::keyClick(grid, Qt::Key_Tab);
+  EXPECT_EQ(grid->currentIndex().column(), 1) << "Tab moved inside the grid";
+  EXPECT_NE(app->window.focusWidget(), grid);
+
+  // Enter lists class 3 with the keyword, as a click on it does.
+  commit(c().Edit1, u("zz"));
+  QTest::keyClick(c().Edit1, Qt::Key_Return);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].text, text::sj("ﾃﾞｰﾀが見つかりません"));
+  select_all(c().Edit1);
+  commit(c().Edit1, u("ｽﾀｰﾄ"));
+  QTest::keyClick(c().Edit1, Qt::Key_Return);
+  EXPECT_EQ(boxes.size(), 1u);
+  EXPECT_GT(c().grid_model->rowCount(), 0);
+  EXPECT_EQ(form().listing.current_class, 3);
 }
 
 // $XDG_CACHE_HOME, where the index is kept, set to `path` while it lives.

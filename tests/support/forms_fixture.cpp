@@ -32,6 +32,13 @@ void FormsTest::click_grid(int row) {
   main().event([&] { main().StringGrid1Click(); }, ui::TForm1::Acts::OnListedRows);
 }
 
+void FormsTest::ok_next_entry() {
+  host.on_modal["TForm2"].push_back([this](host::ModalForm&) {
+    // OK, as the dialog's view forwards it: an event inside the open dialog.
+    main().event([this] { forms->Form2.BitBtn1Click(); });
+  });
+}
+
 std::vector<std::string> FormsTest::messages() {
   std::vector<std::string> out;
   for (const auto& m : host.take_messages()) out.push_back(m.text);

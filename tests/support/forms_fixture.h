@@ -33,6 +33,9 @@ class FormsTest : public ::testing::Test {
   void click_class(int row);
   // Clicks a grid row.
   void click_grid(int row);
+  // The next entry dialog ends with OK, writing what it shows (a blank card for Add and
+  // Insert).
+  void ok_next_entry();
   // Texts of the message boxes shown since the last call.
   std::vector<std::string> messages();
 };

@@ -28,7 +28,10 @@ class DesktopBackups : public testing_support::FormsTest {
     main().showclick();
     click_class(0);
     main().K1Click();
-    for (int i = 0; i < n; ++i) click_grid(main().listing.row_count);
+    for (int i = 0; i < n; ++i) {
+      ok_next_entry();
+      click_grid(main().listing.row_count);
+    }
     main().showclick();
     click_class(0);
     host.take_messages();
@@ -99,6 +102,7 @@ TEST_F(DesktopBackups, ASessionThatChangedTheFolderIsKeptAtItsEnd) {
   main().showclick();
   click_class(0);
   main().K1Click();
+  ok_next_entry();
   click_grid(main().listing.row_count);
   const std::vector<std::string> edited = files();
   ASSERT_NE(edited, first);

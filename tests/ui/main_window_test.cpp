@@ -31,12 +31,15 @@ class MainWindow : public FormsTest {
     main().event([&] { main().KO1Click(); });
     host.take_messages();
   }
-  // Lists class 1 and adds n blank cards at its end (each dialog closed by its close box).
+  // Lists class 1 and adds n blank cards at its end (each dialog ended with OK).
   void add_cards_to_class_1(int n) {
     main().showclick();
     click_class(0);
     main().K1Click();
-    for (int i = 0; i < n; ++i) click_grid(main().listing.row_count);
+    for (int i = 0; i < n; ++i) {
+      ok_next_entry();
+      click_grid(main().listing.row_count);
+    }
   }
 };
 
@@ -197,7 +200,18 @@ TEST_F(MainWindow, DeleteARowRangeCompactsAndRelists) {
   click_grid(2);
   click_grid(3);
   host.take_messages();
+  // Delete asks first; Cancel deletes nothing and keeps the marks.
+  const std::string before = read_file(dir.file("QA.QAF"));
+  host.answers.push_back(host::Answer::Cancel);
   main().event([&] { main().KX1Click(); });
+  const std::vector<host::ScriptedHost::Message> asked = host.take_messages();
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0].text, "   2" + sj("番目から") + "   3" + sj("番目までを削除してよろしいですか"));
+  EXPECT_EQ(asked[0].buttons, host::Buttons::OkCancel);
+  EXPECT_EQ(read_file(dir.file("QA.QAF")), before);
+  EXPECT_EQ(main().listing.row_count, 4);
+  EXPECT_EQ(main().StringGrid1.cell(0, 3), "----");
+  main().event([&] { main().KX1Click(); });  // OK
   EXPECT_EQ(main().listing.row_count, 2);
   EXPECT_EQ(main().edit_mode, ui::kDelSet);
   EXPECT_EQ(main().Label3.caption, "    11");
@@ -234,16 +248,7 @@ TEST_F(MainWindow, ModifyOpensTheEntryDialogOnTheRowsCardAndOkWritesIt) {
   EXPECT_EQ(program->file.record_buffer.subject.str(), "Hello\r\nWorld");
   EXPECT_EQ(program->file.record_buffer.title_key.str(), "b12345");
   EXPECT_EQ(program->file.record_buffer.code, 21);
-}
-
-TEST_F(MainWindow, AddThenCloseBoxLeavesABlankCardListed) {
-  start_on_new_file();
-  click_class(0);
-  main().K1Click();
-  click_grid(1);  // the entry dialog closes with its close box: no script
-  EXPECT_EQ(main().listing.row_count, 2);
-  EXPECT_EQ(main().StringGrid1.cell(5, 2), std::string(128, ' '));
-  EXPECT_EQ(main().Label3.caption, "    11");
+  EXPECT_EQ(main().StringGrid1.cell(5, 1), "Hello\r\nWorld") << "the grid shows what OK wrote";
 }
 
 TEST_F(MainWindow, PresetsRunThroughTheSearchControls) {
@@ -411,7 +416,8 @@ TEST_F(MainWindow, InsertingInAListingThatHidesCardsKeepsThem) {
   ASSERT_EQ(main().listing.row_count, 3);
   ASSERT_EQ(trimmed(main().StringGrid1.cell(5, 2)), "shown");
   main().K2Click();
-  click_grid(2);  // the entry dialog is closed with its close box
+  ok_next_entry();
+  click_grid(2);
   EXPECT_EQ(host.modal_forms, std::vector<std::string>{"TForm2"});
   EXPECT_EQ(main().Label3.caption, "    14");
   main().CheckBox2.checked = true;
@@ -497,6 +503,70 @@ TEST_F(MainWindow, APresetWithoutADataFileOnlyResetsTheSearch) {
   EXPECT_EQ(main().Edit3.text, "note");
   EXPECT_EQ(host.cursor, host::Cursor::Default);
   EXPECT_TRUE(host.messages.empty());
+}
+
+TEST_F(MainWindow, EnterInAKeywordBoxListsTheCurrentClassInShowModeOnly) {
+  start_on_new_file();
+  click_class(1);
+  main().Edit1.text = "zz";
+  main().event([&] { main().KeywordEnter(); });
+  EXPECT_EQ(messages(), std::vector<std::string>{sj("ﾃﾞｰﾀが見つかりません")});
+  main().Edit1.text = sj("ｽﾀｰﾄ");
+  main().event([&] { main().KeywordEnter(); });
+  const int listed = main().listing.row_count;
+  EXPECT_GT(listed, 0);
+  const std::vector<std::string> rows = {main().StringGrid1.cell(5, 1), main().StringGrid1.cell(1, listed)};
+  click_class(1);  // as the click lists
+  EXPECT_EQ(main().listing.row_count, listed);
+  EXPECT_EQ(rows, (std::vector<std::string>{main().StringGrid1.cell(5, 1), main().StringGrid1.cell(1, listed)}));
+  // In the other modes a click on the class list edits classes: Enter leaves them alone.
+  const std::string classes = read_file(dir.file("QA.CTL"));
+  main().Edit1.text.clear();
+  for (auto mode : {&ui::TForm1::K1Click, &ui::TForm1::K2Click, &ui::TForm1::Delete1Click, &ui::TForm1::K3Click}) {
+    main().event([&] { (main().*mode)(); });
+    main().event([&] { main().KeywordEnter(); });
+  }
+  EXPECT_TRUE(messages().empty());
+  EXPECT_EQ(read_file(dir.file("QA.CTL")), classes);
+  EXPECT_EQ(main().class_del_first, 0);
+}
+
+TEST_F(MainWindow, MenuItemsThatDoNothingInTheModeAreDisabled) {
+  start_on_new_file();
+  struct Case {
+    void (ui::TForm1::*mode)();
+    bool define, del;
+  };
+  const Case cases[] = {{&ui::TForm1::Show1Click, false, false},
+                        {&ui::TForm1::K1Click, false, false},
+                        {&ui::TForm1::K2Click, false, false},
+                        {&ui::TForm1::Delete1Click, false, true},
+                        {&ui::TForm1::K3Click, true, false}};
+  EXPECT_FALSE(main().KS1.enabled);
+  for (const Case& c : cases) {
+    main().event([&] { (main().*c.mode)(); });
+    SCOPED_TRACE(main().edit_mode);
+    EXPECT_EQ(main().KS1.enabled, c.define);
+    EXPECT_EQ(main().KX1.enabled, c.del);
+  }
+  // The preset list in the class list's place refuses Add and Insert.
+  main().event([&] { main().K2M1Click(); });
+  EXPECT_FALSE(main().K1.enabled || main().K2.enabled);
+  main().event([&] { main().K2M1Click(); });
+  EXPECT_TRUE(main().K1.enabled && main().K2.enabled);
+}
+
+TEST_F(MainWindow, ExportSaysWhereItWroteAndHowManyCards) {
+  start_on_new_file();
+  host.chosen_files.push_back(dir.file("QA.QAF"));
+  main().event([&] { main().E1Click(); });
+  const std::vector<host::ScriptedHost::Message> shown = host.take_messages();
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0].text, "10" + sj("件のｶｰﾄﾞを書き出しました: ") + dir.file("QA.CSV"));
+  // A cancelled export over the file says nothing.
+  host.answers.push_back(host::Answer::Cancel);
+  main().event([&] { main().E1Click(); });
+  EXPECT_EQ(messages(), std::vector<std::string>{sj("すでにQA.CSVがあります.新しく新規に作成します.")});
 }
 
 }  // namespace

@@ -107,6 +107,7 @@ TEST_F(OutOfOrderChain, InsertOnRowOneWhenTheClassBeforeEndsAtTheEndMarkerKeepsT
   main().showclick();
   click_class(2);
   main().K2Click();
+  ok_next_entry();
   click_grid(1);
   EXPECT_EQ(messages(), std::vector<std::string>{});
   expect_every_card_reached(11);
@@ -133,6 +134,7 @@ TEST_F(OutOfOrderChain, AnEditOnAChainThatDoesNotEndAtItsEndMarkerIsRefusedBefor
     click_class(0);
     host.take_messages();
     main().K1Click();
+    ok_next_entry();  // the card is placed, and the damage found, at OK
     click_grid(1);
     insert_class_at(1);
     const std::string damage = sj("ﾃﾞｰﾀ保管が異常です。終了します") + sj(c.mend);

@@ -25,6 +25,7 @@ TEST_F(ReplacedDataFile, TheNextEditWritesNothingAndTheNewFileIsOpened) {
   main().showclick();
   click_class(0);
   main().K1Click();
+  ok_next_entry();
   click_grid(main().listing.row_count);
   ASSERT_EQ(main().Label3.caption, "    11");
   const std::string classes = read_file(dir.file("QA.CTL"));
@@ -54,6 +55,7 @@ TEST_F(ReplacedDataFile, TheNextEditWritesNothingAndTheNewFileIsOpened) {
   main().showclick();
   click_class(0);
   main().K1Click();
+  ok_next_entry();
   click_grid(main().listing.row_count);
   EXPECT_TRUE(host.io_errors.empty());
   EXPECT_EQ(read_file(dir.file("QA.QAF")).size(), newcomer.size() + store::kRecordSize);

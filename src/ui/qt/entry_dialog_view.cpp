@@ -1,7 +1,6 @@
 #include "ui/qt/entry_dialog_view.h"
 
 #include <QFrame>
-#include <QKeyEvent>
 #include <QStyle>
 
 #include "ui/qt/qt_text.h"
@@ -28,6 +27,8 @@ const QRect kMemo2(64, 240, 257, 105);
 const QRect kButton3(32, 360, 41, 33);
 const QRect kBitBtn1(176, 360, 89, 41);
 const QRect kBitBtn2(344, 360, 57, 33);
+// Cancel between OK and Print, as tall as OK.
+const QRect kBitBtn3(268, 360, 72, 41);
 // Label1..Label7: the labels take the width of their text.
 const QPoint kLabels[7] = {{16, 40}, {16, 72}, {16, 136}, {16, 104}, {16, 168}, {16, 248}, {72, 8}};
 
@@ -86,6 +87,10 @@ EntryDialogView::EntryDialogView(TForm2& form, TForm1& main, QWidget* parent)
   ok->setIcon(style()->standardIcon(QStyle::SP_DialogOkButton));
   ok->setDefault(true);
   connect(ok, &QPushButton::clicked, this, [this] { forward([this] { dialog_.BitBtn1Click(); }); });
+  auto* cancel = placed(new QPushButton(words("キャンセル"), this), "BitBtn3", scale_, kBitBtn3);
+  cancel->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
+  cancel->setAutoDefault(false);
+  connect(cancel, &QPushButton::clicked, this, [this] { forward([this] { dialog_.BitBtn3Click(); }); });
   auto* print = placed(new QPushButton(QStringLiteral("Print"), this), "BitBtn2", scale_, kBitBtn2);
   print->setAutoDefault(false);
   connect(print, &QPushButton::clicked, this, [this] { forward([this] { dialog_.BitBtn2Click(); }); });
@@ -107,14 +112,6 @@ void EntryDialogView::refresh() {
   edit3_->show_sjis(dialog_.Edit3.text);
   if (memo1_->sjis_lines() != dialog_.memo1.lines) memo1_->show_lines(dialog_.memo1.lines);
   if (memo2_->sjis_lines() != dialog_.memo2.lines) memo2_->show_lines(dialog_.memo2.lines);
-}
-
-void EntryDialogView::keyPressEvent(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Escape) {
-    event->accept();
-    return;
-  }
-  ModalView::keyPressEvent(event);
 }
 
 }  // namespace ui::qt

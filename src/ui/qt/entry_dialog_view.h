@@ -1,5 +1,6 @@
 // The entry dialog "DataInput" (TForm2) on the screen: the six fields of one card, the
-// heading that says what will happen to it, and the Copy, OK and Print buttons.
+// heading that says what will happen to it, and the Copy, OK, Cancel and Print buttons.
+// Escape, Cancel and the close box end it writing nothing.
 #pragma once
 
 #include <QLabel>
@@ -13,8 +14,6 @@
 #include "ui/qt/search_box.h"
 #include "ui/tform2.h"
 
-class QKeyEvent;
-
 namespace ui::qt {
 
 class EntryDialogView : public ModalView {
@@ -22,10 +21,6 @@ class EntryDialogView : public ModalView {
  public:
   EntryDialogView(TForm2& form, TForm1& main, QWidget* parent);
   void refresh() override;
-
- protected:
-  // The dialog has no Cancel button: Escape does nothing, only the close box ends it.
-  void keyPressEvent(QKeyEvent* event) override;
 
  private:
   TForm2& dialog_;

@@ -192,6 +192,7 @@ void MainWindow::build_controls() {
     place(box, e.name, e.design);
     Edit* model = e.model;
     box->on_edited = [model](const std::string& bytes) { model->text = bytes; };
+    box->on_enter = [this] { forward([this] { form_.KeywordEnter(); }); };
   }
 
   // The status picture: drawn right of Edit1, level with RadioButton2.
@@ -213,7 +214,7 @@ void MainWindow::build_grid() {
   view->setWordWrap(false);
   view->setTextElideMode(Qt::ElideNone);
   view->setCornerButtonEnabled(false);
-  view->setTabKeyNavigation(true);
+  view->setTabKeyNavigation(false);  // Tab leaves the grid
   QHeaderView* rows = view->verticalHeader();
   rows->hide();
   rows->setMinimumSectionSize(1);
@@ -295,6 +296,8 @@ void MainWindow::build_menus() {
   add_item(info, f.DatabaseD1, &TForm1::DatabaseD1Click, false);
   // Help is an item of the menu bar itself, with its own click.
   QAction* help = bar->addAction(qs(f.Help1.caption));
+  help->setShortcut(QKeySequence::HelpContents);
+  help->setShortcutContext(Qt::ApplicationShortcut);
   connect(help, &QAction::triggered, this, [this] { forward([this] { form_.Help1Click(); }); });
   menu_links_.push_back({help, &f.Help1});
 }
@@ -429,6 +432,7 @@ void MainWindow::refresh() {
     w->setChecked(m->checked);
     w->setAutoExclusive(true);
   }
+  c_.StringGrid1->set_empty_text(qs(f.empty_state()));
   c_.Edit1->show_sjis(f.Edit1.text);
   c_.Edit2->show_sjis(f.Edit2.text);
   c_.Edit3->show_sjis(f.Edit3.text);

@@ -48,6 +48,10 @@ class GridView : public QTableView {
   // columns, so Seqno and the attribute stay where the user scrolled them.
   void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
+  // A line shown across the empty rows (what to do first, while no data file is open);
+  // none when empty.
+  void set_empty_text(const QString& text);
+
   // A character key (letters, digits, Enter, Backspace, Escape...) typed in the grid.
   std::function<void()> on_character_key;
   // The rows area changed its size (the window, or a scroll bar coming or going).
@@ -61,9 +65,11 @@ class GridView : public QTableView {
   // the room left below the last row stays empty.
   void scrollContentsBy(int dx, int dy) override;
   void updateGeometries() override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   void keep_top_row_whole();
+  QString empty_text_;
 };
 
 // True for a key press that types a character rather than moving or editing.

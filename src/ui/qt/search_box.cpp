@@ -42,6 +42,9 @@ SearchBox::SearchBox(std::size_t max_bytes, QWidget* parent)
     shown_ = sjis_text();
     if (on_edited) on_edited(shown_);
   });
+  connect(this, &QLineEdit::returnPressed, this, [this] {
+    if (on_enter) on_enter();
+  });
 }
 
 std::string SearchBox::sjis_text() const { return to_sjis(without_replacement_chars(text())).value_or(std::string()); }

@@ -39,6 +39,8 @@ class SearchBox : public QLineEdit {
 
   // Called with the new Shift-JIS text after each edit by the user.
   std::function<void(const std::string&)> on_edited;
+  // Called when the user presses Enter in the box.
+  std::function<void()> on_enter;
 
  private:
   void show_hint();

@@ -125,6 +125,11 @@ int DemoScript::step(const QString& line) {
     }
   } else if (word == QLatin1String("modal")) {
     modal_files_ = rest.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  } else if (word == QLatin1String("press")) {
+    // A button of the open dialog, by its name (BitBtn2, the entry dialog's Print).
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+      if (auto* b = modal->findChild<QAbstractButton*>(rest)) b->click();
+    }
   } else if (word == QLatin1String("hold")) {
     hold_ = true;
   } else if (word == QLatin1String("release")) {

@@ -15,6 +15,7 @@
 //   hold / release   dialogs that open stay open (unless a 'modal' step waits for them)
 //                    until 'release'
 //   preset N         in the open definition dialog, click row N of its Class2 page
+//   press NAME       click the button NAME of the open dialog (BitBtn2: Print)
 //   wait MS          let the program run MS milliseconds
 //   quit             close the main window
 // A dialog that opens while no 'modal' step waits for it is closed with its OK button.
