@@ -16,6 +16,7 @@
 #include "backup/backup_place.h"
 #include "backup/keeper.h"
 #include "support/run_tool.h"
+#include "support/sanitized.h"
 #include "support/work_dir.h"
 
 namespace {
@@ -211,6 +212,12 @@ TEST_F(TrustedBackups, TheBudgetHoldsOverAHundredChanges) {
 }
 
 TEST_F(TrustedBackups, AClockSetWrongDecidesNothing) {
+#ifdef MOGURA_SANITIZED
+  // libfaketime's clock_gettime looks its real one up with dlsym, which allocates; the
+  // sanitizer's allocator asks the clock while it holds its own lock, and the program can
+  // wait on itself before main. The plain build runs this case.
+  GTEST_SKIP() << "faketime under a sanitizer can hang before main";
+#endif
   // Twenty backups made four years ahead, then the clock put right.
   for (int i = 0; i < 20; ++i) {
     const ToolRun run = testing_support::run_tool("faketime -f +1460d " MOGURA_EXE, "-C w compact");
