@@ -38,7 +38,7 @@ stage() {
 }
 
 ctest_all() (
-  cd build-release && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j "$(nproc)"
+  cd build-release && QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 900 -j "$(nproc)"
 )
 
 stage deps sh -c 'scripts/install-deps.sh && scripts/install-deps.sh clang libclang-rt-14-dev'

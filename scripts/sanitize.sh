@@ -31,4 +31,4 @@ cmake --build "$dir" -j "$(nproc)"
 cd "$dir"
 ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}" \
 UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
-  ctest --output-on-failure -j "$(nproc)"
+  ctest --output-on-failure --timeout 900 -j "$(nproc)"

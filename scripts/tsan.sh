@@ -23,4 +23,4 @@ for layer in $layers; do targets="$targets test_$layer"; done
 cmake --build "$dir" -j "$(nproc)" --target $targets
 cd "$dir"
 TSAN_OPTIONS="${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}:suppressions=$root/scripts/tsan.supp" \
-  ctest --output-on-failure -j "$(nproc)" -L "^($(echo "$layers" | tr ' ' '|'))\$"
+  ctest --output-on-failure --timeout 900 -j "$(nproc)" -L "^($(echo "$layers" | tr ' ' '|'))\$"
