@@ -2,6 +2,7 @@
 // codes carry the class number) and the lines of QA.CTL are renumbered together.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,12 +12,24 @@
 
 namespace edit {
 
+// What a class command came to. The front end asks class_question() before calling it,
+// and shows refusal_text() of a refusal that has one.
 enum class ClassChange {
-  Cancelled,  // the question was answered with Cancel: nothing done
-  Refused,    // a message was shown (class list full, no such class, an empty class,
-              // a damaged chain) and nothing was changed
+  Cancelled,  // nothing to do (no class at the place given): nothing done
+  Full,       // the class list is full, or the class clicked has no first card
+  Empty,      // the first class to delete has no cards
+  Refused,    // the damage message was shown and nothing was changed
   Done,
 };
+
+enum class ClassCommand { Insert, Add, Delete };
+
+// The question a class command's front end asks before it (Shift-JIS); Cancel does
+// nothing. Every box of the command carries class_caption().
+std::string class_question(ClassCommand command);
+std::string class_caption(ClassCommand command);
+// The message of a refusal (Full, Empty), to be shown with the command's caption.
+std::optional<std::string> refusal_text(ClassChange change);
 
 // Class insertion at class item_index + 1 of the class list box: the new class takes
 // that number and the clicked class and all after it move down by one, in the records
