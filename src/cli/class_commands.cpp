@@ -96,8 +96,10 @@ int Tool::cmd_class_delete(Options& o) {
   host_.confirms = true;
   const int first = o.numbers[0], last = o.numbers.size() > 1 ? o.numbers[1] : first;
   require_class(last);
-  if (!done(host_, edit::ClassCommand::Delete,
-            edit::delete_classes(program_.file, program_.index, program_.defs, first, last))) {
+  store::Compacted compacted;
+  const edit::ClassChange change = edit::delete_classes(program_.file, program_.index, program_.defs, first, last, &compacted);
+  tell_left_out(compacted);
+  if (!done(host_, edit::ClassCommand::Delete, change)) {
     return kReported;
   }
   reload_classes();

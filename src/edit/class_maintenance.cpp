@@ -164,7 +164,7 @@ ClassChange add_class(store::DataFile& file, store::ChainIndex& index, const def
 }
 
 ClassChange delete_classes(store::DataFile& file, store::ChainIndex& index, const defs::Definitions& defs,
-                           int first, int last) {
+                           int first, int last, store::Compacted* compacted) {
   if (first < 1 || first > store::kMaxClass || last < first) return ClassChange::Cancelled;
   store::Change change(file, "class-delete");
   const std::int32_t start = index.class_first[static_cast<std::size_t>(first)];
@@ -198,9 +198,10 @@ ClassChange delete_classes(store::DataFile& file, store::ChainIndex& index, cons
   }
   // QA.CTL goes with the compacted copy: both or neither, also through a kill.
   defs::will_write_definition_file(file, defs::kClassFile, lines);
-  const store::CompactResult compacted = store::del_record(file, plan.compaction_changes(), "class-delete");
+  const store::Compacted done = store::del_record(file, plan.compaction_changes(), "class-delete");
+  if (compacted) *compacted = done;
   store::file_read_all(file, index);
-  if (compacted != store::CompactResult::Done) return ClassChange::Refused;
+  if (done.result != store::CompactResult::Done) return ClassChange::Refused;
   defs::write_definition_file(file, defs::kClassFile, lines);
   change.commit();
   return ClassChange::Done;

@@ -8,6 +8,7 @@
 
 #include "defs/definitions.h"
 #include "store/chain_index.h"
+#include "store/compaction.h"
 #include "store/data_file.h"
 
 namespace edit {
@@ -54,9 +55,10 @@ int added_class_number(store::DataFile& file, const store::ChainIndex& index);
 
 // Deletion of classes first..last with all their cards: the file is compacted without
 // them and with the classes after them renumbered, walked, and QA.CTL rewritten.
-// On Cancelled the caller clears the range; on Refused it keeps it.
+// On Cancelled the caller clears the range; on Refused it keeps it. `compacted`, when
+// given, gets what the compaction came to, whose cards left out the caller tells of.
 ClassChange delete_classes(store::DataFile& file, store::ChainIndex& index, const defs::Definitions& defs,
-                           int first, int last);
+                           int first, int last, store::Compacted* compacted = nullptr);
 
 // A line of QA.CTL under its new number: the number, "." and the text after the line's
 // first "."; the number and "." alone when nothing follows a "." or there is none.

@@ -179,7 +179,17 @@ void reopen(DataFile& file) {
 
 }  // namespace
 
-CompactResult del_record(DataFile& file, const CompactChanges& changes, std::string_view reason) {
+std::optional<std::string> left_out_text(const Compacted& c) {
+  if (c.unreached <= 0) return std::nullopt;
+  std::string text = std::to_string(c.unreached) +
+                     text::sj("枚のカードはチェーンから外れていたため、整理後のデータに含まれていません。");
+  if (c.kept) text += text::sj("整理の直前のバックアップに残っています。");
+  return text;
+}
+
+std::string compaction_caption() { return text::sj("データの整理"); }
+
+Compacted del_record(DataFile& file, const CompactChanges& changes, std::string_view reason) {
   Change change(file, "compact");
   if (file.data_file_open) file.f_close();
   const std::string source = os::full_path(file.fs(), kDataName);
@@ -218,15 +228,9 @@ CompactResult del_record(DataFile& file, const CompactChanges& changes, std::str
   change.commit();
   if (damage_at) {
     report_damage(file, *damage_at);
-    return CompactResult::Damaged;
+    return {CompactResult::Damaged, 0, false};
   }
-  if (unreached > 0) {
-    // Never dropped in silence: the user is told how many, and where they still are.
-    std::string text = std::to_string(unreached) + text::sj("枚のカードはチェーンから外れていたため、整理後のデータに含まれていません。");
-    if (file.keep_hook) text += text::sj("整理の直前のバックアップに残っています。");
-    file.host().message_box(text, text::sj("データの整理"), host::Buttons::Ok);
-  }
-  return CompactResult::Done;
+  return {CompactResult::Done, unreached, file.keep_hook != nullptr};
 }
 
 }  // namespace store

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -16,6 +18,19 @@ enum class CompactResult {
   Damaged,  // the chain never reached the last record or left the file: QA.QAF untouched
 };
 
+// What a compaction came to, for the front end to tell.
+struct Compacted {
+  CompactResult result = CompactResult::Done;
+  std::int32_t unreached = 0;  // cards the chain never came to, left out of the copy
+  bool kept = false;           // the state before it was kept (a backup holds those cards)
+};
+
+// The message of the cards a compaction left out, never dropped in silence: how many,
+// and where they still are; nothing when it left none out (Shift-JIS). It is shown with
+// compaction_caption().
+std::optional<std::string> left_out_text(const Compacted& c);
+std::string compaction_caption();
+
 // What a deletion changes, made in the copy rather than in QA.QAF first: a deletion then
 // leaves the old file whole or the new one, never marks without the compaction.
 struct CompactChanges {
@@ -28,10 +43,11 @@ struct CompactChanges {
 // renames that over QA.QAF (a file another program renamed over QA.QAF meanwhile is kept:
 // kFileReplaced). Afterwards QA.QAF is open
 // again under the name "QA.QAF" (also when Damaged, which is reported with the record
-// number as caption, as the chain walk reports damage). Every record number may have
+// number as caption, as the chain walk reports damage). Cards the chain never came to
+// are left out and counted in the answer. Every record number may have
 // changed: the caller walks the chain again before using one. The state the copy
 // replaces is kept (the data file's keep hook told) for `reason` (what the deletion or compaction is called), the old
 // file linked into the backup as it loses its name.
-CompactResult del_record(DataFile& file, const CompactChanges& changes = {}, std::string_view reason = "compact");
+Compacted del_record(DataFile& file, const CompactChanges& changes = {}, std::string_view reason = "compact");
 
 }  // namespace store

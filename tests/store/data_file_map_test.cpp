@@ -349,7 +349,7 @@ TEST_P(MapTest, CompactionCopiesEachRecordAsIfBuiltAfresh) {
   rs.push_back(end_marker(41));
   testing_support::write_file("QA.QAF", file_bytes(rs));
   data.quiz_open();
-  ASSERT_EQ(store::del_record(data), store::CompactResult::Done);
+  ASSERT_EQ(store::del_record(data).result, store::CompactResult::Done);
 
   std::string expected;
   std::int32_t t = 0;
