@@ -70,22 +70,23 @@ std::vector<backup::Backup> Program::backups(const std::optional<std::string>& f
   return folder ? backup::list_backups(fs, *folder) : std::vector<backup::Backup>{};
 }
 
-bool Program::restore_backup(std::size_t index, const std::optional<std::string>& from) {
+std::string Program::restore_caption() { return text::sj("バックアップから戻す"); }
+
+Program::Restored Program::restore_backup(std::size_t index, const std::optional<std::string>& from) {
   const std::optional<std::string> folder = backup_folder(*this, from);
-  if (!folder) return false;
+  if (!folder) return {};
   const std::vector<backup::Backup> all = backup::list_backups(fs, *folder);
-  if (index >= all.size()) return false;
+  if (index >= all.size()) return {};
   if (file.data_file_open) file.f_close();
   try {
     backup::restore_backup(fs, all, index, backup::last_sequence(fs, *folder), data_path(), file.keep_hook,
                             std::nullopt, file.journal());
   } catch (const backup::Refused& r) {
-    host.message_box(r.text, text::sj("バックアップから戻す"), host::Buttons::Ok);
-    return false;
+    return {false, r.text};
   } catch (const os::StateNotKept&) {
-    return false;  // the keeper has told why; the folder is as it was
+    return {};  // the keeper has told why; the folder is as it was
   }
-  return true;
+  return {true, {}};
 }
 
 void Program::load_class_list() {
