@@ -149,19 +149,25 @@ store::WalkResult Program::open_data_file_at_start() {
   return walk();
 }
 
-bool Program::Filenew() {
+std::optional<std::string> Program::new_file_question() {
+  if (file.data_file_open) file.f_close();
+  const int there = file.probe(kDataFileName);
+  if (there != 0 && there != os::kFileNotFound) throw os::IoError(there);  // held or shut: kept
+  if (there != 0) return std::nullopt;
+  return text::sj("すでにQA.QAFがあります.新しく新規に作成します.");
+}
+
+std::string Program::new_file_caption() { return text::sj("データ新規作成"); }
+
+bool Program::Filenew(bool go_on) {
   const std::string path = os::full_path(fs, kDataFileName);
   if (file.data_file_open) file.f_close();
   const int there = file.probe(kDataFileName);
   if (there != 0 && there != os::kFileNotFound) throw os::IoError(there);  // held or shut: kept
-  if (there == 0) {
-    const host::Answer a = host.message_box(text::sj("すでにQA.QAFがあります.新しく新規に作成します."),
-                                            text::sj("データ新規作成"), host::Buttons::OkCancel);
-    if (a == host::Answer::Cancel) {
-      file.quiz_open();
-      walk();
-      return false;
-    }
+  if (there == 0 && !go_on) {
+    file.quiz_open();
+    walk();
+    return false;
   }
   store::Change change(file, "new");
   defs::will_write_definition_file(file, defs::kClassFile, defs::default_class_lines());

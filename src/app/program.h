@@ -100,10 +100,15 @@ class Program {
   // file_read_all on the open data file; from the index where one holds for the file.
   store::WalkResult walk();
 
-  // Filenew's file work: asks before replacing an existing QA.QAF; writes the new data
-  // file and the ten-line QA.CTL and loads the class list. false when the user cancelled
-  // (the old file is then opened and walked again).
-  bool Filenew();
+  // Filenew's question, which the front end asks before Filenew where QA.QAF is there
+  // (Shift-JIS, with new_file_caption()); nothing where it is not. The data file is closed
+  // first; a QA.QAF that is there but held or shut throws its IoError.
+  std::optional<std::string> new_file_question();
+  static std::string new_file_caption();
+  // Filenew's file work after its question: writes the new data file and the ten-line
+  // QA.CTL and loads the class list. False when the question was answered Cancel (`go_on`
+  // false): the old file is then opened and walked again.
+  bool Filenew(bool go_on = true);
   // Fileopn's file work: the open dialog; true when a file was confirmed (it is then the
   // data file, opened when it exists).
   bool Fileopn();
