@@ -114,7 +114,7 @@ int Tool::cmd_delete(Options& o) {
   const std::int32_t before = program_.index.record_count;
   store::Compacted compacted;
   const bool deleted = edit::delete_row_range(program_.file, program_.index, st, first, last, &compacted);
-  tell_left_out(compacted);
+  tell_compacted(compacted);
   if (!deleted) {
     throw Refusal{"nothing deleted: the class of row " + std::to_string(first) + " holds no card but its first"};
   }

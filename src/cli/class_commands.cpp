@@ -98,7 +98,7 @@ int Tool::cmd_class_delete(Options& o) {
   require_class(last);
   store::Compacted compacted;
   const edit::ClassChange change = edit::delete_classes(program_.file, program_.index, program_.defs, first, last, &compacted);
-  tell_left_out(compacted);
+  tell_compacted(compacted);
   if (!done(host_, edit::ClassCommand::Delete, change)) {
     return kReported;
   }

@@ -143,8 +143,9 @@ class Tool {
   // A writing command is one change (store/transaction.h): its files are on the disk, or
   // put back, before it says anything of its result.
   void commit_change();
-  // The cards a compaction left out, on standard error as the window tells them.
-  void tell_left_out(const store::Compacted& compacted);
+  // What a compaction came to (damage, cards left out), on standard error as the window
+  // tells it.
+  void tell_compacted(const store::Compacted& compacted);
 
   os::FolderHold folder_;  // first, so that it is let go last
   CliHost host_;

@@ -69,15 +69,15 @@ int Tool::cmd_import(Options& o) {
   return kDone;
 }
 
-void Tool::tell_left_out(const store::Compacted& compacted) {
-  if (const std::optional<std::string> text = store::left_out_text(compacted))
-    host_.message_box(*text, store::compaction_caption(), host::Buttons::Ok);
+void Tool::tell_compacted(const store::Compacted& compacted) {
+  for (const store::Message& m : store::compaction_messages(compacted))
+    host_.message_box(m.text, m.caption, host::Buttons::Ok);
 }
 
 int Tool::cmd_compact(Options&) {
   if (!require_open()) return kReported;
   const store::Compacted compacted = store::del_record(program_.file);
-  tell_left_out(compacted);
+  tell_compacted(compacted);
   return result(compacted.result == store::CompactResult::Done ? kDone : kReported);
 }
 

@@ -179,15 +179,17 @@ void reopen(DataFile& file) {
 
 }  // namespace
 
-std::optional<std::string> left_out_text(const Compacted& c) {
-  if (c.unreached <= 0) return std::nullopt;
-  std::string text = std::to_string(c.unreached) +
-                     text::sj("枚のカードはチェーンから外れていたため、整理後のデータに含まれていません。");
-  if (c.kept) text += text::sj("整理の直前のバックアップに残っています。");
-  return text;
+std::vector<Message> compaction_messages(const Compacted& c) {
+  std::vector<Message> shown;
+  if (c.result == CompactResult::Damaged) shown.push_back(damage_message(c.damage_record));
+  if (c.unreached > 0) {
+    std::string text = std::to_string(c.unreached) +
+                       text::sj("枚のカードはチェーンから外れていたため、整理後のデータに含まれていません。");
+    if (c.kept) text += text::sj("整理の直前のバックアップに残っています。");
+    shown.push_back({text, text::sj("データの整理")});
+  }
+  return shown;
 }
-
-std::string compaction_caption() { return text::sj("データの整理"); }
 
 Compacted del_record(DataFile& file, const CompactChanges& changes, std::string_view reason) {
   Change change(file, "compact");
@@ -226,11 +228,8 @@ Compacted del_record(DataFile& file, const CompactChanges& changes, std::string_
   }
   reopen(file);
   change.commit();
-  if (damage_at) {
-    report_damage(file, *damage_at);
-    return {CompactResult::Damaged, 0, false};
-  }
-  return {CompactResult::Done, unreached, file.keep_hook != nullptr};
+  if (damage_at) return {CompactResult::Damaged, 0, false, *damage_at};
+  return {CompactResult::Done, unreached, file.keep_hook != nullptr, 0};
 }
 
 }  // namespace store

@@ -159,10 +159,10 @@ bool class_command_runs(host::Host& host, edit::ClassCommand command, Run run) {
   return done == edit::ClassChange::Done;
 }
 
-// The cards a compaction left out, told of before anything else the command shows.
-void tell_left_out(host::Host& host, const store::Compacted& compacted) {
-  if (const std::optional<std::string> text = store::left_out_text(compacted))
-    host.message_box(*text, store::compaction_caption(), host::Buttons::Ok);
+// What a compaction came to, told before anything else the command shows.
+void tell_compacted(host::Host& host, const store::Compacted& compacted) {
+  for (const store::Message& m : store::compaction_messages(compacted))
+    host.message_box(m.text, m.caption, host::Buttons::Ok);
 }
 
 }  // namespace
@@ -239,7 +239,7 @@ void TForm1::delclick() {
     store::Compacted compacted;
     const edit::ClassChange done =
         edit::delete_classes(prog.file, prog.index, prog.defs, class_del_first, class_del_last, &compacted);
-    tell_left_out(prog.host, compacted);
+    tell_compacted(prog.host, compacted);
     if (done == edit::ClassChange::Cancelled) {
       class_del_first = class_del_last = 0;
       return;
@@ -267,7 +267,7 @@ void TForm1::delclick() {
   }
   store::Compacted compacted;
   const bool deleted = edit::delete_row_range(prog.file, prog.index, listing, delset_first, delset_last, &compacted);
-  tell_left_out(prog.host, compacted);
+  tell_compacted(prog.host, compacted);
   if (deleted) {
     show_count();
     selectall();

@@ -145,12 +145,15 @@ TEST_F(CompactionTest, ADamagedChainLeavesTheDataFileAsItWas) {
     const std::string damaged = disk_bytes();
     host.messages.clear();
 
-    EXPECT_EQ(store::del_record(file).result, store::CompactResult::Damaged);
+    const store::Compacted compacted = store::del_record(file);
+    EXPECT_EQ(compacted.result, store::CompactResult::Damaged);
     EXPECT_EQ(disk_bytes(), damaged);
     EXPECT_TRUE(testing_support::temporaries().empty());
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, sj("ﾃﾞｰﾀ保管が異常です。終了します"));
-    EXPECT_EQ(host.messages[0].caption, c.caption);
+    EXPECT_TRUE(host.messages.empty());  // the front end tells it
+    const std::vector<store::Message> told = store::compaction_messages(compacted);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].text, sj("ﾃﾞｰﾀ保管が異常です。終了します"));
+    EXPECT_EQ(told[0].caption, c.caption);
     EXPECT_TRUE(file.data_file_open);
     EXPECT_EQ(file.data_file_name, "QA.QAF");
   }

@@ -594,9 +594,9 @@ class MappedWalks : public testing_support::InWorkDir {
     side.file.data_file_name = "QA.QAF";
     side.file.quiz_open();
     const store::Compacted compacted = store::del_record(side.file);
-    // The cards left out are told as the front ends tell them.
-    if (const std::optional<std::string> left_out = store::left_out_text(compacted))
-      side.host.message_box(*left_out, store::compaction_caption(), host::Buttons::Ok);
+    // What it came to is told as the front ends tell it.
+    for (const store::Message& m : store::compaction_messages(compacted))
+      side.host.message_box(m.text, m.caption, host::Buttons::Ok);
     note("compact", std::to_string(static_cast<int>(compacted.result)) + testing_support::read_file("QA.QAF"));
     side.file.f_close();
     return t;
