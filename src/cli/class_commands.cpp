@@ -97,7 +97,8 @@ int Tool::cmd_class_delete(Options& o) {
   const int first = o.numbers[0], last = o.numbers.size() > 1 ? o.numbers[1] : first;
   require_class(last);
   store::Compacted compacted;
-  const edit::ClassChange change = edit::delete_classes(program_.file, program_.index, program_.defs, first, last, &compacted);
+  const edit::ClassChange change =
+      edit::delete_classes(program_.file, program_.index, program_.defs, first, last, &compacted);
   tell_compacted(compacted);
   if (!done(host_, edit::ClassCommand::Delete, change)) {
     return kReported;
