@@ -62,69 +62,91 @@ std::optional<IndexedAdd::Start> IndexedAdd::start(Program& p, const edit::Listi
   return Start{*end, c};
 }
 
-std::optional<IndexedAdd> IndexedAdd::place(Program& p, edit::ListingState& st, const Start& s, std::int32_t after,
-                                            bool at_end) {
-  store::DataFile& file = p.file;
-  const std::int32_t e = s.end.end_marker;
-  file.read_record(e);
-  const store::QuizRecord marker_rec = file.record_buffer;
-  file.read_record(s.end.before_end);
-  store::QuizRecord before_rec = file.record_buffer;
-  file.read_record(after);
-  store::QuizRecord after_rec = file.record_buffer;
-  if (marker_rec.kind != store::kEndMarker || before_rec.next != e || (after_rec.next == e) != at_end) {
-    return std::nullopt;
-  }
-  store::ChainIndex t = p.index;
-  bool new_card_last = false;
-  std::optional<cardindex::Delta> delta =
-      p.search_index->delta_with_card(file, after, e, t.last_chain_record, new_card_last);
-  if (!delta) return std::nullopt;
+namespace {
 
-  // The tables as the walk will find them: the end marker, counted with the chain's last
-  // class and filled into the empty classes above it, stands one record on. A card at
-  // the end of its class is the class's last record, and that of the empty classes
-  // above it filled from it.
+// The tables as the walk will find them once a card of class `cls` stands at the end
+// marker's place `e`, behind `after`: the end marker, counted with the chain's last
+// class and filled into the empty classes above it, stands one record on. A card at the
+// end of its class is the class's last record, and that of the empty classes above it
+// filled from it.
+store::ChainIndex tables_with_card(store::ChainIndex t, std::int32_t e, std::int32_t after, int cls, bool at_end,
+                                   bool new_card_last) {
   for (std::int32_t& last : t.class_last) {
     if (last == e) last = e + 1;
   }
-  const auto cls = static_cast<std::size_t>(s.cls);
-  if (!at_end && t.class_last[cls] == after) {
-    t.class_last[cls] = e;
-    for (std::size_t k = cls + 1; k < store::kMaxClass; ++k) {
+  const auto k0 = static_cast<std::size_t>(cls);
+  if (!at_end && t.class_last[k0] == after) {
+    t.class_last[k0] = e;
+    for (std::size_t k = k0 + 1; k < store::kMaxClass; ++k) {
       if (t.class_first[k] != 0 || t.class_last[k] != after) break;
       t.class_last[k] = e;
     }
   }
   ++t.record_count;
   if (new_card_last) t.last_chain_record = e;
+  return t;
+}
+
+// The records around the new card, as read before the writes.
+struct Around {
+  store::QuizRecord marker;  // the end marker, at e
+  store::QuizRecord before;  // the record linking to it, at before_end
+  store::QuizRecord after;   // the record the card goes behind
+};
+
+// The writes of the chain plan's new card at `e`, in its order: after each, every card
+// is on the chain.
+void write_new_card(store::DataFile& file, int current_class, Around r, std::int32_t e, std::int32_t before_end,
+                    std::int32_t after, bool at_end) {
+  file.reserve(e + 2);
+  store::QuizRecord card = r.marker;
+  edit::make_blank_card(card, current_class);
+  store::QuizRecord marker = at_end ? card : r.before;
+  edit::make_end_marker(marker, e + 1);
+  file.record_buffer = marker;
+  file.write_record(e + 1);
+  if (!at_end) {
+    r.before.next = e + 1;
+    file.record_buffer = r.before;
+    file.write_record(before_end);
+  }
+  card.spare_link = card.next = at_end ? e + 1 : r.after.next;
+  file.record_buffer = card;
+  file.write_record(e);
+  if (!at_end) {
+    r.after.next = e;
+    file.record_buffer = r.after;
+    file.write_record(after);
+  }
+}
+
+}  // namespace
+
+std::optional<IndexedAdd> IndexedAdd::place(Program& p, edit::ListingState& st, const Start& s, std::int32_t after,
+                                            bool at_end) {
+  store::DataFile& file = p.file;
+  const std::int32_t e = s.end.end_marker;
+  Around r;
+  file.read_record(e);
+  r.marker = file.record_buffer;
+  file.read_record(s.end.before_end);
+  r.before = file.record_buffer;
+  file.read_record(after);
+  r.after = file.record_buffer;
+  if (r.marker.kind != store::kEndMarker || r.before.next != e || (r.after.next == e) != at_end) {
+    return std::nullopt;
+  }
+  bool new_card_last = false;
+  std::optional<cardindex::Delta> delta =
+      p.search_index->delta_with_card(file, after, e, p.index.last_chain_record, new_card_last);
+  if (!delta) return std::nullopt;
+  const store::ChainIndex t = tables_with_card(p.index, e, after, s.cls, at_end, new_card_last);
   delta->chain = t;
 
   IndexedAdd add;
   add.delta_ = std::move(*delta);
   add.started_ = cardindex::coarse_now_ns();
-  // The writes of the chain plan's new card, in its order: after each, every card is on
-  // the chain.
-  file.reserve(e + 2);
-  store::QuizRecord card = marker_rec;
-  edit::make_blank_card(card, st.current_class);
-  store::QuizRecord marker = at_end ? card : before_rec;
-  edit::make_end_marker(marker, e + 1);
-  file.record_buffer = marker;
-  file.write_record(e + 1);
-  if (!at_end) {
-    before_rec.next = e + 1;
-    file.record_buffer = before_rec;
-    file.write_record(s.end.before_end);
-  }
-  card.spare_link = card.next = at_end ? e + 1 : after_rec.next;
-  file.record_buffer = card;
-  file.write_record(e);
-  if (!at_end) {
-    after_rec.next = e;
-    file.record_buffer = after_rec;
-    file.write_record(after);
-  }
+  write_new_card(file, st.current_class, r, e, s.end.before_end, after, at_end);
   st.new_card = e;
   p.index = t;
   return add;

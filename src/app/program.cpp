@@ -70,22 +70,23 @@ std::vector<backup::Backup> Program::backups(const std::optional<std::string>& f
   return folder ? backup::list_backups(fs, *folder) : std::vector<backup::Backup>{};
 }
 
-bool Program::restore_backup(std::size_t index, const std::optional<std::string>& from) {
+std::string Program::restore_caption() { return text::sj("バックアップから戻す"); }
+
+Program::Restored Program::restore_backup(std::size_t index, const std::optional<std::string>& from) {
   const std::optional<std::string> folder = backup_folder(*this, from);
-  if (!folder) return false;
+  if (!folder) return {};
   const std::vector<backup::Backup> all = backup::list_backups(fs, *folder);
-  if (index >= all.size()) return false;
+  if (index >= all.size()) return {};
   if (file.data_file_open) file.f_close();
   try {
     backup::restore_backup(fs, all, index, backup::last_sequence(fs, *folder), data_path(), file.keep_hook,
                             std::nullopt, file.journal());
   } catch (const backup::Refused& r) {
-    host.message_box(r.text, text::sj("バックアップから戻す"), host::Buttons::Ok);
-    return false;
+    return {false, r.text};
   } catch (const os::StateNotKept&) {
-    return false;  // the keeper has told why; the folder is as it was
+    return {};  // the keeper has told why; the folder is as it was
   }
-  return true;
+  return {true, {}};
 }
 
 void Program::load_class_list() {
@@ -148,19 +149,25 @@ store::WalkResult Program::open_data_file_at_start() {
   return walk();
 }
 
-bool Program::Filenew() {
+std::optional<std::string> Program::new_file_question() {
+  if (file.data_file_open) file.f_close();
+  const int there = file.probe(kDataFileName);
+  if (there != 0 && there != os::kFileNotFound) throw os::IoError(there);  // held or shut: kept
+  if (there != 0) return std::nullopt;
+  return text::sj("すでにQA.QAFがあります.新しく新規に作成します.");
+}
+
+std::string Program::new_file_caption() { return text::sj("データ新規作成"); }
+
+bool Program::Filenew(bool go_on) {
   const std::string path = os::full_path(fs, kDataFileName);
   if (file.data_file_open) file.f_close();
   const int there = file.probe(kDataFileName);
   if (there != 0 && there != os::kFileNotFound) throw os::IoError(there);  // held or shut: kept
-  if (there == 0) {
-    const host::Answer a = host.message_box(text::sj("すでにQA.QAFがあります.新しく新規に作成します."),
-                                            text::sj("データ新規作成"), host::Buttons::OkCancel);
-    if (a == host::Answer::Cancel) {
-      file.quiz_open();
-      walk();
-      return false;
-    }
+  if (there == 0 && !go_on) {
+    file.quiz_open();
+    walk();
+    return false;
   }
   store::Change change(file, "new");
   defs::will_write_definition_file(file, defs::kClassFile, defs::default_class_lines());

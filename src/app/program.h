@@ -60,11 +60,18 @@ class Program {
   // The backups of the working folder, or of the folder `from` names (one that may have
   // been moved or removed), newest first; none where there is no place for backups.
   std::vector<backup::Backup> backups(const std::optional<std::string>& from = std::nullopt);
+  // What a restore came to. Nothing was restored unless `done`: the backup was refused,
+  // with `refusal` the reason the front end shows (Shift-JIS, with restore_caption()),
+  // or the state could not be kept (told by the keeper).
+  struct Restored {
+    bool done = false;
+    std::string refusal;
+  };
+  static std::string restore_caption();
   // Puts backup `index` of backups(from) back as the working folder's files, the data
   // file closed first (the caller opens it again); the state it replaces is kept as a
-  // backup first. False when nothing was restored: the backup was refused (told through
-  // the host) or the state could not be kept (told by the keeper).
-  bool restore_backup(std::size_t index, const std::optional<std::string>& from = std::nullopt);
+  // backup first.
+  Restored restore_backup(std::size_t index, const std::optional<std::string>& from = std::nullopt);
 
   // The definition files in start-up order: the class list (load only; the caller
   // relists), field labels, titles, attribute names, presets and their titles.
@@ -93,10 +100,15 @@ class Program {
   // file_read_all on the open data file; from the index where one holds for the file.
   store::WalkResult walk();
 
-  // Filenew's file work: asks before replacing an existing QA.QAF; writes the new data
-  // file and the ten-line QA.CTL and loads the class list. false when the user cancelled
-  // (the old file is then opened and walked again).
-  bool Filenew();
+  // Filenew's question, which the front end asks before Filenew where QA.QAF is there
+  // (Shift-JIS, with new_file_caption()); nothing where it is not. The data file is closed
+  // first; a QA.QAF that is there but held or shut throws its IoError.
+  std::optional<std::string> new_file_question();
+  static std::string new_file_caption();
+  // Filenew's file work after its question: writes the new data file and the ten-line
+  // QA.CTL and loads the class list. False when the question was answered Cancel (`go_on`
+  // false): the old file is then opened and walked again.
+  bool Filenew(bool go_on = true);
   // Fileopn's file work: the open dialog; true when a file was confirmed (it is then the
   // data file, opened when it exists).
   bool Fileopn();

@@ -92,15 +92,16 @@ struct Scratch {
   }
 };
 
-}  // namespace
-
-void restore_backup(os::FileLayer& fs, const std::vector<Backup>& all, std::size_t index, std::int64_t last_sequence,
-                    const std::string& data_path, os::KeepHook* keep, std::optional<os::FileId> own,
-                    store::Journal* journal) {
-  const std::string folder = os::folder_of(data_path);
+// The backups a restore of all[index] reads, from all[top] down to it: the base is the
+// folder as it is where the first is a backup of changes, else the full backup they
+// were taken over (`over_base`). A gap in their sequence refuses the restore.
+struct Reading {
+  std::size_t top;
+  bool over_base;
+};
+Reading backups_to_read(os::FileLayer& fs, const std::vector<Backup>& all, std::size_t index,
+                        std::int64_t last_sequence) {
   const Backup& wanted = all.at(index);
-  // The backups read, from the base down to the one wanted; the base is the folder as it
-  // is where the first is a backup of changes.
   std::size_t top = index;
   while (wanted.kind == Kind::Changes && top > 0 && all[top - 1].kind == Kind::Changes) --top;
   const bool over_base = wanted.kind == Kind::Changes && top > 0;
@@ -114,35 +115,34 @@ void restore_backup(os::FileLayer& fs, const std::vector<Backup>& all, std::size
     refuse("このバックアップを戻すのに要るバックアップが欠けているため、戻せません。", all[0].path);
   }
   for (std::size_t i = top; i <= index; ++i) check(fs, all[i]);
+  return {top, over_base};
+}
 
-  Sources sources;
-  std::string data_from;
-  Scratch scratch{fs, ""};
-  if (wanted.kind == Kind::Full || over_base) {
-    const Backup& base = all[top];
-    data_from = base.path + "/" + std::string(kDataFile);
-    for (const char* name : kKeptFiles) {
-      if (name != kDataFile && exists(fs, base.path + "/" + name)) sources[name] = base.path + "/" + name;
-    }
+// The data file undone, from `base_data`, through the backups of changes read, in a
+// scratch copy beside them (scratch.path), their other files noted in `sources`.
+void undo_into_scratch(os::FileLayer& fs, const std::vector<Backup>& all, std::size_t index, const Reading& r,
+                       const std::string& base_data, Scratch& scratch, Sources& sources) {
+  scratch.path = os::folder_of(all[index].path) + "/" + std::string(kRestoringPrefix) + std::to_string(::getpid());
+  remove_tree(fs, scratch.path);
+  copy_file(fs, base_data, scratch.path);
+  int h = -1;
+  if (int rc = fs.open(scratch.path, os::OpenMode::ReadWrite, h)) throw os::IoError(rc);
+  try {
+    for (std::size_t i = r.over_base ? r.top + 1 : r.top; i <= index; ++i) undo(fs, all[i], h, sources);
+  } catch (...) {
+    fs.close(h);
+    throw;
   }
-  if (wanted.kind == Kind::Changes) {
-    // The data file undone in a scratch copy beside the backups, from its base.
-    scratch.path = os::folder_of(wanted.path) + "/" + std::string(kRestoringPrefix) + std::to_string(::getpid());
-    remove_tree(fs, scratch.path);
-    copy_file(fs, over_base ? data_from : data_path, scratch.path);
-    int h = -1;
-    if (int rc = fs.open(scratch.path, os::OpenMode::ReadWrite, h)) throw os::IoError(rc);
-    try {
-      for (std::size_t i = over_base ? top + 1 : top; i <= index; ++i) undo(fs, all[i], h, sources);
-    } catch (...) {
-      fs.close(h);
-      throw;
-    }
-    if (int rc = fs.close(h)) throw os::IoError(rc);
-    data_from = scratch.path;
-  }
+  if (int rc = fs.close(h)) throw os::IoError(rc);
+}
 
-  // Every file is made and held before the first rename, so a refusal changes nothing.
+// The folder's files replaced: QA.QAF by the bytes of `data_from`, the others as
+// `sources` says. Every file is made and held before the first rename, so a refusal
+// changes nothing.
+void replace_files(os::FileLayer& fs, const std::string& data_path, const std::string& data_from,
+                   const Sources& sources, os::KeepHook* keep, std::optional<os::FileId> own,
+                   store::Journal* journal) {
+  const std::string folder = os::folder_of(data_path);
   std::list<os::ReplacingFile> out;
   os::ReplacingFile& data = out.emplace_back(fs, data_path, own);
   // A restore that cannot keep the state it replaces would lose it for good.
@@ -165,6 +165,30 @@ void restore_backup(os::FileLayer& fs, const std::vector<Backup>& all, std::size
     if (int rc = fs.remove(path); rc && rc != os::kFileNotFound) throw os::IoError(rc);
   }
   if (!gone.empty()) fs.sync_dir(folder);
+}
+
+}  // namespace
+
+void restore_backup(os::FileLayer& fs, const std::vector<Backup>& all, std::size_t index, std::int64_t last_sequence,
+                    const std::string& data_path, os::KeepHook* keep, std::optional<os::FileId> own,
+                    store::Journal* journal) {
+  const Backup& wanted = all.at(index);
+  const Reading r = backups_to_read(fs, all, index, last_sequence);
+  Sources sources;
+  std::string data_from;
+  Scratch scratch{fs, ""};
+  if (wanted.kind == Kind::Full || r.over_base) {
+    const Backup& base = all[r.top];
+    data_from = base.path + "/" + std::string(kDataFile);
+    for (const char* name : kKeptFiles) {
+      if (name != kDataFile && exists(fs, base.path + "/" + name)) sources[name] = base.path + "/" + name;
+    }
+  }
+  if (wanted.kind == Kind::Changes) {
+    undo_into_scratch(fs, all, index, r, r.over_base ? data_from : data_path, scratch, sources);
+    data_from = scratch.path;
+  }
+  replace_files(fs, data_path, data_from, sources, keep, own, journal);
 }
 
 }  // namespace backup

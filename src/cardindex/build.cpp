@@ -108,30 +108,20 @@ class Lists {
 
 bool is_plain(Field f) { return f == Field::Texts || f == Field::Note; }
 
-}  // namespace
-
-Contents build(const WalkFound& found) {
-  Contents c;
-  c.stamp = found.stamp;
-  c.origin = found.origin;
-  c.made_ns = found.made_ns;
-  c.file_records = found.file_records;
-  c.chain = found.chain;
-  c.path = *found.path;
-  c.walk_end = c.path.empty() ? 0 : c.path.back();
-
-  // Each thread reads every card and keeps the pieces of its own share, a piece's plain
-  // and folded keys in the same share: a folded piece is kept only where the plain
-  // text lacks it.
-  const std::size_t shares = store::work_threads();
+// The pieces of every card on `path`, in `shares` lists, each made by a thread of its own:
+// each thread reads every card and keeps the pieces of its own share, a piece's plain
+// and folded keys in the same share. A folded piece is kept only where the plain text
+// lacks it.
+std::vector<Lists> gather_pieces(const std::uint8_t* records, const std::vector<std::int32_t>& path,
+                                 std::size_t shares) {
   search::fold_tables();  // built before any thread looks at them
   std::vector<Lists> lists(shares);
   store::split_work(shares, 1, [&](std::size_t begin, std::size_t end) {
     for (std::size_t share = begin; share < end; ++share) {
       Lists& own = lists[share];
       const auto mine = [&](std::uint32_t piece) { return (piece * 0x85EBCA6Bu >> 16) % shares == share; };
-      for (std::size_t pos = 0; pos < c.path.size(); ++pos) {
-        const store::RecordView rec(found.records + static_cast<std::size_t>(c.path[pos]) * store::kRecordSize);
+      for (std::size_t pos = 0; pos < path.size(); ++pos) {
+        const store::RecordView rec(records + static_cast<std::size_t>(path[pos]) * store::kRecordSize);
         if (rec.kind() == store::kDeleted) continue;
         const auto p = static_cast<std::uint32_t>(pos);
         card_pieces(rec, [&](Field field, std::uint32_t piece) {
@@ -145,10 +135,13 @@ Contents build(const WalkFound& found) {
       }
     }
   });
+  return lists;
+}
 
-  // The directory in key order; the lists one after the other in that order.
+// The directory in key order into `c`, and the lists one after the other in that order.
+void write_directory(const std::vector<Lists>& lists, Contents& c) {
   std::vector<std::uint64_t> order;  // key, share, slot
-  for (std::size_t share = 0; share < shares; ++share) {
+  for (std::size_t share = 0; share < lists.size(); ++share) {
     const auto& slots = lists[share].slots();
     for (std::size_t s = 0; s < slots.size(); ++s) {
       order.push_back(static_cast<std::uint64_t>(slots[s].key) << 32 | static_cast<std::uint64_t>(share) << 27 | s);
@@ -171,6 +164,20 @@ Contents build(const WalkFound& found) {
     c.dir.push_back(e);
     c.postings += list;
   }
+}
+
+}  // namespace
+
+Contents build(const WalkFound& found) {
+  Contents c;
+  c.stamp = found.stamp;
+  c.origin = found.origin;
+  c.made_ns = found.made_ns;
+  c.file_records = found.file_records;
+  c.chain = found.chain;
+  c.path = *found.path;
+  c.walk_end = c.path.empty() ? 0 : c.path.back();
+  write_directory(gather_pieces(found.records, c.path, store::work_threads()), c);
   return c;
 }
 

@@ -116,7 +116,9 @@ int Tool::cmd_restore(Options& o) {
     }
     return kReported;
   }
-  return program_.restore_backup(static_cast<std::size_t>(number) - 1, o.from) ? kDone : kReported;
+  const app::Program::Restored r = program_.restore_backup(static_cast<std::size_t>(number) - 1, o.from);
+  if (!r.refusal.empty()) host_.message_box(r.refusal, app::Program::restore_caption(), host::Buttons::Ok);
+  return r.done ? kDone : kReported;
 }
 
 }  // namespace cli

@@ -112,7 +112,10 @@ int Tool::cmd_delete(Options& o) {
   const int first = o.numbers[0], last = o.numbers.size() > 1 ? o.numbers[1] : first;
   require_rows(st, first, last);
   const std::int32_t before = program_.index.record_count;
-  if (!edit::delete_row_range(program_.file, program_.index, st, first, last)) {
+  store::Compacted compacted;
+  const bool deleted = edit::delete_row_range(program_.file, program_.index, st, first, last, &compacted);
+  tell_compacted(compacted);
+  if (!deleted) {
     throw Refusal{"削除しませんでした: " + std::to_string(first) + " 行目のクラスには先頭のほかにカードがありません"};
   }
   commit_change();

@@ -25,6 +25,14 @@ std::string class_name_text(int k, const std::string& utf8_name) {
   return name;
 }
 
+// True when the class command was done; a refusal's message goes to standard error as
+// the window shows it (and so counts as reported).
+bool done(host::Host& host, edit::ClassCommand command, edit::ClassChange change) {
+  if (const std::optional<std::string> why = edit::refusal_text(change))
+    host.message_box(*why, edit::class_caption(command), host::Buttons::Ok);
+  return change == edit::ClassChange::Done;
+}
+
 }  // namespace
 
 void Tool::reload_classes() {
@@ -57,7 +65,8 @@ int Tool::cmd_class_add(Options& o) {
   const int k = std::max(edit::added_class_number(program_.file, program_.index), 1);
   const std::optional<std::string> name =
       o.positional.empty() ? std::nullopt : std::optional(class_name_text(k, o.positional[0]));
-  if (edit::add_class(program_.file, program_.index, program_.defs) != edit::ClassChange::Done) return kReported;
+  if (!done(host_, edit::ClassCommand::Add, edit::add_class(program_.file, program_.index, program_.defs)))
+    return kReported;
   reload_classes();
   // With no class listed the class list stays empty: there is no line to name.
   if (name && program_.defs.class_count >= k) name_class(k, *name);
@@ -72,8 +81,8 @@ int Tool::cmd_class_insert(Options& o) {
   const std::optional<std::string> name =
       o.positional.size() < 2 ? std::nullopt : std::optional(class_name_text(k, o.positional[1]));
   int selected_row = 0;
-  if (edit::insert_class(program_.file, program_.index, program_.defs, k - 1, selected_row) !=
-      edit::ClassChange::Done) {
+  if (!done(host_, edit::ClassCommand::Insert,
+            edit::insert_class(program_.file, program_.index, program_.defs, k - 1, selected_row))) {
     return kReported;
   }
   reload_classes();
@@ -87,7 +96,11 @@ int Tool::cmd_class_delete(Options& o) {
   host_.confirms = true;
   const int first = o.numbers[0], last = o.numbers.size() > 1 ? o.numbers[1] : first;
   require_class(last);
-  if (edit::delete_classes(program_.file, program_.index, program_.defs, first, last) != edit::ClassChange::Done) {
+  store::Compacted compacted;
+  const edit::ClassChange change =
+      edit::delete_classes(program_.file, program_.index, program_.defs, first, last, &compacted);
+  tell_compacted(compacted);
+  if (!done(host_, edit::ClassCommand::Delete, change)) {
     return kReported;
   }
   reload_classes();

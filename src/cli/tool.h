@@ -12,6 +12,7 @@
 #include "edit/listing_state.h"
 #include "search/listing.h"
 #include "store/chain_index.h"
+#include "store/compaction.h"
 #include "store/transaction.h"
 #include <optional>
 #include "os/folder_lock.h"
@@ -149,6 +150,9 @@ class Tool {
   // A writing command is one change (store/transaction.h): its files are on the disk, or
   // put back, before it says anything of its result.
   void commit_change();
+  // What a compaction came to (damage, cards left out), on standard error as the window
+  // tells it.
+  void tell_compacted(const store::Compacted& compacted);
 
   os::FolderHold folder_;  // first, so that it is let go last
   CliHost host_;

@@ -70,9 +70,16 @@ int Tool::cmd_import(Options& o) {
   return kDone;
 }
 
+void Tool::tell_compacted(const store::Compacted& compacted) {
+  for (const store::Message& m : store::compaction_messages(compacted))
+    host_.message_box(m.text, m.caption, host::Buttons::Ok);
+}
+
 int Tool::cmd_compact(Options&) {
   if (!require_open()) return kReported;
-  return result(store::del_record(program_.file) == store::CompactResult::Done ? kDone : kReported);
+  const store::Compacted compacted = store::del_record(program_.file);
+  tell_compacted(compacted);
+  return result(compacted.result == store::CompactResult::Done ? kDone : kReported);
 }
 
 }  // namespace cli

@@ -179,11 +179,24 @@ bool export_file(store::DataFile& file, const std::string& source_full_name, con
   return true;
 }
 
-void export_command(store::DataFile& file, store::ChainIndex& index) {
+namespace {
+
+std::string csv_beside_data_file(store::DataFile& file) {
+  return os::in_folder(os::folder_of(os::full_path(file.fs(), "QA.QAF")), "QA.CSV");
+}
+
+}  // namespace
+
+std::optional<std::string> export_question(store::DataFile& file) {
+  if (!file.exist(csv_beside_data_file(file))) return std::nullopt;
+  return text::sj("すでにQA.CSVがあります.新しく新規に作成します.");
+}
+
+std::string export_caption() { return text::sj("データエクスポート"); }
+
+void export_command(store::DataFile& file, store::ChainIndex& index, bool go_on) {
   host::Host& host = file.host();
-  const std::string qaf = os::full_path(file.fs(), "QA.QAF");
-  const std::string folder = os::folder_of(qaf);
-  const std::string csv_name = os::in_folder(folder, "QA.CSV");
+  const std::string csv_name = csv_beside_data_file(file);
 
   if (file.data_file_open) file.f_close();
 
@@ -191,9 +204,7 @@ void export_command(store::DataFile& file, store::ChainIndex& index) {
     file.quiz_open();
     store::file_read_all(file, index);
   };
-  if (file.exist(csv_name) &&
-      host.message_box(text::sj("すでにQA.CSVがあります.新しく新規に作成します."), text::sj("データエクスポート"),
-                       host::Buttons::OkCancel) == host::Answer::Cancel) {
+  if (!go_on) {
     reopen();
     return;
   }

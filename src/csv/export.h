@@ -1,6 +1,7 @@
 // Export(&E): the cards of a data file as comma-separated text in QA.CSV.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "store/chain_index.h"
@@ -8,12 +9,17 @@
 
 namespace csv {
 
-// E1Click's whole command: closes the data file, asks before overwriting QA.CSV, lets the
-// user choose the data file to export, walks it into QA.CSV and opens QA.QAF again. On
-// either cancel the data file is opened again and its chain walked into `index`; a
-// completed export leaves `index` as it was. Questions, dialog, repaint and cursor go
-// through file.host().
-void export_command(store::DataFile& file, store::ChainIndex& index);
+// E1Click's question, which the front end asks before export_command where QA.CSV is
+// there (Shift-JIS, with export_caption()); nothing where QA.CSV is not there.
+std::optional<std::string> export_question(store::DataFile& file);
+std::string export_caption();
+
+// E1Click's command after its question: closes the data file, lets the user choose the
+// data file to export, walks it into QA.CSV and opens QA.QAF again. On either cancel (the
+// question answered Cancel: `go_on` false, or the dialog) the data file is opened again
+// and its chain walked into `index`; a completed export leaves `index` as it was. Dialog,
+// repaint and cursor go through file.host().
+void export_command(store::DataFile& file, store::ChainIndex& index, bool go_on = true);
 
 // The export itself, for the command and the command-line tool: opens `source_full_name`
 // as the data file, writes `csv_full_name` (under a temporary name, renamed over it at the

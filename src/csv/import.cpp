@@ -118,7 +118,16 @@ std::optional<int> import_utf8_file(os::FileLayer& fs, const std::string& csv_fu
   return n;
 }
 
-bool import_command(store::DataFile& file, store::ChainIndex& index) {
+std::optional<std::string> import_question(store::DataFile& file) {
+  if (!file.exist(os::full_path(file.fs(), "QA.QAF"))) return std::nullopt;
+  return text::sj("すでにQA.QAFがあります.新しく新規に作成します.");
+}
+
+std::string import_caption() { return text::sj("データインポート"); }
+
+std::string import_count_caption() { return text::sj("ﾃﾞｰﾀｲﾝﾎﾟｰﾄ数"); }
+
+std::optional<int> import_command(store::DataFile& file, store::ChainIndex& index, bool go_on) {
   host::Host& host = file.host();
   const std::string target = os::full_path(file.fs(), "QA.QAF");
 
@@ -128,27 +137,23 @@ bool import_command(store::DataFile& file, store::ChainIndex& index) {
     file.quiz_open();
     store::file_read_all(file, index);
   };
-  if (file.exist(target) &&
-      host.message_box(text::sj("すでにQA.QAFがあります.新しく新規に作成します."), text::sj("データインポート"),
-                       host::Buttons::OkCancel) == host::Answer::Cancel) {
+  if (!go_on) {
     reopen();
-    return false;
+    return std::nullopt;
   }
   const std::optional<std::string> chosen = host.open_file_dialog(
       text::sj("CSV File |*.CSV;*.TXT"), text::sj("インポート(インポートするファイルを指定してください)"));
   if (!chosen) {
     reopen();
-    return false;
+    return std::nullopt;
   }
 
   host.repaint("Form1");
   host.set_cursor(host::Cursor::Busy);
   const int n = import_file(file.fs(), *chosen, target, file.keep_hook);
-  host.message_box(std::to_string(n), text::sj("ﾃﾞｰﾀｲﾝﾎﾟｰﾄ数"), host::Buttons::Ok);
   file.data_file_name = "QA.QAF";
   file.quiz_open();
-  host.set_cursor(host::Cursor::Default);
-  return true;
+  return n;
 }
 
 }  // namespace csv

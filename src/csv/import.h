@@ -10,12 +10,20 @@
 
 namespace csv {
 
-// FileInp: closes the data file, asks before replacing QA.QAF, lets the user choose the
-// text file, builds the new QA.QAF from it, shows the count of cards and opens QA.QAF.
-// Returns true when it ran to the end; the caller then shows the class list and walks
-// the chain (I1Click). On either cancel the data file is opened again and its chain
-// walked into `index`, and the result is false.
-bool import_command(store::DataFile& file, store::ChainIndex& index);
+// FileInp's question, which the front end asks before import_command where QA.QAF is
+// there (Shift-JIS, with import_caption()); nothing where QA.QAF is not there.
+std::optional<std::string> import_question(store::DataFile& file);
+std::string import_caption();
+// The caption of the box that shows the count of cards made.
+std::string import_count_caption();
+
+// FileInp after its question: closes the data file, lets the user choose the text file,
+// builds the new QA.QAF from it and opens QA.QAF, with the cursor busy. Returns the count
+// of cards made when it ran to the end: the caller then shows it, puts the cursor back,
+// shows the class list and walks the chain (I1Click). On either cancel (the question
+// answered Cancel: `go_on` false, or the dialog) the data file is opened again and its
+// chain walked into `index`, and the answer is nothing.
+std::optional<int> import_command(store::DataFile& file, store::ChainIndex& index, bool go_on = true);
 
 // The import itself: builds the data file at `target_full_name` from the text file
 // `csv_full_name` and returns the number of cards made. The new file is written under a

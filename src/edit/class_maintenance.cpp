@@ -13,12 +13,24 @@
 namespace edit {
 namespace {
 
-bool ask(store::DataFile& file, const char* text, const char* caption) {
-  return file.host().message_box(text::sj(text), text::sj(caption), host::Buttons::OkCancel) == host::Answer::Ok;
-}
+// The boxes of the class commands: the question each asks before it starts, and the
+// caption of its boxes.
+struct CommandTexts {
+  ClassCommand command;
+  const char* question;
+  const char* caption;
+};
+constexpr CommandTexts kCommandTexts[] = {
+    {ClassCommand::Insert, "選択したクラスの位置に新しいクラスを追加します", "クラスの挿入"},
+    {ClassCommand::Add, "クラスの最後に新しいクラスを追加します", "クラスの追加"},
+    {ClassCommand::Delete, "選択したクラスに対応するすべてのデータは削除されます", "クラスの削除"},
+};
 
-void tell(store::DataFile& file, const char* text, const char* caption) {
-  file.host().message_box(text::sj(text), text::sj(caption), host::Buttons::Ok);
+const CommandTexts& texts_of(ClassCommand command) {
+  for (const CommandTexts& t : kCommandTexts) {
+    if (t.command == command) return t;
+  }
+  return kCommandTexts[0];
 }
 
 // The leading classes are 1, 2, ..., m, each with a first card; the count stops at 99.
@@ -43,6 +55,18 @@ int listed_lines(const defs::Definitions& defs) { return std::min(defs.class_cou
 
 }  // namespace
 
+std::string class_question(ClassCommand command) { return text::sj(texts_of(command).question); }
+
+std::string class_caption(ClassCommand command) { return text::sj(texts_of(command).caption); }
+
+std::optional<std::string> refusal_text(ClassChange change) {
+  switch (change) {
+    case ClassChange::Full: return text::sj("クラスが一杯かクラスが見つかりません");
+    case ClassChange::Empty: return text::sj("そのクラスにはデータがありません");
+    default: return std::nullopt;
+  }
+}
+
 std::string renumbered_class_line(std::string_view line, int new_number) {
   std::string out = std::to_string(new_number) + ".";
   const std::size_t dot = line.find('.');
@@ -53,14 +77,12 @@ std::string renumbered_class_line(std::string_view line, int new_number) {
 ClassChange insert_class(store::DataFile& file, store::ChainIndex& index, const defs::Definitions& defs,
                          int item_index, int& selected_row) {
   if (item_index < 0 || item_index >= defs::kClassLimit) return ClassChange::Cancelled;
-  if (!ask(file, "選択したクラスの位置に新しいクラスを追加します", "クラスの挿入")) return ClassChange::Cancelled;
   const int k = item_index + 1;
   store::Change change(file, "class-insert");
   const std::int32_t old_first = index.class_first[static_cast<std::size_t>(k)];
   // A clicked class without a first card has no place in the chain to insert at.
   if (!room_for_a_class(index) || old_first == 0) {
-    tell(file, "クラスが一杯かクラスが見つかりません", "クラスの挿入");
-    return ClassChange::Refused;
+    return ClassChange::Full;
   }
   ChainPlan plan(file);
   if (!plan.ready_for_a_new_card(index)) return ClassChange::Refused;
@@ -81,8 +103,7 @@ ClassChange insert_class(store::DataFile& file, store::ChainIndex& index, const 
     const store::RecordLink link = plan.now(r);
     if (link.kind == store::kHeader || link.kind == store::kEndMarker || link.card_code().tens() < k) continue;
     if (link.card_code().tens() == store::kMaxClass) {
-      tell(file, "クラスが一杯かクラスが見つかりません", "クラスの挿入");
-      return ClassChange::Refused;
+      return ClassChange::Full;
     }
     plan.recode(r, link.card_code().in_class(link.card_code().tens() + 1).raw());
   }
@@ -110,11 +131,9 @@ int added_class_number(store::DataFile& file, const store::ChainIndex& index) {
 }
 
 ClassChange add_class(store::DataFile& file, store::ChainIndex& index, const defs::Definitions& defs) {
-  if (!ask(file, "クラスの最後に新しいクラスを追加します", "クラスの追加")) return ClassChange::Cancelled;
   store::Change change(file, "class-add");
   if (!room_for_a_class(index)) {
-    tell(file, "クラスが一杯かクラスが見つかりません", "クラスの追加");
-    return ClassChange::Refused;
+    return ClassChange::Full;
   }
   const int c = added_class_number(file, index) - 1;
   ChainPlan plan(file);
@@ -145,16 +164,12 @@ ClassChange add_class(store::DataFile& file, store::ChainIndex& index, const def
 }
 
 ClassChange delete_classes(store::DataFile& file, store::ChainIndex& index, const defs::Definitions& defs,
-                           int first, int last) {
+                           int first, int last, store::Compacted* compacted) {
   if (first < 1 || first > store::kMaxClass || last < first) return ClassChange::Cancelled;
-  if (!ask(file, "選択したクラスに対応するすべてのデータは削除されます", "クラスの削除")) {
-    return ClassChange::Cancelled;
-  }
   store::Change change(file, "class-delete");
   const std::int32_t start = index.class_first[static_cast<std::size_t>(first)];
   if (start == 0) {
-    tell(file, "そのクラスにはデータがありません", "クラスの削除");
-    return ClassChange::Refused;
+    return ClassChange::Empty;
   }
   ChainPlan plan(file);
   if (!plan.ready_for_compaction()) return ClassChange::Refused;
@@ -183,9 +198,10 @@ ClassChange delete_classes(store::DataFile& file, store::ChainIndex& index, cons
   }
   // QA.CTL goes with the compacted copy: both or neither, also through a kill.
   defs::will_write_definition_file(file, defs::kClassFile, lines);
-  const store::CompactResult compacted = store::del_record(file, plan.compaction_changes(), "class-delete");
+  const store::Compacted done = store::del_record(file, plan.compaction_changes(), "class-delete");
+  if (compacted) *compacted = done;
   store::file_read_all(file, index);
-  if (compacted != store::CompactResult::Done) return ClassChange::Refused;
+  if (done.result != store::CompactResult::Done) return ClassChange::Refused;
   defs::write_definition_file(file, defs::kClassFile, lines);
   change.commit();
   return ClassChange::Done;

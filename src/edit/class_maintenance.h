@@ -2,21 +2,35 @@
 // codes carry the class number) and the lines of QA.CTL are renumbered together.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "defs/definitions.h"
 #include "store/chain_index.h"
+#include "store/compaction.h"
 #include "store/data_file.h"
 
 namespace edit {
 
+// What a class command came to. The front end asks class_question() before calling it,
+// and shows refusal_text() of a refusal that has one.
 enum class ClassChange {
-  Cancelled,  // the question was answered with Cancel: nothing done
-  Refused,    // a message was shown (class list full, no such class, an empty class,
-              // a damaged chain) and nothing was changed
+  Cancelled,  // nothing to do (no class at the place given): nothing done
+  Full,       // the class list is full, or the class clicked has no first card
+  Empty,      // the first class to delete has no cards
+  Refused,    // the damage message was shown and nothing was changed
   Done,
 };
+
+enum class ClassCommand { Insert, Add, Delete };
+
+// The question a class command's front end asks before it (Shift-JIS); Cancel does
+// nothing. Every box of the command carries class_caption().
+std::string class_question(ClassCommand command);
+std::string class_caption(ClassCommand command);
+// The message of a refusal (Full, Empty), to be shown with the command's caption.
+std::optional<std::string> refusal_text(ClassChange change);
 
 // Class insertion at class item_index + 1 of the class list box: the new class takes
 // that number and the clicked class and all after it move down by one, in the records
@@ -41,9 +55,10 @@ int added_class_number(store::DataFile& file, const store::ChainIndex& index);
 
 // Deletion of classes first..last with all their cards: the file is compacted without
 // them and with the classes after them renumbered, walked, and QA.CTL rewritten.
-// On Cancelled the caller clears the range; on Refused it keeps it.
+// On Cancelled the caller clears the range; on Refused it keeps it. `compacted`, when
+// given, gets what the compaction came to, whose cards left out the caller tells of.
 ClassChange delete_classes(store::DataFile& file, store::ChainIndex& index, const defs::Definitions& defs,
-                           int first, int last);
+                           int first, int last, store::Compacted* compacted = nullptr);
 
 // A line of QA.CTL under its new number: the number, "." and the text after the line's
 // first "."; the number and "." alone when nothing follows a "." or there is none.

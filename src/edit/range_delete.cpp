@@ -10,7 +10,7 @@
 namespace edit {
 
 bool delete_row_range(store::DataFile& file, store::ChainIndex& index, const ListingState& st,
-                      int delset_first, int delset_last) {
+                      int delset_first, int delset_last, store::Compacted* compacted) {
   if (!st.listed(delset_first)) return false;
   store::Change change(file, "delete");
   store::QuizRecord& rec = file.record_buffer;
@@ -33,7 +33,8 @@ bool delete_row_range(store::DataFile& file, store::ChainIndex& index, const Lis
   const int last = std::min(delset_last, st.row_count);
   for (int r = delset_first; r <= last; ++r) plan.drop(st.row_records[static_cast<std::size_t>(r)]);
   if (!plan.keeps_every_card(true)) return false;
-  store::del_record(file, plan.compaction_changes(), "delete");
+  const store::Compacted done = store::del_record(file, plan.compaction_changes(), "delete");
+  if (compacted) *compacted = done;
   change.commit();
   store::file_read_all(file, index);
   return true;

@@ -4,6 +4,7 @@
 
 #include "edit/listing_state.h"
 #include "store/chain_index.h"
+#include "store/compaction.h"
 #include "store/data_file.h"
 
 namespace edit {
@@ -13,7 +14,9 @@ namespace edit {
 // no card besides its first one. Rows past the listing are never touched. True when the
 // file was compacted and walked again: the caller relists. A chain that would not reach
 // every other card is refused with the damage message before anything is written.
+// `compacted`, when given, gets what the compaction came to, whose cards left out the
+// caller tells of.
 bool delete_row_range(store::DataFile& file, store::ChainIndex& index, const ListingState& st,
-                      int delset_first, int delset_last);
+                      int delset_first, int delset_last, store::Compacted* compacted = nullptr);
 
 }  // namespace edit

@@ -323,6 +323,61 @@ bool contains_unfolded(std::string_view text, const Keyword& keyword) {
   return each_byte(t, first, last, s[j], from_anchor);
 }
 
+namespace {
+
+using Bytes16 = unsigned char __attribute__((vector_size(16)));
+using Signed16 = signed char __attribute__((vector_size(16)));
+constexpr std::size_t kBlock = 16;
+
+Bytes16 all_bytes(unsigned char b) {
+  Bytes16 v;
+  std::memset(&v, b, sizeof v);
+  return v;
+}
+
+Bytes16 block_at(const unsigned char* buf, std::size_t at) {
+  Bytes16 v;
+  std::memcpy(&v, buf + at, kBlock);
+  return v;
+}
+
+// 0x80..0x9F and 0xE0..0xFF, compared as signed bytes: -128..-97 and -32..-1.
+auto lead_range(Bytes16 v) {
+  const auto s = reinterpret_cast<Signed16&>(v);
+  return (s < -96) | ((s > -33) & (s < 0));
+}
+
+// Whether the text in `buf` (a block of zeros, then the text padded with zeros up to
+// `end`) holds an origin of the keyword byte `b`: `b` itself or its lower-case letter
+// (with `whole_characters`, not as the second byte of a character), or one of `codes`,
+// the double-byte characters that fold to it.
+bool holds_origin(const unsigned char* buf, std::size_t end, unsigned char b, const std::vector<std::uint16_t>& codes,
+                  bool whole_characters) {
+  constexpr std::size_t kMaxCodes = 32;
+  if (codes.size() > kMaxCodes) return true;  // too many to compare: let the text through
+  const Bytes16 raw = all_bytes(b);
+  const Bytes16 lower = all_bytes(is_upper_letter(b) ? static_cast<unsigned char>(b + 0x20) : b);
+  Bytes16 leads[kMaxCodes], seconds[kMaxCodes];
+  for (std::size_t c = 0; c < codes.size(); ++c) {
+    leads[c] = all_bytes(static_cast<unsigned char>(codes[c] >> 8));
+    seconds[c] = all_bytes(static_cast<unsigned char>(codes[c] & 0xFF));
+  }
+  Signed16 any{};
+  for (std::size_t at = kBlock; at < end; at += kBlock) {
+    const Bytes16 cur = block_at(buf, at);
+    const Bytes16 prev = block_at(buf, at - 1);
+    auto hit = (cur == raw) | (cur == lower);
+    if (whole_characters) hit &= ~(lead_range(prev) & ~lead_range(block_at(buf, at - 2)));
+    for (std::size_t c = 0; c < codes.size(); ++c) hit |= (cur == seconds[c]) & (prev == leads[c]);
+    any |= hit;
+  }
+  std::uint64_t halves[2];
+  std::memcpy(halves, &any, sizeof halves);
+  return (halves[0] | halves[1]) != 0;
+}
+
+}  // namespace
+
 // With folding, a keyword of single-byte characters is found only when each of its
 // bytes has an origin in the text: the byte itself, its lower-case letter, or a
 // double-byte character that folds to it. For a keyword of two or more bytes the byte
@@ -331,9 +386,6 @@ bool contains_unfolded(std::string_view text, const Keyword& keyword) {
 // Texts without the origins need no working copy. The test looks at 16 bytes at a time
 // and may let a text through that lacks them, never the other way round.
 bool CompareText::may_hold_folded(const Keyword& keyword) const {
-  using Bytes16 = unsigned char __attribute__((vector_size(16)));
-  using Signed16 = signed char __attribute__((vector_size(16)));
-  constexpr std::size_t kBlock = 16;
   const std::size_t len = text_.size();
   if (len > kCompareBytes) return true;  // longer than any record's text: no shortcut
   // The text behind zero bytes, padded with zeros to whole blocks: only those bytes are
@@ -343,51 +395,10 @@ bool CompareText::may_hold_folded(const Keyword& keyword) const {
   std::memset(buf, 0, kBlock);
   std::memcpy(buf + kBlock, text_.data(), len);
   std::memset(buf + kBlock + len, 0, end - kBlock - len);
-  const auto all = [](unsigned char b) {
-    Bytes16 v;
-    std::memset(&v, b, sizeof v);
-    return v;
-  };
-  const auto load = [&](std::size_t at) {
-    Bytes16 v;
-    std::memcpy(&v, buf + at, kBlock);
-    return v;
-  };
-  // 0x80..0x9F and 0xE0..0xFF, compared as signed bytes: -128..-97 and -32..-1.
-  const auto lead_range = [](Bytes16 v) {
-    const auto s = reinterpret_cast<Signed16&>(v);
-    return (s < -96) | ((s > -33) & (s < 0));
-  };
-  const bool whole_characters = keyword.size_ > 1;
-
   const FoldTables& tables = fold_tables();
   for (std::size_t i = 0; i < keyword.probe_count_; ++i) {
     const unsigned char b = keyword.probes_[i];
-    const std::vector<std::uint16_t>& codes = tables.folded_from[b];
-    constexpr std::size_t kMaxCodes = 32;
-    if (codes.size() > kMaxCodes) continue;
-    const Bytes16 raw = all(b);
-    const Bytes16 lower = all(is_upper_letter(b) ? static_cast<unsigned char>(b + 0x20) : b);
-    Bytes16 leads[kMaxCodes], seconds[kMaxCodes];
-    for (std::size_t c = 0; c < codes.size(); ++c) {
-      leads[c] = all(static_cast<unsigned char>(codes[c] >> 8));
-      seconds[c] = all(static_cast<unsigned char>(codes[c] & 0xFF));
-    }
-    Signed16 any{};
-    for (std::size_t at = kBlock; at < end; at += kBlock) {
-      const Bytes16 cur = load(at);
-      const Bytes16 prev = load(at - 1);
-      auto hit = (cur == raw) | (cur == lower);
-      if (whole_characters) hit &= ~(lead_range(prev) & ~lead_range(load(at - 2)));
-      for (std::size_t c = 0; c < codes.size(); ++c) hit |= (cur == seconds[c]) & (prev == leads[c]);
-      any |= hit;
-    }
-    std::uint64_t halves[2];
-    std::memcpy(halves, &any, sizeof halves);
-    const bool found = (halves[0] | halves[1]) != 0;
-    if (!found) {
-      return false;
-    }
+    if (!holds_origin(buf, end, b, tables.folded_from[b], keyword.size_ > 1)) return false;
   }
   return true;
 }

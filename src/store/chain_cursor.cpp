@@ -13,12 +13,17 @@ void settle_walk(DataFile& file, std::int32_t record) {
   file.confirm_reads();
 }
 
-void report_damage(DataFile& file, std::int32_t record, bool compaction_mends) {
-  std::string message = text::sj("ﾃﾞｰﾀ保管が異常です。終了します");
+Message damage_message(std::int32_t record, bool compaction_mends) {
+  std::string text = text::sj("ﾃﾞｰﾀ保管が異常です。終了します");
   if (compaction_mends) {
-    message += text::sj("\n終わりの印がありません。詰め直し (mogura compact、または削除) で直ります");
+    text += text::sj("\n終わりの印がありません。詰め直し (mogura compact、または削除) で直ります");
   }
-  file.host().message_box(message, text::right_aligned(record, 4), host::Buttons::Ok);
+  return {text, text::right_aligned(record, 4)};
+}
+
+void report_damage(DataFile& file, std::int32_t record, bool compaction_mends) {
+  const Message m = damage_message(record, compaction_mends);
+  file.host().message_box(m.text, m.caption, host::Buttons::Ok);
 }
 
 void report_foreign(DataFile& file) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -41,9 +42,17 @@ struct FileLinks {
 // not the file's bytes (DataFile::confirm_reads).
 void settle_walk(DataFile& file, std::int32_t record);
 
+// A message box's text and caption (Shift-JIS).
+struct Message {
+  std::string text;
+  std::string caption;
+};
+
 // The damage message of every walk and editing step, with `record` as its caption. With
 // `compaction_mends` (a chain that ends without its end marker, which compaction puts
-// back), it says so.
+// back), it says so. damage_message() makes it; report_damage() shows it through the
+// data file's host.
+Message damage_message(std::int32_t record, bool compaction_mends = false);
 void report_damage(DataFile& file, std::int32_t record, bool compaction_mends = false);
 // The message of a walk that finds a header of no kind this program writes: the file is
 // not one of its data files.

@@ -179,7 +179,19 @@ void reopen(DataFile& file) {
 
 }  // namespace
 
-CompactResult del_record(DataFile& file, const CompactChanges& changes, std::string_view reason) {
+std::vector<Message> compaction_messages(const Compacted& c) {
+  std::vector<Message> shown;
+  if (c.result == CompactResult::Damaged) shown.push_back(damage_message(c.damage_record));
+  if (c.unreached > 0) {
+    std::string text = std::to_string(c.unreached) +
+                       text::sj("枚のカードはチェーンから外れていたため、整理後のデータに含まれていません。");
+    if (c.kept) text += text::sj("整理の直前のバックアップに残っています。");
+    shown.push_back({text, text::sj("データの整理")});
+  }
+  return shown;
+}
+
+Compacted del_record(DataFile& file, const CompactChanges& changes, std::string_view reason) {
   Change change(file, "compact");
   if (file.data_file_open) file.f_close();
   const std::string source = os::full_path(file.fs(), kDataName);
@@ -216,17 +228,8 @@ CompactResult del_record(DataFile& file, const CompactChanges& changes, std::str
   }
   reopen(file);
   change.commit();
-  if (damage_at) {
-    report_damage(file, *damage_at);
-    return CompactResult::Damaged;
-  }
-  if (unreached > 0) {
-    // Never dropped in silence: the user is told how many, and where they still are.
-    std::string text = std::to_string(unreached) + text::sj("枚のカードはチェーンから外れていたため、整理後のデータに含まれていません。");
-    if (file.keep_hook) text += text::sj("整理の直前のバックアップに残っています。");
-    file.host().message_box(text, text::sj("データの整理"), host::Buttons::Ok);
-  }
-  return CompactResult::Done;
+  if (damage_at) return {CompactResult::Damaged, 0, false, *damage_at};
+  return {CompactResult::Done, unreached, file.keep_hook != nullptr, 0};
 }
 
 }  // namespace store

@@ -62,7 +62,9 @@ void BackupsForm::BitBtn1Click() {
           row_text(shown_[static_cast<std::size_t>(chosen)]),
       caption, host::Buttons::OkCancel);
   if (a == host::Answer::Cancel) return;
-  restored = prog_.restore_backup(static_cast<std::size_t>(chosen));
+  const app::Program::Restored r = prog_.restore_backup(static_cast<std::size_t>(chosen));
+  if (!r.refusal.empty()) prog_.host.message_box(r.refusal, app::Program::restore_caption(), host::Buttons::Ok);
+  restored = r.done;
   if (restored) close();
 }
 

@@ -276,7 +276,9 @@ void TForm1::rebuild_preset_menu() {
 // ---- Files ----
 
 void TForm1::KO1Click() {
-  if (prog.Filenew()) {
+  const std::optional<std::string> question = prog.new_file_question();
+  if (prog.Filenew(!question || prog.host.message_box(*question, app::Program::new_file_caption(),
+                                                      host::Buttons::OkCancel) == host::Answer::Ok)) {
     forget_listing();
     relist();
     ListBox1.visible = true;

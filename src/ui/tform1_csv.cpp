@@ -9,6 +9,14 @@
 #include "ui/tform1.h"
 
 namespace ui {
+namespace {
+
+// The question asked before a command starts, answered OK or Cancel.
+bool asked_ok(host::Host& host, const std::string& question, const std::string& caption) {
+  return host.message_box(question, caption, host::Buttons::OkCancel) == host::Answer::Ok;
+}
+
+}  // namespace
 
 void TForm1::E1Click() {
   // Export closes the data file and opens QA.QAF at the end, which is another file when
@@ -18,7 +26,8 @@ void TForm1::E1Click() {
   const std::string csv = os::in_folder(os::folder_of(os::full_path(fs, "QA.QAF")), "QA.CSV");
   os::FileId csv_before, csv_after;
   const bool was_there = fs.identity(csv, csv_before) == 0;
-  csv::export_command(prog.file, prog.index);
+  const std::optional<std::string> question = csv::export_question(prog.file);
+  csv::export_command(prog.file, prog.index, !question || asked_ok(prog.host, *question, csv::export_caption()));
   if (prog.file.open_identity() != before) forget_listing();
   show_count();
   // A finished export put a new QA.CSV in place: the user is told where, and how many
@@ -31,7 +40,12 @@ void TForm1::E1Click() {
 }
 
 void TForm1::I1Click() {
-  if (csv::import_command(prog.file, prog.index)) {
+  const std::optional<std::string> question = csv::import_question(prog.file);
+  const std::optional<int> made =
+      csv::import_command(prog.file, prog.index, !question || asked_ok(prog.host, *question, csv::import_caption()));
+  if (made) {
+    prog.host.message_box(std::to_string(*made), csv::import_count_caption(), host::Buttons::Ok);
+    prog.host.set_cursor(host::Cursor::Default);
     forget_listing();  // the grid's rows name records of the file that was replaced
     ListBox1.visible = true;
     ListBox3.visible = false;

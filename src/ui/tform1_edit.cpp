@@ -151,13 +151,38 @@ void TForm1::StringGrid1Click() {
 
 // ---- Class list clicks ----
 
+namespace {
+
+// A class command as the user meets it: its question first (Cancel does nothing), then
+// the command, then the message of a refusal. True when it was done.
+template <typename Run>
+bool class_command_runs(host::Host& host, edit::ClassCommand command, Run run) {
+  if (host.message_box(edit::class_question(command), edit::class_caption(command), host::Buttons::OkCancel) !=
+      host::Answer::Ok)
+    return false;
+  const edit::ClassChange done = run();
+  if (const std::optional<std::string> why = edit::refusal_text(done))
+    host.message_box(*why, edit::class_caption(command), host::Buttons::Ok);
+  return done == edit::ClassChange::Done;
+}
+
+// What a compaction came to, told before anything else the command shows.
+void tell_compacted(host::Host& host, const store::Compacted& compacted) {
+  for (const store::Message& m : store::compaction_messages(compacted))
+    host.message_box(m.text, m.caption, host::Buttons::Ok);
+}
+
+}  // namespace
+
 void TForm1::ListBox1Click() {
   prog.host.set_cursor(host::Cursor::Busy);
   const int item = ListBox1.item_index;
   switch (edit_mode) {
     case kInsert:
-      if (item >= 0 &&
-          edit::insert_class(prog.file, prog.index, prog.defs, item, listing.selected_row) == edit::ClassChange::Done) {
+      if (item >= 0 && item < defs::kClassLimit &&
+          class_command_runs(prog.host, edit::ClassCommand::Insert, [&] {
+            return edit::insert_class(prog.file, prog.index, prog.defs, item, listing.selected_row);
+          })) {
         qo_file_open();
         showclick();
         file_read_all();
@@ -166,7 +191,8 @@ void TForm1::ListBox1Click() {
       }
       break;
     case kAdd:
-      if (edit::add_class(prog.file, prog.index, prog.defs) == edit::ClassChange::Done) {
+      if (class_command_runs(prog.host, edit::ClassCommand::Add,
+                             [&] { return edit::add_class(prog.file, prog.index, prog.defs); })) {
         show_count();  // add_class walked the chain with the new start record
         qo_file_open();
         showclick();
@@ -211,13 +237,23 @@ void TForm1::delclick() {
     return;
   }
   if (class_del_first > 0) {
+    const edit::ClassCommand command = edit::ClassCommand::Delete;
+    if (prog.host.message_box(edit::class_question(command), edit::class_caption(command), host::Buttons::OkCancel) !=
+        host::Answer::Ok) {
+      class_del_first = class_del_last = 0;
+      return;
+    }
+    store::Compacted compacted;
     const edit::ClassChange done =
-        edit::delete_classes(prog.file, prog.index, prog.defs, class_del_first, class_del_last);
+        edit::delete_classes(prog.file, prog.index, prog.defs, class_del_first, class_del_last, &compacted);
+    tell_compacted(prog.host, compacted);
     if (done == edit::ClassChange::Cancelled) {
       class_del_first = class_del_last = 0;
       return;
     }
-    if (done == edit::ClassChange::Refused) {
+    if (done != edit::ClassChange::Done) {
+      if (const std::optional<std::string> why = edit::refusal_text(done))
+        prog.host.message_box(*why, edit::class_caption(command), host::Buttons::Ok);
       prog.host.set_cursor(host::Cursor::Default);
       return;
     }
@@ -244,7 +280,10 @@ void TForm1::delclick() {
     prog.host.set_cursor(host::Cursor::Default);
     return;
   }
-  if (edit::delete_row_range(prog.file, prog.index, listing, delset_first, delset_last)) {
+  store::Compacted compacted;
+  const bool deleted = edit::delete_row_range(prog.file, prog.index, listing, delset_first, delset_last, &compacted);
+  tell_compacted(prog.host, compacted);
+  if (deleted) {
     show_count();
     selectall();
   }

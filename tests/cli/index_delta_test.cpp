@@ -26,6 +26,9 @@ testing_support::ToolRun mogura(const std::string& args) { return testing_suppor
 
 class DeltaTool : public testing_support::InWorkDir {
  protected:
+  // Hundreds of edits by the tool, each flushed to the disk: in memory.
+  DeltaTool() : InWorkDir(testing_support::Place::Memory) {}
+
   void SetUp() override {
     ASSERT_EQ(setenv("XDG_CACHE_HOME", dir.file("cache").c_str(), 1), 0);
     ASSERT_EQ(mkdir("walked", 0755), 0);

@@ -14,7 +14,6 @@ namespace {
 using csv_test::card;
 using csv_test::end_marker;
 using csv_test::header;
-using host::Answer;
 
 class Export : public csv_test::CsvTest {
  protected:
@@ -31,6 +30,7 @@ TEST_F(Export, NewDataFileGivesTenLinesAndReopens) {
   store::file_read_all(file, index);
   const store::ChainIndex before = index;
   host.chosen_files.push_back("QA.QAF");
+  EXPECT_FALSE(csv::export_question(file));  // no QA.CSV before: no question
 
   csv::export_command(file, index);
 
@@ -38,7 +38,7 @@ TEST_F(Export, NewDataFileGivesTenLinesAndReopens) {
   for (int k = 1; k <= 10; ++k) expected += start_line(k);
   EXPECT_EQ(read("QA.CSV"), expected);
   EXPECT_TRUE(testing_support::temporaries().empty());
-  EXPECT_TRUE(host.messages.empty());  // no QA.CSV before: no question
+  EXPECT_TRUE(host.messages.empty());
   ASSERT_EQ(host.dialogs.size(), 1u);
   EXPECT_EQ(host.dialogs[0], text::sj("エクスポート(QA.QAFを指定してください)"));
   EXPECT_EQ(host.filters[0], "DataFile |QA.QAF");
@@ -52,33 +52,30 @@ TEST_F(Export, NewDataFileGivesTenLinesAndReopens) {
 TEST_F(Export, AsksBeforeOverwritingQaCsv) {
   new_data_file();
   testing_support::write_file(path("QA.CSV"), "old\r\n");
-  host.answers.push_back(Answer::Ok);
+  EXPECT_EQ(csv::export_question(file), text::sj("すでにQA.CSVがあります.新しく新規に作成します."));
+  EXPECT_EQ(csv::export_caption(), text::sj("データエクスポート"));
   host.chosen_files.push_back("QA.QAF");
 
-  csv::export_command(file, index);
+  csv::export_command(file, index);  // answered OK
 
-  ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text, text::sj("すでにQA.CSVがあります.新しく新規に作成します."));
-  EXPECT_EQ(host.messages[0].caption, text::sj("データエクスポート"));
-  EXPECT_EQ(host.messages[0].buttons, host::Buttons::OkCancel);
+  EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(read("QA.CSV").substr(0, start_line(1).size()), start_line(1));
 }
 
 TEST_F(Export, CancelLeavesQaCsvAndReopensTheDataFile) {
   struct Case {
     const char* what;
-    Answer answer;
+    bool go_on;  // the question answered OK
     std::size_t dialogs;
   };
-  for (const Case& c : {Case{"the question", Answer::Cancel, 0}, Case{"the file dialog", Answer::Ok, 1}}) {
+  for (const Case& c : {Case{"the question", false, 0}, Case{"the file dialog", true, 1}}) {
     SCOPED_TRACE(c.what);
     new_data_file();
     testing_support::write_file(path("QA.CSV"), "old\r\n");
     host = host::ScriptedHost{};
     index.clear();
-    host.answers.push_back(c.answer);  // the dialog gets no file: cancelled
 
-    csv::export_command(file, index);
+    csv::export_command(file, index, c.go_on);  // the dialog gets no file: cancelled
 
     EXPECT_EQ(read("QA.CSV"), "old\r\n");
     EXPECT_EQ(host.dialogs.size(), c.dialogs);
@@ -137,9 +134,9 @@ TEST_F(Export, RecordOfAWrongKindStopsAndLeavesTheOldQaCsv) {
 
   csv::export_command(file, index);
 
-  ASSERT_EQ(host.messages.size(), 2u);  // the question, then the stop
-  EXPECT_EQ(host.messages[1].text, text::sj("もぐら手帖のﾃﾞｰﾀﾌｧｲﾙではありません。終了します"));
-  EXPECT_EQ(host.messages[1].caption, text::sj("警告"));
+  ASSERT_EQ(host.messages.size(), 1u);  // the stop
+  EXPECT_EQ(host.messages[0].text, text::sj("もぐら手帖のﾃﾞｰﾀﾌｧｲﾙではありません。終了します"));
+  EXPECT_EQ(host.messages[0].caption, text::sj("警告"));
   EXPECT_EQ(read("QA.CSV"), "old\r\n");
   EXPECT_TRUE(testing_support::temporaries().empty());
   EXPECT_FALSE(file.data_file_open);

@@ -17,7 +17,6 @@ using csv_test::card;
 using csv_test::end_marker;
 using csv_test::expect_record_bytes;
 using csv_test::header;
-using host::Answer;
 
 const std::string b10(10, ' '), b6(6, ' '), b128(128, ' '), b175(175, ' ');
 
@@ -43,15 +42,12 @@ TEST_F(Import, EmptyTextFileGivesHeaderAndEndMarker) {
   testing_support::write_file(path("empty.csv"), "");
   host.chosen_files.push_back("empty.csv");  // the question is answered OK
 
-  EXPECT_TRUE(csv::import_command(file, index));
+  EXPECT_EQ(csv::import_question(file), text::sj("すでにQA.QAFがあります.新しく新規に作成します."));
+  EXPECT_EQ(csv::import_caption(), text::sj("データインポート"));
+  EXPECT_EQ(csv::import_count_caption(), text::sj("ﾃﾞｰﾀｲﾝﾎﾟｰﾄ数"));
+  EXPECT_EQ(csv::import_command(file, index), 0);
 
-  ASSERT_EQ(host.messages.size(), 2u);
-  EXPECT_EQ(host.messages[0].text, text::sj("すでにQA.QAFがあります.新しく新規に作成します."));
-  EXPECT_EQ(host.messages[0].caption, text::sj("データインポート"));
-  EXPECT_EQ(host.messages[0].buttons, host::Buttons::OkCancel);
-  EXPECT_EQ(host.messages[1].text, "0");
-  EXPECT_EQ(host.messages[1].caption, text::sj("ﾃﾞｰﾀｲﾝﾎﾟｰﾄ数"));
-  EXPECT_EQ(host.messages[1].buttons, host::Buttons::Ok);
+  EXPECT_TRUE(host.messages.empty());  // the front end asks, and shows the count
   ASSERT_EQ(host.dialogs.size(), 1u);
   EXPECT_EQ(host.dialogs[0], text::sj("インポート(インポートするファイルを指定してください)"));
   EXPECT_EQ(host.filters[0], "CSV File |*.CSV;*.TXT");
@@ -64,7 +60,7 @@ TEST_F(Import, EmptyTextFileGivesHeaderAndEndMarker) {
   EXPECT_TRUE(file.data_file_open);
   EXPECT_EQ(file.data_file_name, "QA.QAF");
   EXPECT_EQ(host.busy_count, 1);
-  EXPECT_EQ(host.cursor, host::Cursor::Default);
+  EXPECT_EQ(host.cursor, host::Cursor::Busy);  // put back once the front end has shown the count
 }
 
 TEST_F(Import, LinesOfEveryKind) {
@@ -111,9 +107,8 @@ TEST_F(Import, RoundTripThroughBothCommands) {
   host.chosen_files.push_back("QA.QAF");
   csv::export_command(file, index);
   host.chosen_files.push_back("QA.CSV");
-  ASSERT_TRUE(csv::import_command(file, index));
+  EXPECT_EQ(csv::import_command(file, index), 3);
 
-  EXPECT_EQ(host.messages.back().text, "3");
   const std::string f = read("QA.QAF");
   ASSERT_EQ(f.size(), 5u * 340);
   expect_record_bytes(f, 0, blank_header());
@@ -143,19 +138,18 @@ TEST_F(Import, SubjectsThatDoNotComeBackAsTheyWere) {
 TEST_F(Import, CancelLeavesQaQafAndReopensIt) {
   struct Case {
     const char* what;
-    Answer answer;
+    bool go_on;  // the question answered OK
     std::size_t dialogs;
   };
-  for (const Case& c : {Case{"the question", Answer::Cancel, 0}, Case{"the file dialog", Answer::Ok, 1}}) {
+  for (const Case& c : {Case{"the question", false, 0}, Case{"the file dialog", true, 1}}) {
     SCOPED_TRACE(c.what);
     store::write_new_data_file(file, path("QA.QAF"));
     const std::string before = read("QA.QAF");
     testing_support::write_file(path("in.csv"), "2, 5,3,abc,b1,Text,Body\r\n");
     host = host::ScriptedHost{};
     index.clear();
-    host.answers.push_back(c.answer);
 
-    EXPECT_FALSE(csv::import_command(file, index));
+    EXPECT_FALSE(csv::import_command(file, index, c.go_on));
 
     EXPECT_EQ(read("QA.QAF"), before);
     EXPECT_EQ(host.dialogs.size(), c.dialogs);
@@ -187,7 +181,7 @@ TEST_F(Import, FailedWriteLeavesTheOldDataFile) {
   EXPECT_GE(faults.calls(os::FileOp::Write), 2);
   EXPECT_EQ(read("QA.QAF"), before);
   EXPECT_TRUE(testing_support::temporaries().empty());
-  ASSERT_EQ(host.messages.size(), 1u);  // the question; no count
+  EXPECT_TRUE(host.messages.empty());  // no count
   EXPECT_FALSE(faulty.data_file_open);
 }
 

@@ -52,9 +52,7 @@ TEST_F(ClassMaintenanceTest, InsertingAtClassOneMovesEveryClassDown) {
   lines[0] = sj("1.名前");
   write_class_file(lines);
   ASSERT_EQ(edit::insert_class(file, index, defs, 0, selected_row), ClassChange::Done);
-  ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text, sj("選択したクラスの位置に新しいクラスを追加します"));
-  EXPECT_EQ(host.messages[0].caption, sj("クラスの挿入"));
+  EXPECT_TRUE(host.messages.empty());  // the front end asks and tells
   EXPECT_EQ(selected_row, 1);
 
   const auto recs = disk_records();
@@ -96,9 +94,7 @@ TEST_F(ClassMaintenanceTest, InsertingAtALaterClassFollowsTheClassBefore) {
 
 TEST_F(ClassMaintenanceTest, AddingAClassToANewFileGivesClassEleven) {
   ASSERT_EQ(edit::add_class(file, index, defs), ClassChange::Done);
-  ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text, sj("クラスの最後に新しいクラスを追加します"));
-  EXPECT_EQ(host.messages[0].caption, sj("クラスの追加"));
+  EXPECT_TRUE(host.messages.empty());
 
   const auto recs = disk_records();
   ASSERT_EQ(disk_bytes().size(), 13u * 340);
@@ -172,9 +168,7 @@ TEST_F(ClassMaintenanceTest, DeletingClassesThreeToFourRenumbersTheClassesAfterT
   ASSERT_EQ(store::file_read_all(file, index), store::WalkResult::Loaded);
 
   ASSERT_EQ(edit::delete_classes(file, index, defs, 3, 4), ClassChange::Done);
-  ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text, sj("選択したクラスに対応するすべてのデータは削除されます"));
-  EXPECT_EQ(host.messages[0].caption, sj("クラスの削除"));
+  EXPECT_TRUE(host.messages.empty());
   ASSERT_EQ(disk_bytes().size(), 11u * 340);
   EXPECT_EQ(chain_codes(), (std::vector<int>{11, 21, 31, 41, 43, 51, 61, 71, 81}));
   const auto recs = disk_records();
@@ -187,16 +181,24 @@ TEST_F(ClassMaintenanceTest, DeletingClassesThreeToFourRenumbersTheClassesAfterT
   expect_sound();
 }
 
-TEST_F(ClassMaintenanceTest, CancelChangesNothing) {
-  const std::string before = disk_bytes();
-  const std::vector<std::string> lines = class_file_lines();
-  host.answers = {host::Answer::Cancel, host::Answer::Cancel, host::Answer::Cancel};
-  EXPECT_EQ(edit::insert_class(file, index, defs, 0, selected_row), ClassChange::Cancelled);
-  EXPECT_EQ(edit::add_class(file, index, defs), ClassChange::Cancelled);
-  EXPECT_EQ(edit::delete_classes(file, index, defs, 1, 2), ClassChange::Cancelled);
-  EXPECT_EQ(host.messages.size(), 3u);
-  EXPECT_EQ(disk_bytes(), before);
-  EXPECT_EQ(class_file_lines(), lines);
+TEST(ClassCommandTexts, EachCommandAsksItsQuestionAndTellsItsRefusals) {
+  const struct {
+    edit::ClassCommand command;
+    const char* question;
+    const char* caption;
+  } cases[] = {
+      {edit::ClassCommand::Insert, "選択したクラスの位置に新しいクラスを追加します", "クラスの挿入"},
+      {edit::ClassCommand::Add, "クラスの最後に新しいクラスを追加します", "クラスの追加"},
+      {edit::ClassCommand::Delete, "選択したクラスに対応するすべてのデータは削除されます", "クラスの削除"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(edit::class_question(c.command), sj(c.question)) << c.caption;
+    EXPECT_EQ(edit::class_caption(c.command), sj(c.caption));
+  }
+  EXPECT_EQ(edit::refusal_text(ClassChange::Full), sj("クラスが一杯かクラスが見つかりません"));
+  EXPECT_EQ(edit::refusal_text(ClassChange::Empty), sj("そのクラスにはデータがありません"));
+  for (const ClassChange quiet : {ClassChange::Done, ClassChange::Cancelled, ClassChange::Refused})
+    EXPECT_FALSE(edit::refusal_text(quiet));
 }
 
 TEST_F(ClassMaintenanceTest, AFullClassListOrNoFirstClassIsRefused) {
@@ -207,13 +209,9 @@ TEST_F(ClassMaintenanceTest, AFullClassListOrNoFirstClassIsRefused) {
   no_first.class_first[1] = 0;
   for (store::ChainIndex* idx : {&full, &no_first}) {
     host.messages.clear();
-    EXPECT_EQ(edit::insert_class(file, *idx, defs, 0, selected_row), ClassChange::Refused);
-    EXPECT_EQ(edit::add_class(file, *idx, defs), ClassChange::Refused);
-    ASSERT_EQ(host.messages.size(), 4u);
-    EXPECT_EQ(host.messages[1].text, sj("クラスが一杯かクラスが見つかりません"));
-    EXPECT_EQ(host.messages[1].caption, sj("クラスの挿入"));
-    EXPECT_EQ(host.messages[3].text, sj("クラスが一杯かクラスが見つかりません"));
-    EXPECT_EQ(host.messages[3].caption, sj("クラスの追加"));
+    EXPECT_EQ(edit::insert_class(file, *idx, defs, 0, selected_row), ClassChange::Full);
+    EXPECT_EQ(edit::add_class(file, *idx, defs), ClassChange::Full);
+    EXPECT_TRUE(host.messages.empty());
   }
   EXPECT_EQ(disk_bytes(), before);
   EXPECT_EQ(selected_row, 0);
@@ -224,9 +222,7 @@ TEST_F(ClassMaintenanceTest, InsertingBeforeACardOfClass100IsRefused) {
   change_record(10, [](QuizRecord& r) { r.code = 1001; });
   ASSERT_EQ(store::file_read_all(file, index), store::WalkResult::Loaded);
   const std::string before = disk_bytes();
-  EXPECT_EQ(edit::insert_class(file, index, defs, 2, selected_row), ClassChange::Refused);
-  ASSERT_EQ(host.messages.size(), 2u);
-  EXPECT_EQ(host.messages[1].text, sj("クラスが一杯かクラスが見つかりません"));
+  EXPECT_EQ(edit::insert_class(file, index, defs, 2, selected_row), ClassChange::Full);
   EXPECT_EQ(disk_bytes(), before);
 }
 
@@ -237,15 +233,9 @@ TEST_F(ClassMaintenanceTest, AClassWithoutCardsCannotBeDeletedOrInsertedAt) {
   const std::string before = disk_bytes();
   const std::vector<std::string> lines = class_file_lines();
 
-  EXPECT_EQ(edit::delete_classes(file, index, defs, 3, 5), ClassChange::Refused);
-  ASSERT_EQ(host.messages.size(), 2u);
-  EXPECT_EQ(host.messages[1].text, sj("そのクラスにはデータがありません"));
-  EXPECT_EQ(host.messages[1].caption, sj("クラスの削除"));
-
-  host.messages.clear();
-  EXPECT_EQ(edit::insert_class(file, index, defs, 2, selected_row), ClassChange::Refused);
-  ASSERT_EQ(host.messages.size(), 2u);
-  EXPECT_EQ(host.messages[1].text, sj("クラスが一杯かクラスが見つかりません"));
+  EXPECT_EQ(edit::delete_classes(file, index, defs, 3, 5), ClassChange::Empty);
+  EXPECT_EQ(edit::insert_class(file, index, defs, 2, selected_row), ClassChange::Full);
+  EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(disk_bytes(), before);
   EXPECT_EQ(class_file_lines(), lines);
 }
@@ -257,8 +247,8 @@ TEST_F(ClassMaintenanceTest, ALoopInTheChainIsFoundBeforeAnythingIsWritten) {
   EXPECT_EQ(edit::insert_class(file, index, defs, 0, selected_row), ClassChange::Refused);
   EXPECT_EQ(edit::add_class(file, index, defs), ClassChange::Refused);
   EXPECT_EQ(edit::delete_classes(file, index, defs, 3, 4), ClassChange::Refused);
-  ASSERT_EQ(host.messages.size(), 6u);
-  for (std::size_t i = 1; i < 6; i += 2) {
+  ASSERT_EQ(host.messages.size(), 3u);
+  for (std::size_t i = 0; i < 3; ++i) {
     EXPECT_EQ(host.messages[i].text, sj("ﾃﾞｰﾀ保管が異常です。終了します"));
     EXPECT_EQ(host.messages[i].caption.size(), 4u);
   }

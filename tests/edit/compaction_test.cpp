@@ -51,7 +51,7 @@ class CompactionTest : public EditFixture {
 
 TEST_F(CompactionTest, MarkedCardsAreLeftOutAndTheRestRenumbered) {
   change_record(11, [](QuizRecord& r) { r.kind = store::kDeleted; });
-  ASSERT_EQ(store::del_record(file), store::CompactResult::Done);
+  ASSERT_EQ(store::del_record(file).result, store::CompactResult::Done);
 
   const auto recs = disk_records();
   ASSERT_EQ(disk_bytes().size(), 12u * 340);
@@ -91,7 +91,7 @@ TEST_F(CompactionTest, AChainWithoutItsEndMarkerGetsItBackAndRecordsPastItAreLef
   for (const Case& c : cases) {
     SetUp();
     c.damage();
-    ASSERT_EQ(store::del_record(file), store::CompactResult::Done) << c.what;
+    ASSERT_EQ(store::del_record(file).result, store::CompactResult::Done) << c.what;
     const auto recs = disk_records();
     EXPECT_EQ(recs.size(), c.records) << c.what;
     expect_compact(recs);
@@ -100,7 +100,7 @@ TEST_F(CompactionTest, AChainWithoutItsEndMarkerGetsItBackAndRecordsPastItAreLef
 }
 
 TEST_F(CompactionTest, WithoutMarksTheFileIsPutInChainOrder) {
-  ASSERT_EQ(store::del_record(file), store::CompactResult::Done);
+  ASSERT_EQ(store::del_record(file).result, store::CompactResult::Done);
   const auto recs = disk_records();
   ASSERT_EQ(recs.size(), 13u);
   expect_compact(recs);
@@ -115,7 +115,7 @@ TEST_F(CompactionTest, AFileOfTheFolderIsNeverTakenForTheCopy) {
   // QA.123 was the copy's fixed name once; now it is a file like any other.
   testing_support::write_file(dir.file("QA.123"), std::string(20 * 340, 'x'));
   change_record(11, [](QuizRecord& r) { r.kind = store::kDeleted; });
-  ASSERT_EQ(store::del_record(file), store::CompactResult::Done);
+  ASSERT_EQ(store::del_record(file).result, store::CompactResult::Done);
   EXPECT_EQ(disk_bytes().size(), 12u * 340);
   expect_compact(disk_records());
   EXPECT_EQ(testing_support::read_file(dir.file("QA.123")), std::string(20 * 340, 'x'));
@@ -145,12 +145,15 @@ TEST_F(CompactionTest, ADamagedChainLeavesTheDataFileAsItWas) {
     const std::string damaged = disk_bytes();
     host.messages.clear();
 
-    EXPECT_EQ(store::del_record(file), store::CompactResult::Damaged);
+    const store::Compacted compacted = store::del_record(file);
+    EXPECT_EQ(compacted.result, store::CompactResult::Damaged);
     EXPECT_EQ(disk_bytes(), damaged);
     EXPECT_TRUE(testing_support::temporaries().empty());
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, sj("ﾃﾞｰﾀ保管が異常です。終了します"));
-    EXPECT_EQ(host.messages[0].caption, c.caption);
+    EXPECT_TRUE(host.messages.empty());  // the front end tells it
+    const std::vector<store::Message> told = store::compaction_messages(compacted);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].text, sj("ﾃﾞｰﾀ保管が異常です。終了します"));
+    EXPECT_EQ(told[0].caption, c.caption);
     EXPECT_TRUE(file.data_file_open);
     EXPECT_EQ(file.data_file_name, "QA.QAF");
   }
@@ -183,7 +186,7 @@ TEST_F(CompactionTest, TheCopyIsWrittenInOneGo) {
   store::DataFile counted(counting, host);
   counted.quiz_open();
   const int writes = counting.calls(os::FileOp::Write);
-  ASSERT_EQ(store::del_record(counted), store::CompactResult::Done);
+  ASSERT_EQ(store::del_record(counted).result, store::CompactResult::Done);
   EXPECT_EQ(counting.calls(os::FileOp::Write) - writes, 1);
   EXPECT_EQ(counting.calls(os::FileOp::Remove), 0);  // renamed over, never erased first
 }

@@ -92,7 +92,7 @@ TEST_F(SecondInstance, TheHolderReopensCompactsAndExports) {
   first.read_record(2);
   first.record_buffer.kind = store::kDeleted;
   first.write_record(2);
-  ASSERT_EQ(store::del_record(first), store::CompactResult::Done);
+  ASSERT_EQ(store::del_record(first).result, store::CompactResult::Done);
   EXPECT_TRUE(first.data_file_open);
   EXPECT_EQ(read_file("QA.QAF").size(), before.size() - store::kRecordSize);
   EXPECT_TRUE(first.exist("QA.QAF"));

@@ -593,8 +593,11 @@ class MappedWalks : public testing_support::InWorkDir {
     testing_support::write_file("QA.QAF", file_bytes(rs, torn));
     side.file.data_file_name = "QA.QAF";
     side.file.quiz_open();
-    const store::CompactResult compacted = store::del_record(side.file);
-    note("compact", std::to_string(static_cast<int>(compacted)) + testing_support::read_file("QA.QAF"));
+    const store::Compacted compacted = store::del_record(side.file);
+    // What it came to is told as the front ends tell it.
+    for (const store::Message& m : store::compaction_messages(compacted))
+      side.host.message_box(m.text, m.caption, host::Buttons::Ok);
+    note("compact", std::to_string(static_cast<int>(compacted.result)) + testing_support::read_file("QA.QAF"));
     side.file.f_close();
     return t;
   }

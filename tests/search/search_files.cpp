@@ -15,13 +15,18 @@ void put(text::ShortString<N>& field, const std::string& utf8) {
 }  // namespace
 
 void SearchFiles::write_cards(const std::vector<Card>& cards) {
-  file.open_file(dir.file("QA.QAF"), os::OpenMode::Create);
-  store::QuizRecord& r = file.record_buffer;
-  r = store::QuizRecord{};
+  // The whole file in one write: record by record, each write in place would wait for
+  // the disk, and a listing test of thousands of cards would time the disk's flushes.
+  std::string bytes;
+  auto add = [&bytes](const store::QuizRecord& r) {
+    const store::QuizRecord::Bytes b = r.encoded();
+    bytes.append(reinterpret_cast<const char*>(b.data()), b.size());
+  };
+  store::QuizRecord r;
   r.blank_texts();
   r.kind = store::kHeader;
   r.next = r.spare_link = 1;
-  file.write_record(0);
+  add(r);
   std::int32_t n = 1;
   for (const Card& c : cards) {
     r = store::QuizRecord{};
@@ -32,14 +37,15 @@ void SearchFiles::write_cards(const std::vector<Card>& cards) {
     put(r.body, c.body);
     put(r.note, c.note);
     put(r.title_key, c.title_key);
-    file.write_record(n++);
+    add(r);
+    ++n;
   }
   r = store::QuizRecord{};
   r.blank_texts();
   r.kind = store::kEndMarker;
   r.next = r.spare_link = n + 1;
-  file.write_record(n);
-  file.f_close();
+  add(r);
+  testing_support::write_file(dir.file("QA.QAF"), bytes);
   file.quiz_open();
   store::file_read_all(file, index);
   host.messages.clear();  // tests look only at what the search shows

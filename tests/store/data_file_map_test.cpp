@@ -32,6 +32,9 @@ using store::QuizRecord;
 // Run on the file's pages (true) and on the layer's copy of the file (false).
 class MapTest : public StoreTest, public ::testing::WithParamInterface<bool> {
  protected:
+  // Files of thousands of records written in place, each write flushed: in memory.
+  MapTest() : StoreTest(testing_support::Place::Memory) {}
+
   // A file of `cards` cards of class 1 in file order; opened through a layer that maps
   // and counts.
   void open_cards(int cards) {
@@ -83,6 +86,10 @@ struct SessionCase {
 
 class ReadsFollowWrites : public StoreTest, public ::testing::WithParamInterface<SessionCase> {
  protected:
+  // Thousands of writes in place, each flushed to the disk: in memory they cost what the
+  // session itself costs.
+  ReadsFollowWrites() : StoreTest(testing_support::Place::Memory) {}
+
   void SetUp() override {
     constexpr int kCards = 700;
     std::vector<std::int32_t> place(kCards);
@@ -342,7 +349,7 @@ TEST_P(MapTest, CompactionCopiesEachRecordAsIfBuiltAfresh) {
   rs.push_back(end_marker(41));
   testing_support::write_file("QA.QAF", file_bytes(rs));
   data.quiz_open();
-  ASSERT_EQ(store::del_record(data), store::CompactResult::Done);
+  ASSERT_EQ(store::del_record(data).result, store::CompactResult::Done);
 
   std::string expected;
   std::int32_t t = 0;

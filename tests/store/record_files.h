@@ -82,6 +82,8 @@ inline std::string file_bytes(const std::vector<store::QuizRecord>& records) {
 // real file layer.
 class StoreTest : public testing_support::InWorkDir {
  protected:
+  explicit StoreTest(testing_support::Place place = testing_support::Place::Disk) : InWorkDir(place) {}
+
   // Writes QA.QAF from `records` and opens it as the data file.
   void open_records(const std::vector<store::QuizRecord>& records) {
     testing_support::write_file("QA.QAF", file_bytes(records));

@@ -14,6 +14,8 @@ namespace testing_support {
 
 class FormsTest : public ::testing::Test {
  protected:
+  explicit FormsTest(Place place = Place::Disk) : dir(place) {}
+
   WorkDir dir;
   host::ScriptedHost host;
   std::unique_ptr<app::Program> program;

@@ -10,10 +10,19 @@
 
 namespace testing_support {
 
-WorkDir::WorkDir() {
+namespace {
+
+std::filesystem::path base_of(Place place) {
+  if (place == Place::Memory && access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+  return std::filesystem::temp_directory_path();
+}
+
+}  // namespace
+
+WorkDir::WorkDir(Place place) {
   char cwd[4096];
   if (getcwd(cwd, sizeof cwd)) old_cwd_ = cwd;
-  std::string tmpl = (std::filesystem::temp_directory_path() / "mogura-test-XXXXXX").string();
+  std::string tmpl = (base_of(place) / "mogura-test-XXXXXX").string();
   if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
   path_ = tmpl;
   data_home_ = path_ + ".data";

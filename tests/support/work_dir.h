@@ -10,9 +10,14 @@
 
 namespace testing_support {
 
+// Where the folder lies: the system's temporary folder, or memory (/dev/shm where there
+// is one) for tests whose every in-place write waits for the disk, so that they time
+// their own work rather than the disk's flushes; their files behave the same.
+enum class Place { Disk, Memory };
+
 class WorkDir {
  public:
-  WorkDir();
+  explicit WorkDir(Place place = Place::Disk);
   ~WorkDir();
   WorkDir(const WorkDir&) = delete;
   WorkDir& operator=(const WorkDir&) = delete;
@@ -41,6 +46,7 @@ std::vector<std::string> temporaries(const std::string& folder = ".");
 // A test fixture whose every test runs in its own working folder.
 class InWorkDir : public ::testing::Test {
  protected:
+  explicit InWorkDir(Place place = Place::Disk) : dir(place) {}
   WorkDir dir;
 };
 

@@ -38,6 +38,9 @@ int env_number(const char* name, int fallback) {
 
 class EditSession : public FormsTest {
  protected:
+  // Hundreds of edits, each written in place and flushed: in memory.
+  EditSession() : FormsTest(testing_support::Place::Memory) {}
+
   std::mt19937 rng;
   Cards model;  // the cards the file should hold
   int made = 0;

@@ -480,6 +480,39 @@ TEST_F(MainWindow, AnImportForgetsTheRowsOfTheReplacedFile) {
   EXPECT_EQ(host.modal_forms.size(), dialogs);
 }
 
+TEST_F(MainWindow, ImportAndExportAskBeforeReplacingAndImportTellsItsCount) {
+  start_on_new_file();
+  write_file(dir.file("in.csv"), "2, 1,1,,,one,\r\n2, 1,1,,,two,\r\n");
+  messages();
+  const std::string qaf = read_file(dir.file("QA.QAF"));
+  // Cancel on the question: no dialog, QA.QAF as it was.
+  host.answers.push_back(host::Answer::Cancel);
+  main().event([&] { main().I1Click(); });
+  EXPECT_EQ(messages(), std::vector<std::string>{sj("すでにQA.QAFがあります.新しく新規に作成します.")});
+  EXPECT_TRUE(host.dialogs.empty());
+  EXPECT_EQ(read_file(dir.file("QA.QAF")), qaf);
+  // OK: the dialog, then the count, and the cursor back.
+  host.chosen_files.push_back(dir.file("in.csv"));
+  main().event([&] { main().I1Click(); });
+  EXPECT_EQ(messages(), (std::vector<std::string>{sj("すでにQA.QAFがあります.新しく新規に作成します."), "2"}));
+  EXPECT_EQ(host.dialogs.size(), 1u);
+  EXPECT_EQ(host.cursor, host::Cursor::Default);
+  EXPECT_EQ(main().Label3.caption, "     2");
+
+  write_file(dir.file("QA.CSV"), "old\r\n");
+  host.answers.push_back(host::Answer::Cancel);
+  main().event([&] { main().E1Click(); });
+  EXPECT_EQ(messages(), std::vector<std::string>{sj("すでにQA.CSVがあります.新しく新規に作成します.")});
+  EXPECT_EQ(host.dialogs.size(), 1u);
+  EXPECT_EQ(read_file(dir.file("QA.CSV")), "old\r\n");
+  host.chosen_files.push_back(dir.file("QA.QAF"));
+  main().event([&] { main().E1Click(); });
+  EXPECT_EQ(messages(), std::vector<std::string>{sj("すでにQA.CSVがあります.新しく新規に作成します.")});
+  const std::string blank10(10, ' '), blank6(6, ' ');
+  EXPECT_EQ(read_file(dir.file("QA.CSV")), "2, 1,1," + blank10 + "," + blank6 + ",one," + blank6 + "\r\n2, 1,1," + blank10 +
+                                               "," + blank6 + ",two," + blank6 + "\r\n");
+}
+
 TEST_F(MainWindow, APresetWithoutADataFileOnlyResetsTheSearch) {
   start();
   main().Edit1.text = "kept";
