@@ -507,7 +507,8 @@ TEST_F(MainWindow, ImportAndExportAskBeforeReplacingAndImportTellsItsCount) {
   EXPECT_EQ(read_file(dir.file("QA.CSV")), "old\r\n");
   host.chosen_files.push_back(dir.file("QA.QAF"));
   main().event([&] { main().E1Click(); });
-  EXPECT_EQ(messages(), std::vector<std::string>{sj("すでにQA.CSVがあります.新しく新規に作成します.")});
+  EXPECT_EQ(messages(), (std::vector<std::string>{sj("すでにQA.CSVがあります.新しく新規に作成します."),
+                                                  sj("2件のｶｰﾄﾞを書き出しました: ") + dir.file("QA.CSV")}));
   const std::string blank10(10, ' '), blank6(6, ' ');
   EXPECT_EQ(read_file(dir.file("QA.CSV")), "2, 1,1," + blank10 + "," + blank6 + ",one," + blank6 + "\r\n2, 1,1," + blank10 +
                                                "," + blank6 + ",two," + blank6 + "\r\n");
