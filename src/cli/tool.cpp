@@ -102,10 +102,7 @@ int Tool::run(std::string name, std::vector<std::string> args) {
   folder_ = os::FolderHold(program_.fs.current_dir(), cmd->reads_only ? os::Hold::Shared : os::Hold::Exclusive);
   if (cmd->reads_only) program_.file.use = store::DataFile::Use::Read;
   start_up(o.use_index);
-  if (!cmd->reads_only) {
-    change_.emplace(program_.file, name);
-    program_.remove_cache_leftovers();
-  }
+  if (!cmd->reads_only) change_.emplace(program_.file, name);
   // A batch is one change: its edits' own commits wait for the batch's end.
   in_batch_ = cmd->handler == &Tool::cmd_batch;
   const int code = (this->*cmd->handler)(o);

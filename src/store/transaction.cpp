@@ -315,6 +315,7 @@ Change::Change(DataFile& file, std::string_view reason) : file_(file) {
   recover(file.fs(), data_path);
   // What a killed rewrite left beside the files goes now, while nobody else writes here.
   os::remove_leftover_temporaries(file.fs(), os::folder_of(data_path));
+  for (const auto& [folder, name_end] : file.leftover_places) os::remove_leftover_temporaries(file.fs(), folder, name_end);
   journal_ = std::make_unique<Journal>(file.fs(), data_path, file.keep_hook, std::string(reason));
   file.set_journal(journal_.get());
 }
