@@ -202,7 +202,14 @@ Journal::~Journal() {
 std::int32_t Journal::old_records() const { return static_cast<std::int32_t>(head_.size / kRecordSize); }
 
 std::string Journal::name_in_folder(const std::string& full_name) const {
-  if (os::folder_of(full_name) != folder_) return {};
+  const std::string folder = os::folder_of(full_name);
+  if (folder != folder_) {
+    // The data file opened by another name of its folder (a link to it, as the file
+    // dialog gives it) beside definition files named from the working folder: one folder
+    // still, and the definition files go into this change as well.
+    os::FileId a, b;
+    if (fs_.identity(folder, a) != 0 || fs_.identity(folder_, b) != 0 || !(a == b)) return {};
+  }
   return full_name.substr(full_name.find_last_of('/') + 1);
 }
 
