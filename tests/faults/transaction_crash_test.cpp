@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -277,8 +278,21 @@ class TransactionCrash : public testing_support::InWorkDir, public testing::With
   }
 };
 
+// A copy of the folder `dir` as a user makes one (cp -a: other numbers for every file, the
+// same times), beside it.
+std::string copy_of(const std::string& dir) {
+  const std::string copy = dir + ".copy";
+  fsys::remove_all(copy);
+  fsys::remove_all(copy + ".home");
+  const std::string cmd = "cp -a '" + dir + "' '" + copy + "'";
+  EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+  return copy;
+}
+
 // Kills just before each file-changing call; where the command makes many, a seeded
-// sample of them, the first and the last always among them.
+// sample of them, the first and the last always among them. The folder as the kill left
+// it is judged, and so is a copy of it made before any program opened it again (its
+// journal names other files than the copy's).
 TEST_P(TransactionCrash, AKillBeforeAnyFileChangeLeavesTheOldStateOrTheNew) {
   const Scenario& sc = GetParam();
   const std::string dir = fsys::absolute("run").string();
@@ -300,7 +314,9 @@ TEST_P(TransactionCrash, AKillBeforeAnyFileChangeLeavesTheOldStateOrTheNew) {
     prepare(sc, dir);
     const int status = run_scenario(sc, dir, Env{std::to_string(k), "", ""});
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << sc.name << " call " << k << " was not reached";
-    const std::string wrong = judge(dir, o);
+    const std::string copy = copy_of(dir);
+    std::string wrong = judge(dir, o);
+    if (const std::string in_copy = judge(copy, o); !in_copy.empty()) wrong += " in a copy:" + in_copy;
     if (!wrong.empty() && ++failures <= 5) ADD_FAILURE() << sc.name << " killed before call " << k << " of " << o.calls << " (seed " << seed << "):" << wrong;
   }
   std::cerr << "[kill points] " << sc.name << ": " << points.size() << " of " << o.calls << " calls, " << failures
