@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "faults/fault_support.h"
+#include "support/index_waits.h"
 #include "support/sanitized.h"
 #include "support/work_dir.h"
 
@@ -71,7 +72,9 @@ void put_folder(const std::string& dir, const Folder& f) {
 }
 
 struct Env {
-  std::string kill_at, count_to, trace_to;
+  std::string kill_at{}, count_to{}, trace_to{};
+  bool with_index = false;  // the tool with its search index, as users run it
+  std::string out_to{};     // its standard output, else nowhere
 };
 
 // Who makes a change: the tool, or the desktop program's forms.
@@ -86,7 +89,8 @@ int run_in(const std::string& dir, const std::vector<std::string>& args, const E
   if (pid == 0) {
     if (chdir((cwd.empty() ? dir : cwd).c_str()) != 0) _exit(126);
     const int null = open("/dev/null", O_WRONLY);
-    dup2(null, 1);
+    const int out = env.out_to.empty() ? null : open(env.out_to.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
     dup2(null, 2);
     // Backups and the index of each run stay beside it.
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
@@ -99,7 +103,7 @@ int run_in(const std::string& dir, const std::vector<std::string>& args, const E
     // in the same order every run. (The forms' program has no maker beside it.)
     const bool tool = maker == Maker::Mogura;
     std::vector<char*> argv{const_cast<char*>(tool ? "mogura" : "mogura_forms_driver")};
-    if (tool) argv.push_back(const_cast<char*>("--no-index"));
+    if (tool && !env.with_index) argv.push_back(const_cast<char*>("--no-index"));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     execv(tool ? MOGURA_EXE : MOGURA_FORMS_DRIVER, argv.data());
@@ -524,6 +528,52 @@ TEST_P(TransactionCrash, APowerCutBetweenSyncsLeavesTheOldStateOrTheNewAfterReco
   }
   std::cerr << "[power cuts] " << sc.name << ": " << states << " states from " << calls.size() << " calls, "
             << failures << " wrong\n";
+}
+
+// A search index made before an in-place change describes the state a roll back brings
+// back, in content but not in the file's times; one the killed change had told of its
+// edit describes a state that is gone. After the next opener, the searches through the
+// index answer as the walk does, wherever the change was killed.
+using TransactionIndex = testing_support::InWorkDir;
+
+TEST_F(TransactionIndex, SearchesAfterARolledBackEditAnswerAsTheWalk) {
+#ifdef MOGURA_SANITIZED
+  GTEST_SKIP() << "a library loaded before the sanitizer's runtime is refused by it";
+#endif
+  const std::vector<std::string> edit{"modify", "3", "--class", "2", "--subject", "changed"};
+  // A folder of its own for each run: an index maker behind a command may still write in
+  // the cache when the next run starts.
+  const auto fresh = [&](const std::string& name) {
+    const std::string dir = fsys::absolute(name).string();
+    put_folder(dir, base_folder());
+    // The index made of the state before (of a file older than the clock's tick, which
+    // alone is believed).
+    testing_support::let_the_file_settle(dir + "/QA.QAF");
+    EXPECT_TRUE(exited_0(run_in(dir, {"list", "--k1", "subject"}, Env{.with_index = true})));
+    EXPECT_TRUE(testing_support::index_made(dir + ".home/cache"));
+    return dir;
+  };
+  const std::string first = fresh("counted");
+  const std::string count = first + ".count";
+  ASSERT_TRUE(exited_0(run_in(first, edit, Env{.count_to = count})));
+  const long calls = std::stol(read_file(count));
+  int failures = 0, killed = 0;
+  for (long k = 1; k <= calls; ++k) {
+    const std::string dir = fresh("run" + std::to_string(k));
+    if (!WIFSIGNALED(run_in(dir, edit, Env{.kill_at = std::to_string(k), .with_index = true}))) continue;
+    ++killed;
+    run_in(dir, {"count"});
+    for (const char* word : {"c2n3", "changed", "subject"}) {
+      const std::string walked = dir + ".walked", indexed = dir + ".indexed";
+      run_in(dir, {"list", "--class", "2", "--k1", word}, Env{.out_to = walked});
+      run_in(dir, {"list", "--class", "2", "--k1", word}, Env{.with_index = true, .out_to = indexed});
+      if (read_file(walked) != read_file(indexed) && ++failures <= 5)
+        ADD_FAILURE() << "killed before call " << k << ": --k1 " << word << " through the index lists\n"
+                      << read_file(indexed) << "the walk\n" << read_file(walked);
+    }
+  }
+  EXPECT_GT(killed, 0);
+  std::cerr << "[index after a roll back] " << killed << " kills of " << calls << " calls, " << failures << " wrong\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, TransactionCrash, testing::ValuesIn(scenarios()),
