@@ -187,7 +187,17 @@ Recovered recover(os::FileLayer& fs, const std::string& data_path) {
   if (fs.identity(path, id) != 0 || is_live(path)) return Recovered::Nothing;
   // The writer of a journal holds the folder exclusively from before its first byte to
   // after its removal: once the hold is had here, the writer is gone.
-  os::FolderHold hold(os::folder_of(data_path));
+  os::FolderHold hold;
+  try {
+    hold = os::FolderHold(os::folder_of(data_path));
+  } catch (const os::IoError& e) {
+    // A reader that met a dead writer's journal beside another reader that met it too:
+    // one of them has the folder alone and plays it back, and then reads on, holding the
+    // folder shared, for as long as its reading takes. The other finds the journal gone
+    // and has nothing left to do; only one still there is a refusal.
+    if (e.code() != os::kAccessDenied || fs.identity(path, id) == 0) throw;
+    return Recovered::Nothing;
+  }
   if (is_live(path)) return Recovered::Nothing;
   return play_back(fs, path, data_path);
 }
