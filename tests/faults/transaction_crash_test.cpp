@@ -148,8 +148,7 @@ struct Scenario {
   bool after_compact = false;  // a backup is made first (by a compaction), for restore
   Maker maker = Maker::Mogura;
   // The window started in another folder, which Opens the data file through a link to its
-  // folder (the last argument, as the file dialog gives it): a kill sweep only, as the
-  // trace names the files by the link.
+  // folder (the last argument, as the file dialog gives it).
   bool from_elsewhere = false;
   // An Add or Insert of the window, whose entry dialog is judged as one change only where
   // nothing is written before its OK.
@@ -461,7 +460,6 @@ std::string after_power_cut(const Node& n, std::mt19937& rng) {
 // The power cuts between the command's calls, each judged after the next opener.
 TEST_P(TransactionCrash, APowerCutBetweenSyncsLeavesTheOldStateOrTheNewAfterRecovery) {
   const Scenario& sc = GetParam();
-  if (sc.from_elsewhere) GTEST_SKIP() << "the trace names the files by the link";
   const std::string dir = fsys::absolute("run").string();
   const Outcomes o = outcomes_of(sc, dir);
   if (o.skip) GTEST_SKIP() << "the entry dialog writes its blank card before OK";
@@ -477,7 +475,8 @@ TEST_P(TransactionCrash, APowerCutBetweenSyncsLeavesTheOldStateOrTheNewAfterReco
   ASSERT_TRUE(exited_0(run_scenario(sc, dir, Env{"", "", trace_path})));
   const std::vector<Call> calls = read_trace(read_file(trace_path));
   ASSERT_FALSE(calls.empty());
-  const std::string prefix = dir + "/";
+  // As the trace names the files: by the folder without links.
+  const std::string prefix = fsys::canonical(dir).string() + "/";
   // The files the command made that are there at its end are kept under their numbers
   // too (a copy of the data file renamed over it, where its first name was shared).
   std::map<std::size_t, std::string> made_kept;
