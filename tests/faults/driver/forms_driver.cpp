@@ -66,6 +66,7 @@ struct Driver {
 
 using Edit = std::function<bool(Driver&)>;
 
+// A table, one short entry an edit, longer than a function would be for that alone.
 const std::map<std::string, Edit>& edits() {
   static const std::map<std::string, Edit> all = {
       {"add",
