@@ -15,6 +15,13 @@
 
 namespace app {
 
+Program::Program(os::FileLayer& fs, host::Host& screen)
+    : fs(fs), screen(screen, folder), host(this->screen), file(fs, host) {
+  // What a killed index maker left in the cache goes with every change, of the window's
+  // and of the command line's alike.
+  if (const std::optional<std::string> cache = cardindex::default_cache_dir()) file.leftover_places.emplace_back(*cache, ".idx");
+}
+
 void Program::keep_backups(backup::Keeper::Warn warn) {
   keeper = std::make_unique<backup::Keeper>(
       fs, backup::backups_root(), [] { return backup::Clock::now(); }, std::move(warn),
@@ -98,10 +105,6 @@ void Program::load_class_list() {
 
 void Program::recover_folder() { store::recover(fs, file.data_path()); }
 
-void Program::remove_cache_leftovers() {
-  if (const std::optional<std::string> cache = cardindex::default_cache_dir())
-    os::remove_leftover_temporaries(fs, *cache, ".idx");
-}
 
 void Program::load_field_lists() {
   defs::fld_file_open(file, defs);

@@ -26,7 +26,7 @@ inline constexpr const char* kDataFileName = "QA.QAF";
 
 class Program {
  public:
-  Program(os::FileLayer& fs, host::Host& screen) : fs(fs), screen(screen, folder), host(this->screen), file(fs, host) {}
+  Program(os::FileLayer& fs, host::Host& screen);
 
   os::FileLayer& fs;
   // What the program has seen of its folder's files, once a front end follows the folder.
@@ -79,8 +79,6 @@ class Program {
   // Puts right what a change of another program (or of this one, killed) left unfinished
   // in the data file's folder (store/transaction.h), before anything there is read.
   void recover_folder();
-  // The search index's temporaries that a killed maker left in the cache folder go.
-  void remove_cache_leftovers();
   void load_field_lists();
   void load_presets();
 

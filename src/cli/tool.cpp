@@ -130,10 +130,7 @@ void Tool::enter_folder(const Command& cmd, bool use_index) {
   folder_ = os::FolderHold(program_.fs.current_dir(), cmd.reads_only ? os::Hold::Shared : os::Hold::Exclusive);
   if (cmd.reads_only) program_.file.use = store::DataFile::Use::Read;
   start_up(use_index);
-  if (!cmd.reads_only) {
-    change_.emplace(program_.file, cmd.name);
-    program_.remove_cache_leftovers();
-  }
+  if (!cmd.reads_only) change_.emplace(program_.file, cmd.name);
 }
 
 void Tool::commit_change() {

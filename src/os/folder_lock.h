@@ -13,7 +13,11 @@
 //   journal's first byte to after the journal's removal, so a journal found by a program
 //   that has the exclusive hold is one whose writer is gone: it is played back then.
 //   A reader that finds a journal takes the exclusive hold for the playback (before its
-//   shared one), waiting for a writer still at work.
+//   shared one), waiting for a writer still at work. One that meets a dead writer's
+//   journal only once it holds the folder shared cannot have it alone beside another
+//   reader that met it too: the system's change from shared to exclusive lets go of the
+//   shared lock first, so one of them gets the folder, plays the journal back and reads
+//   on; the other, refused, finds the journal gone and reads on as well.
 // - The desktop program holds nothing between its changes: it keeps the data file open
 //   and takes the exclusive hold for each edit only (one change each). Before each event
 //   it looks for a journal, and where there is one waits for its writer's end (or rolls a

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "host/host.h"
@@ -34,6 +35,9 @@ class DataFile {
   std::string data_file_name = "QA.QAF";  // what quiz_open opens
   int io_result = 0;                      // the last code err_msg took
   os::KeepHook* keep_hook = nullptr;          // told before whole-file replacements, if set
+  // Folders besides the data file's whose temporaries ending in the given name each change
+  // clears as it starts (the search index's cache), as the folder's own are.
+  std::vector<std::pair<std::string, std::string>> leftover_places;
   // How this program uses the data file it opens. Write: for reading and writing. Read:
   // for reading alone, so that a command that only reads works on a read-only folder
   // (probe then asks only that the file can be read). Beside: Read without taking the

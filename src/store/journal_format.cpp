@@ -80,6 +80,11 @@ bool read_payload(std::string_view payload, bool first, JournalContents& into) {
         into.head.id.ino = r.num(8);
         into.head.size = static_cast<std::int64_t>(r.num(8));
         break;
+      case 'F':
+        if (!first || !head_seen || into.head.folder) return false;
+        into.head.folder = os::FileId{r.num(8), r.num(8)};
+        into.head.mtime_ns = static_cast<std::int64_t>(r.num(8));
+        break;
       case 'R': {
         if (first && !head_seen) return false;
         const auto offset = static_cast<std::int64_t>(r.num(8));
@@ -124,6 +129,12 @@ std::string journal_segment(const JournalHead* head, const std::vector<std::pair
     put(payload, head->id.dev, 8);
     put(payload, head->id.ino, 8);
     put(payload, static_cast<std::uint64_t>(head->size), 8);
+    if (head->folder) {
+      payload.push_back('F');
+      put(payload, head->folder->dev, 8);
+      put(payload, head->folder->ino, 8);
+      put(payload, static_cast<std::uint64_t>(head->mtime_ns), 8);
+    }
   }
   for (const auto& [offset, b] : records) {
     payload.push_back('R');

@@ -8,6 +8,9 @@
 // bytes), then the payload, a row of entries:
 //   'H' the data file as the change found it: present (1 byte), device and inode (8 each),
 //       size (8); the first entry of the first segment, and only there;
+//   'F' the folder the journal was made in: device and inode (8 each), and the data
+//       file's modification time then (8, nanoseconds); in the first segment only, after
+//       'H' (a journal without it is taken as made in the folder it is found in);
 //   'R' a record's bytes before the change: offset (8), length (4), the bytes;
 //   'U' a definition file before the change: its name in the folder (2 + bytes), there or
 //       not (1), length (4), contents;
@@ -30,6 +33,10 @@ struct JournalHead {
   bool present = false;  // the data file was there
   os::FileId id;
   std::int64_t size = 0;
+  // Where the journal was made, and the data file's time then: a copy of the folder (cp -a,
+  // rsync) has other numbers for every file, and keeps the times.
+  std::optional<os::FileId> folder;
+  std::int64_t mtime_ns = 0;
 };
 
 struct JournalFile {

@@ -69,6 +69,25 @@ void put_back(os::FileLayer& fs, const std::string& folder, const JournalFile& f
   }
 }
 
+// Whether the data file `id` is the one the journal was made for (the roll back's case),
+// not a replacement renamed over it past the commit point. In the folder the journal was
+// made in, its numbers say so. In a copy of that folder (cp -a, rsync) every file has
+// other numbers, and the journal says what the change was: one written in place never
+// renames the data file, and one that replaces it has not renamed yet while the file
+// still has the size and the time it had (the copy keeps them; the replacement is a file
+// made since).
+bool still_the_file(os::FileLayer& fs, const JournalContents& c, const std::string& folder,
+                    const std::string& data_path, const os::FileId& id) {
+  if (id == c.head.id) return true;
+  os::FileId here;
+  check(fs.identity(folder, here));
+  if (!c.head.folder || *c.head.folder == here) return false;
+  if (c.redo.empty()) return true;
+  os::FileStatus now;
+  check(fs.status(data_path, now));
+  return now.size == c.head.size && now.mtime_ns == c.head.mtime_ns;
+}
+
 // Plays the journal at `path` back onto the folder of `data_path`, as the file header
 // says; the journal goes last. The caller holds the folder exclusively.
 Recovered play_back(os::FileLayer& fs, const std::string& path, const std::string& data_path, bool data_written = true) {
@@ -84,7 +103,7 @@ Recovered play_back(os::FileLayer& fs, const std::string& path, const std::strin
     const int found = fs.identity(data_path, id);
     if (found != 0 && found != os::kFileNotFound) throw os::IoError(found);
     const bool present = found == 0;
-    const bool same = present == c->head.present && (!present || id == c->head.id);
+    const bool same = present == c->head.present && (!present || still_the_file(fs, *c, folder, data_path, id));
     if (same) {
       // A change given up before its first write to the data file leaves it alone: what
       // stopped it may be another program's hand on the file.
@@ -168,7 +187,17 @@ Recovered recover(os::FileLayer& fs, const std::string& data_path) {
   if (fs.identity(path, id) != 0 || is_live(path)) return Recovered::Nothing;
   // The writer of a journal holds the folder exclusively from before its first byte to
   // after its removal: once the hold is had here, the writer is gone.
-  os::FolderHold hold(os::folder_of(data_path));
+  os::FolderHold hold;
+  try {
+    hold = os::FolderHold(os::folder_of(data_path));
+  } catch (const os::IoError& e) {
+    // A reader that met a dead writer's journal beside another reader that met it too:
+    // one of them has the folder alone and plays it back, and then reads on, holding the
+    // folder shared, for as long as its reading takes. The other finds the journal gone
+    // and has nothing left to do; only one still there is a refusal.
+    if (e.code() != os::kAccessDenied || fs.identity(path, id) == 0) throw;
+    return Recovered::Nothing;
+  }
   if (is_live(path)) return Recovered::Nothing;
   return play_back(fs, path, data_path);
 }
@@ -190,6 +219,14 @@ Journal::Journal(os::FileLayer& fs, std::string data_path, os::KeepHook* hook, s
     fs_.close(h);
     check(rc);
   }
+  note_times();
+}
+
+void Journal::note_times() {
+  os::FileId folder;
+  if (fs_.identity(folder_, folder) == 0) head_.folder = folder;
+  os::FileStatus st;
+  if (head_.present && fs_.status(data_path_, st) == 0) head_.mtime_ns = st.mtime_ns;
 }
 
 Journal::~Journal() {
@@ -202,7 +239,14 @@ Journal::~Journal() {
 std::int32_t Journal::old_records() const { return static_cast<std::int32_t>(head_.size / kRecordSize); }
 
 std::string Journal::name_in_folder(const std::string& full_name) const {
-  if (os::folder_of(full_name) != folder_) return {};
+  const std::string folder = os::folder_of(full_name);
+  if (folder != folder_) {
+    // The data file opened by another name of its folder (a link to it, as the file
+    // dialog gives it) beside definition files named from the working folder: one folder
+    // still, and the definition files go into this change as well.
+    os::FileId a, b;
+    if (fs_.identity(folder, a) != 0 || fs_.identity(folder_, b) != 0 || !(a == b)) return {};
+  }
   return full_name.substr(full_name.find_last_of('/') + 1);
 }
 
@@ -243,6 +287,7 @@ void Journal::before_first_write(DataFile& file) {
   // The head names the file the writes go to.
   const int found = fs_.identity(data_path_, head_.id);
   if (found != 0 && found != os::kFileNotFound) throw os::IoError(found);
+  note_times();
 }
 
 void Journal::cover_records(std::vector<std::pair<std::int32_t, std::string>> images) {
@@ -315,6 +360,7 @@ Change::Change(DataFile& file, std::string_view reason) : file_(file) {
   recover(file.fs(), data_path);
   // What a killed rewrite left beside the files goes now, while nobody else writes here.
   os::remove_leftover_temporaries(file.fs(), os::folder_of(data_path));
+  for (const auto& [folder, name_end] : file.leftover_places) os::remove_leftover_temporaries(file.fs(), folder, name_end);
   journal_ = std::make_unique<Journal>(file.fs(), data_path, file.keep_hook, std::string(reason));
   file.set_journal(journal_.get());
 }

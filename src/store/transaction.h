@@ -21,7 +21,9 @@
 // journal was made for, the records and the size are put back and so are the definition
 // files: rolled back. Where it is another file (the replacement was renamed in: past the
 // commit point) the definition files are written as they were to become: rolled
-// forward. Then the journal goes.
+// forward. Then the journal goes. A journal found in a copy of its folder (whose files
+// all have other numbers) is judged by what the change was and by the data file's size
+// and time, which a copy keeps.
 #pragma once
 
 #include <cstdint>
@@ -98,6 +100,8 @@ class Journal {
   void write_segment(const std::vector<std::pair<std::int64_t, std::string>>& records, std::vector<JournalFile> undo,
                      std::vector<JournalFile> redo);
   std::string name_in_folder(const std::string& full_name) const;
+  // The folder's numbers and the data file's time into the head.
+  void note_times();
 
   os::FileLayer& fs_;
   std::string data_path_;

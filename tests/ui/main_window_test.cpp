@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
+
 #include "defs/presets.h"
 #include "store/chain_index.h"
 #include "store/data_file.h"
@@ -601,6 +603,38 @@ TEST_F(MainWindow, ExportSaysWhereItWroteAndHowManyCards) {
   host.answers.push_back(host::Answer::Cancel);
   main().event([&] { main().E1Click(); });
   EXPECT_EQ(messages(), std::vector<std::string>{sj("すでにQA.CSVがあります.新しく新規に作成します.")});
+}
+
+}  // namespace
+
+namespace {
+
+// The window's edits clear what a killed index maker left in the cache, as mogura's
+// writes do: a temporary that nobody holds goes, a file of another name stays.
+TEST_F(MainWindow, AnEditRemovesTheIndexMakersLeftoverTemporaries) {
+  const std::string cache = dir.file("cache");
+  const char* was = std::getenv("XDG_CACHE_HOME");
+  struct Reset {
+    bool had;
+    std::string saved;
+    ~Reset() { had ? setenv("XDG_CACHE_HOME", saved.c_str(), 1) : unsetenv("XDG_CACHE_HOME"); }
+  } reset{was != nullptr, was ? was : ""};
+  ASSERT_EQ(setenv("XDG_CACHE_HOME", cache.c_str(), 1), 0);
+  start_on_new_file();
+  ASSERT_EQ(mkdir(cache.c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((cache + "/mogura").c_str(), 0755), 0);
+  const std::string left = cache + "/mogura/1-2.idx.a1B2c3.tmp", other = cache + "/mogura/1-2.idx";
+  write_file(left, "half an index");
+  write_file(other, "an index");
+  click_class(0);
+  main().K3Click();
+  host.on_modal["TForm2"].push_back([&](host::ModalForm&) {
+    forms->Form2.memo1.set_text("changed");
+    main().event([&] { forms->Form2.BitBtn1Click(); });
+  });
+  click_grid(1);
+  EXPECT_FALSE(file_exists(left));
+  EXPECT_TRUE(file_exists(other));
 }
 
 }  // namespace

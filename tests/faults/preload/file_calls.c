@@ -141,13 +141,28 @@ int fallocate64(int fd, int mode, off_t offset, off_t len) {
 
 int fallocate(int fd, int mode, off_t offset, off_t len) { return fallocate64(fd, mode, offset, len); }
 
+/* The name as the trace gives every name: its folder without links (as the names of open
+ * files read back from /proc are), then the last part as the caller gave it. */
 static char* full(const char* path, char* out, size_t cap) {
+  char joined[4096], folder[4096];
   if (path[0] == '/') {
-    snprintf(out, cap, "%s", path);
+    snprintf(joined, sizeof joined, "%s", path);
   } else {
     char cwd[4096];
     if (!getcwd(cwd, sizeof cwd)) cwd[0] = '\0';
-    snprintf(out, cap, "%s/%s", cwd, path);
+    snprintf(joined, sizeof joined, "%s/%s", cwd, path);
+  }
+  char* slash = strrchr(joined, '/');
+  *slash = '\0';
+  const char* f = realpath(joined[0] ? joined : "/", folder) ? (strcmp(folder, "/") == 0 ? "" : folder) : NULL;
+  const size_t lf = f ? strlen(f) : 0, ln = strlen(slash + 1);
+  if (f && lf + 1 + ln < cap) {
+    memcpy(out, f, lf);
+    out[lf] = '/';
+    memcpy(out + lf + 1, slash + 1, ln + 1);
+  } else {
+    *slash = '/';
+    snprintf(out, cap, "%s", joined);
   }
   return out;
 }
