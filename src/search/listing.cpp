@@ -81,7 +81,7 @@ std::array<std::string, 6> row_cells(const store::QuizRecord& rec, int row, cons
   cells[0] = text::right_aligned(row, 4);
   const int c = rec.record_class();
   if (c >= 1) cells[1] = defs.class_name(c);  // empty above 100
-  cells[2] = defs.attr_name(rec.attribute());
+  cells[2] = defs.attr_name(rec.card_code().listed_attribute());
   const std::string_view key = rec.title_key.view();
   if (const std::string* title = defs.title_for_key(key)) {
     cells[3] = std::string(text::cut_bytes(*title + std::string(key.substr(1)), 26));
