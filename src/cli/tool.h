@@ -69,7 +69,10 @@ class Tool {
 
   // The folder put right, held for the command, and started up; a writing command's change
   // begun.
-  void enter_folder(const Command& cmd, bool use_index);
+  void enter_folder(const Command& cmd, const Options& o);
+  // Refused, before anything is written, when the data file the command works on is not
+  // there (QA.QAF, or the FILE export reads).
+  void require_data_file(const Command& cmd, const Options& o);
   // Start-up as the desktop program's: the definition files, then the data file.
   void start_up(bool use_index);
 
