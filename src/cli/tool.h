@@ -97,6 +97,8 @@ class Tool {
   // The writing commands (write_commands.cpp).
   // True when QA.QAF is there to be replaced; one there but not usable throws its code.
   bool data_file_there();
+  // The window's question before a file is replaced, told with the option that answers it.
+  int refuse_overwrite(const std::string& question);
   int cmd_new(Options& o);
   int cmd_export(Options& o);
   int cmd_import(Options& o);

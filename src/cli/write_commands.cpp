@@ -21,12 +21,15 @@ bool Tool::data_file_there() {
   return code == 0;
 }
 
+int Tool::refuse_overwrite(const std::string& question) {
+  // The window's question, which the command line answers with --yes.
+  say(question + text::sj("（置き換えるには --yes を付けます）"));
+  return kReported;
+}
+
 int Tool::cmd_new(Options& o) {
   if (program_.file.data_file_open) program_.file.f_close();
-  if (data_file_there() && !o.yes) {
-    say(text::sj("すでにQA.QAFがあります.新しく新規に作成します."));
-    return kReported;
-  }
+  if (data_file_there() && !o.yes) return refuse_overwrite(text::sj("すでにQA.QAFがあります.新しく新規に作成します."));
   // QA.CTL goes with the new data file: both or neither, also through a kill.
   defs::will_write_definition_file(program_.file, defs::kClassFile, defs::default_class_lines());
   store::write_new_data_file(program_.file, os::full_path(program_.fs, app::kDataFileName));
@@ -36,10 +39,7 @@ int Tool::cmd_new(Options& o) {
 
 int Tool::cmd_export(Options& o) {
   const std::string csv_path = os::full_path(program_.fs, "QA.CSV");
-  if (program_.file.exist("QA.CSV") && !o.yes) {
-    say(text::sj("すでにQA.CSVがあります.新しく新規に作成します."));
-    return kReported;
-  }
+  if (program_.file.exist("QA.CSV") && !o.yes) return refuse_overwrite(text::sj("すでにQA.CSVがあります.新しく新規に作成します."));
   const std::string source =
       o.positional.empty() ? os::full_path(program_.fs, app::kDataFileName) : o.positional[0];
   if (program_.file.data_file_open) program_.file.f_close();
@@ -48,10 +48,7 @@ int Tool::cmd_export(Options& o) {
 
 int Tool::cmd_import(Options& o) {
   if (program_.file.data_file_open) program_.file.f_close();
-  if (data_file_there() && !o.yes) {
-    say(text::sj("すでにQA.QAFがあります.新しく新規に作成します."));
-    return kReported;
-  }
+  if (data_file_there() && !o.yes) return refuse_overwrite(text::sj("すでにQA.QAFがあります.新しく新規に作成します."));
   const std::string target = os::full_path(program_.fs, app::kDataFileName);
   if (!o.utf8) {
     const int n = csv::import_file(program_.fs, o.positional[0], target, program_.file.keep_hook);

@@ -68,7 +68,7 @@ TEST_F(MoguraCli, NewKeepsAnExistingFileUnlessTold) {
   ASSERT_EQ(mogura("new").code, 0);
   const CliRun again = mogura("new");
   EXPECT_EQ(again.code, 1);
-  EXPECT_EQ(again.err, "すでにQA.QAFがあります.新しく新規に作成します.\n");
+  EXPECT_EQ(again.err, "すでにQA.QAFがあります.新しく新規に作成します.（置き換えるには --yes を付けます）\n");
   EXPECT_EQ(mogura("new --yes").code, 0);
 }
 
@@ -286,7 +286,7 @@ TEST_F(MoguraCli, ImportAndExportAndTheEscapesOfACell) {
   EXPECT_EQ(read_file("QA.CSV"), "2, 1,1,note,a1,tab\there\\back,body\r\n");
   const CliRun again = mogura("export");
   EXPECT_EQ(again.code, 1);
-  EXPECT_EQ(again.err, "すでにQA.CSVがあります.新しく新規に作成します.\n");
+  EXPECT_EQ(again.err, "すでにQA.CSVがあります.新しく新規に作成します.（置き換えるには --yes を付けます）\n");
   EXPECT_EQ(mogura("export QA.QAF --yes").code, 0);
   EXPECT_EQ(mogura("compact").code, 0);
   EXPECT_EQ(mogura("count").out, "1\n");
