@@ -78,6 +78,8 @@ bool take_switch(const std::string& a, unsigned takes, Options& o) {
     o.json = true;
   } else if ((takes & kEvery) && a == "--all") {
     o.every_folder = true;
+  } else if ((takes & kAllRows) && a == "--all") {
+    o.all_rows = true;
   } else if ((takes & kUtf8) && a == "--utf8") {
     o.utf8 = true;
   } else if (filter && a == "--and") {

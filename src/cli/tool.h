@@ -91,7 +91,11 @@ class Tool {
   int cmd_list(Options& o);
   int cmd_show(Options& o);
   int cmd_preset(Options& o);
+  // The rows of the listing: the grid's first 5000 (capped_ says whether it holds more),
+  // or, with --all, every row.
   std::vector<search::ListedRow> listing(Options& o, int current_class);
+  // The hint for a row past the grid's of a capped listing, else nothing.
+  std::string past_the_cap(int row) const;
   int print_rows(const std::vector<search::ListedRow>& rows, bool json);
 
   // The writing commands (write_commands.cpp).
@@ -118,7 +122,7 @@ class Tool {
   int fill_new_card(Options& o, edit::EntryMode mode, const edit::ListingState& st,
                     app::IndexedAdd* by_index = nullptr);
   // Refused unless rows first..last all show a card of the listing.
-  static void require_rows(const edit::ListingState& st, int first, int last);
+  void require_rows(const edit::ListingState& st, int first, int last) const;
   // fill_card on the card in the record buffer, and the buffer written to `record`.
   void write_card(const CardFields& card, std::int32_t record, bool keep_texts);
 
@@ -165,6 +169,7 @@ class Tool {
   } batch_;
   std::optional<store::Change> change_;  // after program_, so that it ends first
   bool in_batch_ = false;  // the edits of a batch commit as one change, at its end
+  bool capped_ = false;    // the last listing left rows past the grid's 5000 out
 };
 
 }  // namespace cli
