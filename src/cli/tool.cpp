@@ -111,6 +111,7 @@ int Tool::run(std::string name, std::vector<std::string> args) {
   }
   if (!cmd.handler) throw UsageError{"class の後に add、insert、delete のどれかを書きます"};
   if (cmd.handler == &Tool::cmd_batch) read_batch(o);
+  if (cmd.handler == &Tool::cmd_import) check_import_encoding(o);
   enter_folder(cmd, o);
   // A batch is one change: its edits' own commits wait for the batch's end.
   in_batch_ = cmd.handler == &Tool::cmd_batch;

@@ -106,6 +106,9 @@ class Tool {
   int cmd_new(Options& o);
   int cmd_export(Options& o);
   int cmd_import(Options& o);
+  // Refused, before the folder is read, when the file to import looks like UTF-8 without
+  // --utf8, or like Shift-JIS with it.
+  static void check_import_encoding(const Options& o);
   int cmd_compact(Options& o);
 
   // The card edits (card_commands.cpp).

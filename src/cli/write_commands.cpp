@@ -1,4 +1,6 @@
 // The commands that write the folder: a new data file, CSV out and in, compaction.
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "cli/tool.h"
@@ -10,6 +12,7 @@
 #include "store/new_data_file.h"
 #include "os/path_rule.h"
 #include "text/cp932.h"
+#include "text/encoding_guess.h"
 #include "text/sjis.h"
 
 namespace cli {
@@ -44,6 +47,30 @@ int Tool::cmd_export(Options& o) {
       o.positional.empty() ? os::full_path(program_.fs, app::kDataFileName) : o.positional[0];
   if (program_.file.data_file_open) program_.file.f_close();
   return csv::export_file(program_.file, source, csv_path, o.utf8) ? kDone : kReported;
+}
+
+void Tool::check_import_encoding(const Options& o) {
+  // The start of the file, whole lines of it, decides: a line end is never inside a
+  // character of either encoding.
+  constexpr std::size_t kGuessBytes = std::size_t{16} << 20;
+  const std::string& name = o.positional[0];
+  // The import tells what keeps a file from being read, and refuses one that is not a
+  // regular file without opening it (a pipe would block).
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec)) return;
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return;
+  std::string head(kGuessBytes, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  if (head.size() == kGuessBytes && head.rfind('\n') != std::string::npos) head.resize(head.rfind('\n') + 1);
+  const text::TextEncoding guess = text::guess_encoding(head);
+  if (!o.utf8 && guess == text::TextEncoding::Utf8) {
+    throw Refusal{name + " はUTF-8のテキストのようです。UTF-8のファイルは --utf8 を付けて取り込みます"};
+  }
+  if (o.utf8 && guess == text::TextEncoding::ShiftJis) {
+    throw Refusal{name + " はShift-JISのテキストのようです。Shift-JISのファイルは --utf8 を付けずに取り込みます"};
+  }
 }
 
 int Tool::cmd_import(Options& o) {

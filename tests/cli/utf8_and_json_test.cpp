@@ -63,6 +63,25 @@ TEST_F(ForTools, AnUnstorableCharacterRefusesTheWholeUtf8File) {
   EXPECT_EQ(read_file("QA.QAF"), before);
 }
 
+TEST_F(ForTools, AnImportInTheOtherEncodingIsRefusedWithTheHint) {
+  write_file("utf8.csv", "2, 1,1,メモ,,東京,本文\r\n");
+  write_file("sj.csv", *text::from_utf8("2, 1,1,メモ,,東京,本文\r\n"));
+  write_file("ascii.csv", "2, 1,1,a,,b,c\r\n");
+  const testing_support::ToolRun utf8 = mogura("import utf8.csv");
+  EXPECT_EQ(utf8.code, 1);
+  EXPECT_EQ(utf8.err, "mogura: utf8.csv はUTF-8のテキストのようです。UTF-8のファイルは --utf8 を付けて取り込みます\n");
+  const testing_support::ToolRun sj = mogura("import sj.csv --utf8");
+  EXPECT_EQ(sj.code, 1);
+  EXPECT_EQ(sj.err, "mogura: sj.csv はShift-JISのテキストのようです。Shift-JISのファイルは --utf8 を付けずに取り込みます\n");
+  // Nothing was written: no data file, no definition file.
+  EXPECT_FALSE(file_exists("QA.QAF"));
+  EXPECT_FALSE(file_exists("QA.CTL"));
+  EXPECT_EQ(mogura("import ascii.csv").out, "1\n");
+  EXPECT_EQ(mogura("import ascii.csv --utf8 --yes").out, "1\n");
+  EXPECT_EQ(mogura("import utf8.csv --utf8 --yes").out, "1\n");
+  EXPECT_EQ(mogura("import sj.csv --yes").out, "1\n");
+}
+
 // Every file the Shift-JIS round trip (export, then import) takes comes back from the UTF-8
 // round trip as the same data file, bytes that are no character and codes that share a
 // character with another included.
@@ -161,7 +180,7 @@ TEST_F(ForTools, Utf8ImportTakesEveryLineEnd) {
         << c.what;
   }
   // A refusal names the line where it stands, counted at every line end.
-  write_file("in.csv", "2, 1,1,a,,b,c\n2, 1,1,a,,b,c\r\n2, 1,1,a,,b,c\r2, 1,1,a,,\xC0\xAF,c\n");
+  write_file("in.csv", "2, 1,1,a,,b,c\n2, 1,1,a,,b,c\r\n2, 1,1,a,,b,c\r2, 1,1,a,,\xC0\xAF\xFF,c\n");
   const testing_support::ToolRun r = mogura("import --utf8 in.csv --yes");
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "mogura: in.csv の 4 行目: バイト C0 AF は UTF-8 ではありません。何もインポートしていません\n");
