@@ -20,8 +20,9 @@ namespace cli {
 
 namespace {
 
-// The names of the six cells of a listed row, in grid order.
-constexpr const char* kCellNames[] = {"seqno", "class", "attribute", "title", "note", "subject"};
+// The keys of the six cells of a listed row, in grid order; class and attribute are
+// numbers beside their names.
+constexpr const char* kCellNames[] = {"seqno", "class_name", "attribute_name", "title", "note", "subject"};
 
 }  // namespace
 
@@ -93,7 +94,11 @@ int Tool::print_rows(const std::vector<search::ListedRow>& rows, bool json) {
     const search::ListedRow& row = rows[i];
     if (json) {
       nlohmann::ordered_json line = {{"row", i + 1}, {"record", row.record}};
-      for (std::size_t c = 0; c < row.cells.size(); ++c) put_text(line, kCellNames[c], row.cells[c]);
+      for (std::size_t c = 0; c < row.cells.size(); ++c) {
+        if (c == 1) line["class"] = row.code.record_class();
+        if (c == 2) line["attribute"] = row.code.listed_attribute();
+        put_text(line, kCellNames[c], row.cells[c]);
+      }
       print_line(line);
       continue;
     }

@@ -115,7 +115,7 @@ void file_read_quiz_into(std::vector<ListedRow>& rows, store::DataFile& file, co
   const store::RecordLink header = store::RecordLink::of(store::RecordView(file.record_buffer.encoded().data()));
   const auto add_row = [&](std::int32_t n) {
     const int row = static_cast<int>(rows.size()) + 1;
-    rows.push_back(ListedRow{row_cells(file.record_buffer, row, defs), n});
+    rows.push_back(ListedRow{row_cells(file.record_buffer, row, defs), n, file.record_buffer.card_code()});
     return row >= max_rows;
   };
   const auto limit = static_cast<std::size_t>(max_rows);

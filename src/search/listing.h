@@ -21,6 +21,7 @@ constexpr int kMaxRows = 5000;
 struct ListedRow {
   std::array<std::string, 6> cells;
   std::int32_t record;
+  store::CardCode code;  // the card's, for what the cells show by name
 };
 
 // file_read_quiz's walk: header, then `next` links, with the class shortcut taken at

@@ -79,7 +79,7 @@ TEST_F(StoredAttributes, AreListedCountedAndCheckedAsAttributeOne) {
   const testing_support::ToolRun all = mogura("list --class 1 --json");
   EXPECT_EQ(all.code, 0) << all.err;
   for (const char* subject : {"s10", "s14", "s19"}) {
-    EXPECT_NE(all.out.find(std::string("\"attribute\":\"A\",\"title\":\"\",\"note\":\"          \",\"subject\":\"") + subject +
+    EXPECT_NE(all.out.find(std::string("\"attribute\":1,\"attribute_name\":\"A\",\"title\":\"\",\"note\":\"\",\"subject\":\"") + subject +
                            "\"}"),
               std::string::npos)
         << subject << '\n'

@@ -25,8 +25,8 @@ TEST_F(ForTools, JsonLinesKeepBytesThatAreNoCharacterAsRaw) {
   write_file("in.csv", "2, 1,2,n\x82,a1,\x93\x8C\x8B\x9E,b\r\n");
   ASSERT_EQ(mogura("import in.csv").code, 0);
   EXPECT_EQ(mogura("list --class 1 --json").out,
-            "{\"row\":1,\"record\":1,\"seqno\":\"   1\",\"class\":\"1.\",\"attribute\":\"        \",\"title\":\"1\","
-            "\"note\":\"n\uFFFD\",\"raw\":{\"note\":\"6e82\"},\"subject\":\"東京\"}\n");
+            "{\"row\":1,\"record\":1,\"seqno\":\"   1\",\"class\":1,\"class_name\":\"1.\",\"attribute\":2,"
+            "\"attribute_name\":\"\",\"title\":\"1\",\"note\":\"n\uFFFD\",\"raw\":{\"note\":\"6e82\"},\"subject\":\"東京\"}\n");
   EXPECT_EQ(mogura("count --json").out, "{\"count\":1}\n");
   EXPECT_TRUE(mogura("classes --json").out.starts_with("{\"class\":1,\"name\":\"1.\"}\n{\"class\":2,\"name\":\"2.\"}\n"));
   const testing_support::ToolRun shown = mogura("show 1 --class 1 --json");
@@ -35,6 +35,20 @@ TEST_F(ForTools, JsonLinesKeepBytesThatAreNoCharacterAsRaw) {
   EXPECT_NE(shown.out.find("\"raw\":{\"caption\":"), std::string::npos) << shown.out;
   EXPECT_TRUE(mogura("check --json").out.starts_with(
       "{\"records\":3,\"chain\":3,\"order_errors\":0,\"unknown\":0,\"texts\":[\"データファイルは存在しています。"));
+}
+
+TEST_F(ForTools, JsonTextsLeaveOutTheBlanksThatPadTheirFields) {
+  // A new file's start cards: blank note, title and body, the start text padded with blanks.
+  ASSERT_EQ(mogura("new").code, 0);
+  EXPECT_EQ(mogura("list --class 1 --json").out,
+            "{\"row\":1,\"record\":1,\"seqno\":\"   1\",\"class\":1,\"class_name\":\"1.\",\"attribute\":1,"
+            "\"attribute_name\":\"\",\"title\":\"\",\"note\":\"\",\"subject\":\"ｽﾀｰﾄ\"}\n");
+  EXPECT_EQ(mogura("show 1 --class 1 --json").out, "{\"row\":1,\"record\":1,\"caption\":\"(1.)\",\"text\":\"\"}\n");
+  // The bytes under raw are the field's, blanks and all.
+  write_file("in.csv", "2, 1,1,n,,a\x82  ,b\r\n");
+  ASSERT_EQ(mogura("import in.csv --yes").code, 0);
+  const std::string row = mogura("list --class 1 --json").out;
+  EXPECT_NE(row.find("\"subject\":\"a\uFFFD\",\"raw\":{\"subject\":\"61822020\"}"), std::string::npos) << row;
 }
 
 TEST_F(ForTools, Utf8ImportCountsLimitsInShiftJisAndTakesAByteOrderMark) {

@@ -413,7 +413,7 @@ class PlainWalks {
       code = rec.code;
       if (rec.kind == store::kDeleted) continue;
       if (filter.passes(rec)) {
-        rows.push_back({search::row_cells(rec, static_cast<int>(rows.size()) + 1, defs), n});
+        rows.push_back({search::row_cells(rec, static_cast<int>(rows.size()) + 1, defs), n, rec.card_code()});
         if (rows.size() == search::kMaxRows) return rows;
       }
       if (rec.kind == store::kEndMarker || n + 1 >= total()) return rows;
