@@ -77,14 +77,14 @@ TEST_F(ListingCap, AListingSaysWhenItLeftRowsOutAndAllListsThem) {
 
 TEST_F(ListingCap, RowsPastTheGridAreReachedWithAllOnly) {
   const std::string before = read_file("QA.QAF");
-  const std::string hint = " (rows listed: 5000); 5000行より後の行は --all を付けて指定します\n";
+  const std::string hint = " (一覧の行数: 5000)。5000行より後の行は --all を付けて指定します\n";
   const testing_support::ToolRun shown = mogura("show 5100 --class 1");
   EXPECT_EQ(shown.code, 1);
-  EXPECT_EQ(shown.err, "no listed row 5100; 5000行より後の行は --all を付けて指定します\n");
+  EXPECT_EQ(shown.err, "5100 行目は一覧にありません。5000行より後の行は --all を付けて指定します\n");
   for (const char* args : {"modify 5100 --class 1 --subject x", "delete 5100 --class 1", "insert 5100 --class 1"}) {
     const testing_support::ToolRun r = mogura(args);
     EXPECT_EQ(r.code, 1) << args;
-    EXPECT_EQ(r.err, "mogura: no listed row 5100" + hint) << args;
+    EXPECT_EQ(r.err, "mogura: 5100 行目は一覧にありません" + hint) << args;
   }
   EXPECT_EQ(read_file("QA.QAF"), before);
 

@@ -132,7 +132,7 @@ TEST_F(StoredAttributes, EditsRefuseAttributesOutsideOneToThree) {
       {"add --class 1 --attr 10", "mogura: 属性は1から3までです: --attr 10\n"},
       {"insert 2 --class 1 --attr 9", "mogura: 属性は1から3までです: --attr 9\n"},
       {"modify 1 --class 1 --set-attr 5", "mogura: 属性は1から3までです: --set-attr 5\n"},
-      {"batch edits.jsonl", "mogura: edits.jsonl line 2: 属性は1から3までです: --attr 7; nothing written\n"},
+      {"batch edits.jsonl", "mogura: edits.jsonl の 2 行目: 属性は1から3までです: --attr 7。何も書き込んでいません\n"},
   };
   for (const Case& c : cases) {
     const testing_support::ToolRun r = mogura(c.args);
