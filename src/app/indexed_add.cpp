@@ -22,7 +22,7 @@ std::optional<IndexedAdd> IndexedAdd::append(Program& p, edit::ListingState& st)
   st.card_above = after;
   st.add_in_middle = at_end ? 0 : 1;
   st.selected_row = st.row_count + 1;
-  if (at_end && st.row_count < edit::kMaxRows) st.row_records[static_cast<std::size_t>(st.row_count + 1)] = st.new_card;
+  if (at_end && st.room_after_last()) st.row_records[static_cast<std::size_t>(st.row_count + 1)] = st.new_card;
   return add;
 }
 

@@ -37,6 +37,7 @@ constexpr Key kOptionKeys[] = {
     {"k1", "--k1", kFilter},                {"k2", "--k2", kFilter},
     {"attrs", "--attrs", kFilter},          {"and", "--and", kFilter},
     {"range", "--range", kFilter},          {"aimai", "--aimai", kFilter},
+    {"all", "--all", kAllRows},
 };
 // The keys of the arguments, in their order on the command line.
 constexpr const char* kArgumentKeys[] = {"row", "k", "to", "name"};

@@ -18,14 +18,16 @@ bool Tool::list_for_edit(Options& o, edit::ListingState& st) {
   st.current_class = o.cls.value_or(0);
   const std::vector<search::ListedRow> rows = listing(o, st.current_class);
   st.row_count = static_cast<int>(rows.size());
+  if (rows.size() > static_cast<std::size_t>(edit::kMaxRows)) st.row_records.resize(rows.size() + 1, 0);
   for (std::size_t i = 0; i < rows.size(); ++i) st.row_records[i + 1] = rows[i].record;
   return !rows.empty();
 }
 
-void Tool::require_rows(const edit::ListingState& st, int first, int last) {
+void Tool::require_rows(const edit::ListingState& st, int first, int last) const {
   for (int r : {first, last}) {
     if (!st.listed(r)) {
-      throw Refusal{std::to_string(r) + " 行目は一覧にありません (一覧の行数: " + std::to_string(st.row_count) + ")"};
+      throw Refusal{std::to_string(r) + " 行目は一覧にありません (一覧の行数: " + std::to_string(st.row_count) + ")" +
+                    past_the_cap(r)};
     }
   }
 }

@@ -17,11 +17,11 @@ constexpr CommandText kCommands[] = {
     {"check", "check [--json]", "QA.QAF をチェックし、データファイルのチェックの4つの件数を出します。"},
     {"count", "count [--json]", "チェーンをたどって数えたカードの枚数を出します。"},
     {"classes", "classes [--json]", "クラスリストのクラス名を1行に1つ出します。"},
-    {"list", "list [--class N] [FILTER] [--json]",
+    {"list", "list [--class N] [FILTER] [--all] [--json]",
      "クラス N のカード、またはキーワードの検索結果を一覧します。\n"
      "1行に1枚、タブ区切りで、グリッドの列の後にレコード番号です。"},
-    {"show", "show ROW [--class N] [FILTER] [--json]", "一覧の ROW 行目のカードを表示します。"},
-    {"preset", "preset N [--json]", "検索プリセット N (1 から 30) で検索し、一覧します。"},
+    {"show", "show ROW [--class N] [FILTER] [--all] [--json]", "一覧の ROW 行目のカードを表示します。"},
+    {"preset", "preset N [--all] [--json]", "検索プリセット N (1 から 30) で検索し、一覧します。"},
     {"export", "export [FILE] [--yes] [--utf8]",
      "FILE (省略時は QA.QAF) のカードを QA.CSV に書き出します。\n"
      "QA.CSV があるときは --yes で作り直します。"},
@@ -30,12 +30,12 @@ constexpr CommandText kCommands[] = {
      "QA.QAF があるときは --yes で作り直します。"},
     {"compact", "compact", "データファイルをチェーンの順に詰め直します (データの整理)。"},
     {"add", "add --class N [--attr A] [CARD]", "クラス N の最後にカードを追加し、そのレコード番号を出します。"},
-    {"insert", "insert ROW [--class N] [FILTER] [--attr A] [CARD]",
+    {"insert", "insert ROW [--class N] [FILTER] [--all] [--attr A] [CARD]",
      "一覧の ROW 行目の前にカードを挿入し、そのレコード番号を出します。\n"
      "クラスの一覧に挿入します: --k1、--k2、--find-note は使えません。"},
-    {"modify", "modify ROW [--class N] [FILTER] [--set-class N] [--set-attr A] [CARD]",
+    {"modify", "modify ROW [--class N] [FILTER] [--all] [--set-class N] [--set-attr A] [CARD]",
      "一覧の ROW 行目のカードを変更します。指定しない項目はそのままです。"},
-    {"delete", "delete ROW [TO] [--class N] [FILTER]",
+    {"delete", "delete ROW [TO] [--class N] [FILTER] [--all]",
      "一覧の ROW 行目から TO 行目までを削除し、削除した枚数を出します。\n"
      "ROW は 2 からです (クラスの一覧の1行目はクラスの先頭のカードです)。"},
     {"class add", "class add [NAME]", "最後のクラスの後にクラスを追加します。NAME はそのクラス名です。"},
@@ -78,6 +78,7 @@ constexpr OptionText kOptions[] = {
     {kYes, "  --yes             あるファイルを作り直します\n"},
     {kUtf8, "  --utf8            CSV を UTF-8 で読み書きします (省略時は Shift-JIS)\n"},
     {kEvery, "  --all             すべてのフォルダのバックアップを一覧します\n"},
+    {kAllRows, "  --all             5000行を超えても、すべての行を一覧し、指定できます\n"},
     {kFrom, "  --from DIR        フォルダ DIR のバックアップから戻します\n"},
     {kJson, "  --json            1行に1つの JSON オブジェクトで出します\n"},
 };

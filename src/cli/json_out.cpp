@@ -7,7 +7,10 @@
 namespace cli {
 
 void put_text(nlohmann::ordered_json& obj, const std::string& key, std::string_view sjis) {
-  const std::string utf8 = text::to_utf8(sjis);
+  // A blank is never the second byte of a character: the padding ends where they end.
+  std::string_view shown = sjis;
+  while (!shown.empty() && shown.back() == ' ') shown.remove_suffix(1);
+  const std::string utf8 = text::to_utf8(shown);
   obj[key] = utf8;
   // CP932 has no character for U+FFFD: where it shows, bytes were not a character.
   if (utf8.find("\uFFFD") == std::string::npos) return;

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "store/card_code.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
 
@@ -77,6 +78,8 @@ bool take_switch(const std::string& a, unsigned takes, Options& o) {
     o.json = true;
   } else if ((takes & kEvery) && a == "--all") {
     o.every_folder = true;
+  } else if ((takes & kAllRows) && a == "--all") {
+    o.all_rows = true;
   } else if ((takes & kUtf8) && a == "--utf8") {
     o.utf8 = true;
   } else if (filter && a == "--and") {
@@ -125,7 +128,12 @@ bool take_card_value(ArgReader& in, unsigned takes, Options& o) {
   } else if ((takes & kCardTexts) && a == "--body") {
     o.card.body = field_text(in.value(), a, 175, true);
   } else if (((takes & kAttr) && a == "--attr") || ((takes & kSetCode) && a == "--set-attr")) {
-    o.card.attr = in.value_in(1, 9);
+    // The entry dialog offers the three attributes only: a card of another would be one
+    // that no attribute box lists.
+    const std::string& given = in.value();
+    const int n = to_int(given);
+    if (n < 1 || n > store::kMaxAttribute) throw Refusal{"属性は1から3までです: " + a + " " + given};
+    o.card.attr = n;
   } else if ((takes & kSetCode) && a == "--set-class") {
     o.card.cls = in.value_in(1, 100);
   } else {

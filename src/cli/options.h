@@ -47,6 +47,7 @@ enum Takes : unsigned {
   kUtf8 = 128,     // --utf8
   kEvery = 256,    // --all (every folder's backups)
   kFrom = 512,     // --from DIR (the backups of another folder)
+  kAllRows = 1024, // --all (every row of a listing, past the grid's 5000)
 };
 
 // The fields an edit writes into a card, in Shift-JIS; what is not given is kept.
@@ -63,7 +64,8 @@ struct Options {
   bool json = false;
   bool utf8 = false;
   bool use_index = true;  // off with --no-index, which every command takes
-  bool every_folder = false;        // --all
+  bool every_folder = false;        // --all of backups
+  bool all_rows = false;            // --all of a listing
   std::optional<std::string> from;  // --from DIR
   std::optional<int> cls;
   search::SearchTexts texts;

@@ -1,6 +1,8 @@
 // The commands that read the folder: the check, the count, the classes, listings and cards.
+#include <algorithm>
 #include <array>
 #include <iostream>
+#include <limits>
 
 #include "app/preset_run.h"
 #include "cli/escaped.h"
@@ -18,8 +20,9 @@ namespace cli {
 
 namespace {
 
-// The names of the six cells of a listed row, in grid order.
-constexpr const char* kCellNames[] = {"seqno", "class", "attribute", "title", "note", "subject"};
+// The keys of the six cells of a listed row, in grid order; class and attribute are
+// numbers beside their names.
+constexpr const char* kCellNames[] = {"seqno", "class_name", "attribute_name", "title", "note", "subject"};
 
 }  // namespace
 
@@ -67,20 +70,35 @@ int Tool::cmd_classes(Options& o) {
 }
 
 std::vector<search::ListedRow> Tool::listing(Options& o, int current_class) {
+  // One row past the grid's tells whether the grid would have left rows out.
+  const int limit = o.all_rows ? std::numeric_limits<int>::max() : search::kMaxRows + 1;
   std::vector<search::ListedRow> rows = search::file_read_quiz(program_.file, program_.index, program_.defs,
                                                                o.state, o.texts, current_class,
-                                                               program_.candidates());
+                                                               program_.candidates(), limit);
+  capped_ = rows.size() > static_cast<std::size_t>(search::kMaxRows) && !o.all_rows;
+  if (capped_) rows.pop_back();
   if (rows.empty()) say(text::sj("ﾃﾞｰﾀが見つかりません"));
   return rows;
 }
 
+std::string Tool::past_the_cap(int row) const {
+  if (!capped_ || row <= search::kMaxRows) return std::string();
+  return "。5000行より後の行は --all を付けて指定します";
+}
+
 int Tool::print_rows(const std::vector<search::ListedRow>& rows, bool json) {
+  // The rows are the grid's, whole; a script that needs the rest asks with --all.
+  if (capped_) std::cerr << "5000行までを表示しました（すべての行は --all で表示します）\n";
   std::string line;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const search::ListedRow& row = rows[i];
     if (json) {
       nlohmann::ordered_json line = {{"row", i + 1}, {"record", row.record}};
-      for (std::size_t c = 0; c < row.cells.size(); ++c) put_text(line, kCellNames[c], row.cells[c]);
+      for (std::size_t c = 0; c < row.cells.size(); ++c) {
+        if (c == 1) line["class"] = row.code.record_class();
+        if (c == 2) line["attribute"] = row.code.listed_attribute();
+        put_text(line, kCellNames[c], row.cells[c]);
+      }
       print_line(line);
       continue;
     }
@@ -107,7 +125,7 @@ int Tool::cmd_show(Options& o) {
   const int row = o.numbers[0];
   const std::vector<search::ListedRow> rows = listing(o, o.cls.value_or(0));
   if (rows.empty()) return kReported;
-  std::vector<std::int32_t> row_records(search::kMaxRows + 1, 0);
+  std::vector<std::int32_t> row_records(std::max(rows.size(), static_cast<std::size_t>(search::kMaxRows)) + 1, 0);
   for (std::size_t i = 0; i < rows.size(); ++i) row_records[i + 1] = rows[i].record;
   // The columns shown are those start-up takes from the header's saved widths.
   std::array<int, 6> widths = search::kStartWidths;
@@ -122,7 +140,7 @@ int Tool::cmd_show(Options& o) {
   const std::optional<search::RecordDisplay> shown = search::read_record_display(
       program_.file, program_.defs, flags, o.state, row_records, row, static_cast<int>(rows.size()));
   if (!shown) {
-    std::cerr << row << " 行目は一覧にありません\n";
+    std::cerr << row << " 行目は一覧にありません" << past_the_cap(row) << '\n';
     return kReported;
   }
   if (o.json) {
@@ -141,6 +159,7 @@ int Tool::cmd_preset(Options& o) {
   if (!require_open()) return kReported;
   const int p = o.numbers[0];
   Options run;
+  run.all_rows = o.all_rows;
   app::reset_search(run.state);
   int current_class = 0;
   app::apply_preset(defs::read_preset(program_.defs.preset_lines[static_cast<std::size_t>(p)]), run.state,

@@ -34,16 +34,16 @@ const Command* Tool::find_command(const std::string& name) {
       {"check", kJson, true, 0, 0, 0, &Tool::cmd_check},
       {"count", kJson, true, 0, 0, 0, &Tool::cmd_count},
       {"classes", kJson, true, 0, 0, 0, &Tool::cmd_classes},
-      {"list", kFilter | kJson, true, 0, 0, 0, &Tool::cmd_list},
-      {"show", kFilter | kJson, true, 1, 1, 1, &Tool::cmd_show},
-      {"preset", kJson, true, 1, 1, 1, &Tool::cmd_preset},
+      {"list", kFilter | kJson | kAllRows, true, 0, 0, 0, &Tool::cmd_list},
+      {"show", kFilter | kJson | kAllRows, true, 1, 1, 1, &Tool::cmd_show},
+      {"preset", kJson | kAllRows, true, 1, 1, 1, &Tool::cmd_preset},
       {"export", kYes | kUtf8, false, 0, 1, 0, &Tool::cmd_export},
       {"import", kYes | kUtf8, false, 1, 1, 0, &Tool::cmd_import},
       {"compact", 0, false, 0, 0, 0, &Tool::cmd_compact},
       {"add", kClass | kAttr | kCardTexts, false, 0, 0, 0, &Tool::cmd_add},
-      {"insert", kFilter | kAttr | kCardTexts, false, 1, 1, 1, &Tool::cmd_insert},
-      {"modify", kFilter | kSetCode | kCardTexts, false, 1, 1, 1, &Tool::cmd_modify},
-      {"delete", kFilter, false, 1, 2, 2, &Tool::cmd_delete},
+      {"insert", kFilter | kAttr | kCardTexts | kAllRows, false, 1, 1, 1, &Tool::cmd_insert},
+      {"modify", kFilter | kSetCode | kCardTexts | kAllRows, false, 1, 1, 1, &Tool::cmd_modify},
+      {"delete", kFilter | kAllRows, false, 1, 2, 2, &Tool::cmd_delete},
       {"class add", 0, false, 0, 1, 0, &Tool::cmd_class_add},
       {"class insert", 0, false, 1, 2, 1, &Tool::cmd_class_insert},
       {"class delete", 0, false, 1, 2, 2, &Tool::cmd_class_delete},
@@ -111,7 +111,8 @@ int Tool::run(std::string name, std::vector<std::string> args) {
   }
   if (!cmd.handler) throw UsageError{"class の後に add、insert、delete のどれかを書きます"};
   if (cmd.handler == &Tool::cmd_batch) read_batch(o);
-  enter_folder(cmd, o.use_index);
+  if (cmd.handler == &Tool::cmd_import) check_import_encoding(o);
+  enter_folder(cmd, o);
   // A batch is one change: its edits' own commits wait for the batch's end.
   in_batch_ = cmd.handler == &Tool::cmd_batch;
   const int code = (this->*cmd.handler)(o);
@@ -120,16 +121,17 @@ int Tool::run(std::string name, std::vector<std::string> args) {
   return code;
 }
 
-void Tool::enter_folder(const Command& cmd, bool use_index) {
+void Tool::enter_folder(const Command& cmd, const Options& o) {
   // What a killed change left is put right first, under the exclusive hold, before a
   // reader takes its shared one (folder_lock.h says who holds what when).
   program_.recover_folder();
+  require_data_file(cmd, o);
   // One writer at a time in the folder, from the first definition file created to the
   // last byte of the command, and readers beside each other only; a folder another
   // program holds is waited for briefly, then refused.
   folder_ = os::FolderHold(program_.fs.current_dir(), cmd.reads_only ? os::Hold::Shared : os::Hold::Exclusive);
   if (cmd.reads_only) program_.file.use = store::DataFile::Use::Read;
-  start_up(use_index);
+  start_up(o.use_index);
   if (!cmd.reads_only) change_.emplace(program_.file, cmd.name);
 }
 
@@ -149,6 +151,19 @@ void Tool::start_up(bool use_index) {
   program_.load_presets();
   if (use_index) program_.use_search_index();
   start_walk_ = program_.open_data_file_at_start();
+}
+
+void Tool::require_data_file(const Command& cmd, const Options& o) {
+  // These make a data file, or work on the backups, which stay when QA.QAF has gone.
+  const std::string name = cmd.name;
+  if (name == "new" || name == "import" || name == "backups" || name == "restore") return;
+  const bool other_source = name == "export" && !o.positional.empty();
+  const std::string source = other_source ? o.positional[0] : os::full_path(program_.fs, app::kDataFileName);
+  os::FileId id;
+  if (program_.fs.identity(source, id) != os::kFileNotFound) return;
+  // Start-up would write the definition files into a folder that is no card folder.
+  if (other_source) throw Refusal{source + "がありません"};
+  throw Refusal{"このフォルダにはQA.QAFがありません（mogura new で作成、mogura import FILE で取り込みます）"};
 }
 
 void Tool::index_behind() { program_.index_behind(); }

@@ -70,7 +70,10 @@ class Tool {
 
   // The folder put right, held for the command, and started up; a writing command's change
   // begun.
-  void enter_folder(const Command& cmd, bool use_index);
+  void enter_folder(const Command& cmd, const Options& o);
+  // Refused, before anything is written, when the data file the command works on is not
+  // there (QA.QAF, or the FILE export reads).
+  void require_data_file(const Command& cmd, const Options& o);
   // Start-up as the desktop program's: the definition files, then the data file.
   void start_up(bool use_index);
 
@@ -89,15 +92,24 @@ class Tool {
   int cmd_list(Options& o);
   int cmd_show(Options& o);
   int cmd_preset(Options& o);
+  // The rows of the listing: the grid's first 5000 (capped_ says whether it holds more),
+  // or, with --all, every row.
   std::vector<search::ListedRow> listing(Options& o, int current_class);
+  // The hint for a row past the grid's of a capped listing, else nothing.
+  std::string past_the_cap(int row) const;
   int print_rows(const std::vector<search::ListedRow>& rows, bool json);
 
   // The writing commands (write_commands.cpp).
   // True when QA.QAF is there to be replaced; one there but not usable throws its code.
   bool data_file_there();
+  // The window's question before a file is replaced, told with the option that answers it.
+  int refuse_overwrite(const std::string& question);
   int cmd_new(Options& o);
   int cmd_export(Options& o);
   int cmd_import(Options& o);
+  // Refused, before the folder is read, when the file to import looks like UTF-8 without
+  // --utf8, or like Shift-JIS with it.
+  static void check_import_encoding(const Options& o);
   int cmd_compact(Options& o);
 
   // The card edits (card_commands.cpp).
@@ -114,7 +126,7 @@ class Tool {
   int fill_new_card(Options& o, edit::EntryMode mode, const edit::ListingState& st,
                     app::IndexedAdd* by_index = nullptr);
   // Refused unless rows first..last all show a card of the listing.
-  static void require_rows(const edit::ListingState& st, int first, int last);
+  void require_rows(const edit::ListingState& st, int first, int last) const;
   // fill_card on the card in the record buffer, and the buffer written to `record`.
   void write_card(const CardFields& card, std::int32_t record, bool keep_texts);
 
@@ -164,6 +176,7 @@ class Tool {
   } batch_;
   std::optional<store::Change> change_;  // after program_, so that it ends first
   bool in_batch_ = false;  // the edits of a batch commit as one change, at its end
+  bool capped_ = false;    // the last listing left rows past the grid's 5000 out
 };
 
 }  // namespace cli

@@ -1,4 +1,6 @@
 // The commands that write the folder: a new data file, CSV out and in, compaction.
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 
 #include "cli/tool.h"
@@ -10,6 +12,7 @@
 #include "store/new_data_file.h"
 #include "os/path_rule.h"
 #include "text/cp932.h"
+#include "text/encoding_guess.h"
 #include "text/sjis.h"
 
 namespace cli {
@@ -21,12 +24,15 @@ bool Tool::data_file_there() {
   return code == 0;
 }
 
+int Tool::refuse_overwrite(const std::string& question) {
+  // The window's question, which the command line answers with --yes.
+  say(question + text::sj("（置き換えるには --yes を付けます）"));
+  return kReported;
+}
+
 int Tool::cmd_new(Options& o) {
   if (program_.file.data_file_open) program_.file.f_close();
-  if (data_file_there() && !o.yes) {
-    say(text::sj("すでにQA.QAFがあります.新しく新規に作成します."));
-    return kReported;
-  }
+  if (data_file_there() && !o.yes) return refuse_overwrite(text::sj("すでにQA.QAFがあります.新しく新規に作成します."));
   // QA.CTL goes with the new data file: both or neither, also through a kill.
   defs::will_write_definition_file(program_.file, defs::kClassFile, defs::default_class_lines());
   store::write_new_data_file(program_.file, os::full_path(program_.fs, app::kDataFileName));
@@ -36,22 +42,40 @@ int Tool::cmd_new(Options& o) {
 
 int Tool::cmd_export(Options& o) {
   const std::string csv_path = os::full_path(program_.fs, "QA.CSV");
-  if (program_.file.exist("QA.CSV") && !o.yes) {
-    say(text::sj("すでにQA.CSVがあります.新しく新規に作成します."));
-    return kReported;
-  }
+  if (program_.file.exist("QA.CSV") && !o.yes) return refuse_overwrite(text::sj("すでにQA.CSVがあります.新しく新規に作成します."));
   const std::string source =
       o.positional.empty() ? os::full_path(program_.fs, app::kDataFileName) : o.positional[0];
   if (program_.file.data_file_open) program_.file.f_close();
   return csv::export_file(program_.file, source, csv_path, o.utf8) ? kDone : kReported;
 }
 
+void Tool::check_import_encoding(const Options& o) {
+  // The start of the file, whole lines of it, decides: a line end is never inside a
+  // character of either encoding.
+  constexpr std::size_t kGuessBytes = std::size_t{16} << 20;
+  const std::string& name = o.positional[0];
+  // The import tells what keeps a file from being read, and refuses one that is not a
+  // regular file without opening it (a pipe would block).
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(name, ec)) return;
+  std::ifstream in(name, std::ios::binary);
+  if (!in) return;
+  std::string head(kGuessBytes, '\0');
+  in.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<std::size_t>(in.gcount()));
+  if (head.size() == kGuessBytes && head.rfind('\n') != std::string::npos) head.resize(head.rfind('\n') + 1);
+  const text::TextEncoding guess = text::guess_encoding(head);
+  if (!o.utf8 && guess == text::TextEncoding::Utf8) {
+    throw Refusal{name + " はUTF-8のテキストのようです。UTF-8のファイルは --utf8 を付けて取り込みます"};
+  }
+  if (o.utf8 && guess == text::TextEncoding::ShiftJis) {
+    throw Refusal{name + " はShift-JISのテキストのようです。Shift-JISのファイルは --utf8 を付けずに取り込みます"};
+  }
+}
+
 int Tool::cmd_import(Options& o) {
   if (program_.file.data_file_open) program_.file.f_close();
-  if (data_file_there() && !o.yes) {
-    say(text::sj("すでにQA.QAFがあります.新しく新規に作成します."));
-    return kReported;
-  }
+  if (data_file_there() && !o.yes) return refuse_overwrite(text::sj("すでにQA.QAFがあります.新しく新規に作成します."));
   const std::string target = os::full_path(program_.fs, app::kDataFileName);
   if (!o.utf8) {
     const int n = csv::import_file(program_.fs, o.positional[0], target, program_.file.keep_hook);

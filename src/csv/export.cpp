@@ -130,7 +130,9 @@ WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, os::Replacin
     }
     const store::CardCode code = rec.card_code();
     const int c = code.tens();
-    const int a = code.units();
+    // A card of any attribute digit is written, with its own digit, so that an import
+    // gives back its code.
+    const int a = code.listed_units();
     if (c >= w && a >= 1 && a <= store::kMaxAttribute && rec.next >= 0) {
       if (c == w) {
         lines.add(at, n);

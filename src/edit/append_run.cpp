@@ -25,8 +25,7 @@ AppendRun::AppendRun(store::DataFile& file, const store::ChainIndex& index) : fi
     if (link.kind != store::kCard || c < highest || c > store::kMaxClass) return;
     highest = c;
     holds[static_cast<std::size_t>(c)] = true;
-    const int a = link.card_code().units();
-    if (a >= 1 && a <= 3) listed_[static_cast<std::size_t>(c)] = true;
+    if (link.card_code().listed_attribute() >= 1) listed_[static_cast<std::size_t>(c)] = true;
   }
   for (int c = 1; c <= store::kMaxClass; ++c) {
     if (holds[static_cast<std::size_t>(c)]) last_card_[static_cast<std::size_t>(c)] = end_of_class(plan_, index, c);
@@ -75,8 +74,7 @@ std::int32_t AppendRun::add(int cls, const std::function<void(store::QuizRecord&
   planned_[e] = card;
   end_ = e + 1;
   last_card_[static_cast<std::size_t>(cls)] = e;
-  const int a = card.card_code().units();
-  if (a >= 1 && a <= 3) listed_[static_cast<std::size_t>(cls)] = true;
+  if (card.card_code().listed_attribute() >= 1) listed_[static_cast<std::size_t>(cls)] = true;
   return e;
 }
 

@@ -86,7 +86,7 @@ bool append_step(store::DataFile& file, store::ChainIndex& index, ListingState& 
   st.add_in_middle = in_middle ? 1 : 0;
   st.selected_row = n + 1;
   // A grid with room shows the new card on the row after the last.
-  if (!in_middle && n < kMaxRows) st.row_records[static_cast<std::size_t>(n + 1)] = st.new_card;
+  if (!in_middle && st.room_after_last()) st.row_records[static_cast<std::size_t>(n + 1)] = st.new_card;
   ++index.last_chain_record;
   ++index.record_count;
   return true;

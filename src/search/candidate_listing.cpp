@@ -7,7 +7,7 @@
 namespace search {
 
 bool list_candidates(CandidateSource& source, store::DataFile& file, const RecordFilter& filter,
-                     const std::function<bool(std::int32_t)>& add_row) {
+                     const std::function<bool(std::int32_t)>& add_row, std::size_t max_rows) {
   const std::optional<KeywordNeeds> needs = filter.needs();
   if (!needs) return false;
   const std::optional<Candidates> found = source.candidates(file, *needs);
@@ -16,7 +16,7 @@ bool list_candidates(CandidateSource& source, store::DataFile& file, const Recor
   if (found->walk_end < 0 || found->walk_end >= total) return false;
   // The passing records first, so that a source that fails halfway leaves nothing listed.
   std::vector<std::int32_t> passing;
-  for (std::size_t i = 0; i < found->count && passing.size() < static_cast<std::size_t>(kMaxRows); ++i) {
+  for (std::size_t i = 0; i < found->count && passing.size() < max_rows; ++i) {
     const std::optional<std::int32_t> n = found->record(i);
     if (!n || *n < 0 || *n >= total) return false;
     const store::RecordView rec = file.look(*n);

@@ -13,9 +13,9 @@
 namespace search {
 
 // Lists through `add_row` (record number in record_buffer; true when the grid is full)
-// the candidates that pass. False, with nothing listed, when the source cannot serve
-// this search: the walk lists it then.
+// the first `max_rows` candidates that pass. False, with nothing listed, when the source
+// cannot serve this search: the walk lists it then.
 bool list_candidates(CandidateSource& source, store::DataFile& file, const RecordFilter& filter,
-                     const std::function<bool(std::int32_t)>& add_row);
+                     const std::function<bool(std::int32_t)>& add_row, std::size_t max_rows);
 
 }  // namespace search

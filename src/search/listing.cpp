@@ -1,5 +1,7 @@
 #include "search/listing.h"
 
+#include <algorithm>
+
 #include "search/candidate_listing.h"
 #include "search/fold.h"
 #include "search/record_filter.h"
@@ -17,9 +19,10 @@ namespace {
 // behind those). The shortcut of a plain class listing is taken at most once. The cursor
 // tells the damage, if the walk ended on one.
 std::vector<std::int32_t> walk_path(store::ChainCursor& walk, const store::ChainIndex& index, int current_class,
-                                    const RecordFilter& filter, store::RecordLink header) {
+                                    const RecordFilter& filter, store::RecordLink header, std::size_t max_rows) {
   std::vector<std::int32_t> path;
-  path.reserve(filter.by_code_alone() ? static_cast<std::size_t>(kMaxRows) : static_cast<std::size_t>(walk.total()));
+  path.reserve(filter.by_code_alone() ? std::min(max_rows, static_cast<std::size_t>(walk.total()))
+                                      : static_cast<std::size_t>(walk.total()));
   bool shortcut_open = filter.by_code_alone();
   std::int16_t code = header.code;
   std::size_t sure = 0;  // records of the path that pass on their code alone
@@ -43,7 +46,7 @@ std::vector<std::int32_t> walk_path(store::ChainCursor& walk, const store::Chain
     if (rec.kind == store::kDeleted) continue;
     if (const int decided = filter.by_code(rec.code); decided != 0) {
       path.push_back(walk.at());
-      if (decided == 1 && ++sure == static_cast<std::size_t>(kMaxRows)) return path;
+      if (decided == 1 && ++sure == max_rows) return path;
     }
     if (walk.at_end()) return path;
   }
@@ -53,7 +56,7 @@ std::vector<std::int32_t> walk_path(store::ChainCursor& walk, const store::Chain
 // threads for a long path, each on a part of it. A part that has passed a grid's worth
 // stops: no row comes from behind those. What was read is confirmed with the listing.
 std::vector<std::uint8_t> test_path(store::DataFile& file, const std::vector<std::int32_t>& path,
-                                    const RecordFilter& filter) {
+                                    const RecordFilter& filter, std::size_t max_rows) {
   std::vector<std::uint8_t> passed(path.size(), 0);
   if (path.empty()) return passed;
   const std::shared_ptr<const os::Mapping> map = file.mapped_file();
@@ -61,7 +64,7 @@ std::vector<std::uint8_t> test_path(store::DataFile& file, const std::vector<std
   store::split_work(path.size(), std::size_t{1} << 12, [&](std::size_t begin, std::size_t end) {
     const auto at = [&](std::size_t i) { return base + static_cast<std::size_t>(path[i]) * store::kRecordSize; };
     std::size_t found = 0;
-    for (std::size_t i = begin; i < end && found < static_cast<std::size_t>(kMaxRows); ++i) {
+    for (std::size_t i = begin; i < end && found < max_rows; ++i) {
       // The first four lines: kind, code, note, the subject and the start of the body.
       // Only long bodies reach further, and the memory is kept busy enough as it is.
       constexpr std::size_t kAhead = 8;  // records fetched ahead of the one tested
@@ -81,7 +84,7 @@ std::array<std::string, 6> row_cells(const store::QuizRecord& rec, int row, cons
   cells[0] = text::right_aligned(row, 4);
   const int c = rec.record_class();
   if (c >= 1) cells[1] = defs.class_name(c);  // empty above 100
-  cells[2] = defs.attr_name(rec.attribute());
+  cells[2] = defs.attr_name(rec.card_code().listed_attribute());
   const std::string_view key = rec.title_key.view();
   if (const std::string* title = defs.title_for_key(key)) {
     cells[3] = std::string(text::cut_bytes(*title + std::string(key.substr(1)), 26));
@@ -93,29 +96,30 @@ std::array<std::string, 6> row_cells(const store::QuizRecord& rec, int row, cons
 
 std::vector<ListedRow> file_read_quiz(store::DataFile& file, const store::ChainIndex& index,
                                       const defs::Definitions& defs, SearchState& state, const SearchTexts& texts,
-                                      int current_class, CandidateSource* candidates) {
+                                      int current_class, CandidateSource* candidates, int max_rows) {
   std::vector<ListedRow> rows;
-  file_read_quiz_into(rows, file, index, defs, state, texts, current_class, candidates);
+  file_read_quiz_into(rows, file, index, defs, state, texts, current_class, candidates, max_rows);
   return rows;
 }
 
 void file_read_quiz_into(std::vector<ListedRow>& rows, store::DataFile& file, const store::ChainIndex& index,
                          const defs::Definitions& defs, SearchState& state, const SearchTexts& texts,
-                         int current_class, CandidateSource* candidates) {
+                         int current_class, CandidateSource* candidates, int max_rows) {
   state.wide_key = compute_wide_key(state.aimai, texts.k1, texts.k2, texts.note);
   rows.clear();
   // Room for a full grid at once: growing it row by row moves every row made so far
   // a dozen times. Memory the grid does not fill is never touched.
-  rows.reserve(static_cast<std::size_t>(kMaxRows));
+  rows.reserve(static_cast<std::size_t>(std::min(max_rows, kMaxRows)));
   file.read_record(0);
   const RecordFilter filter(state, texts, current_class);
   const store::RecordLink header = store::RecordLink::of(store::RecordView(file.record_buffer.encoded().data()));
   const auto add_row = [&](std::int32_t n) {
     const int row = static_cast<int>(rows.size()) + 1;
-    rows.push_back(ListedRow{row_cells(file.record_buffer, row, defs), n});
-    return row >= kMaxRows;
+    rows.push_back(ListedRow{row_cells(file.record_buffer, row, defs), n, file.record_buffer.card_code()});
+    return row >= max_rows;
   };
-  if (candidates && list_candidates(*candidates, file, filter, add_row)) return;
+  const auto limit = static_cast<std::size_t>(max_rows);
+  if (candidates && list_candidates(*candidates, file, filter, add_row, limit)) return;
 
   // The path, then its records tested where they lie, by several threads for a long
   // path; the rows are the first passing records in chain order, read into the buffer one
@@ -125,9 +129,9 @@ void file_read_quiz_into(std::vector<ListedRow>& rows, store::DataFile& file, co
   store::ChainCursor walk(file, header.next, 0);
   const store::ChainOrder kept = filter.by_code_alone() ? nullptr : file.chain_order();
   std::vector<std::int32_t> walked;
-  if (!kept) walked = walk_path(walk, index, current_class, filter, header);
+  if (!kept) walked = walk_path(walk, index, current_class, filter, header, limit);
   const std::vector<std::int32_t>& path = kept ? *kept : walked;
-  const std::vector<std::uint8_t> passed = test_path(file, path, filter);
+  const std::vector<std::uint8_t> passed = test_path(file, path, filter, limit);
   for (std::size_t i = 0; i < path.size(); ++i) {
     if (!passed[i]) continue;
     file.look(path[i]);

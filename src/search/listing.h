@@ -21,6 +21,7 @@ constexpr int kMaxRows = 5000;
 struct ListedRow {
   std::array<std::string, 6> cells;
   std::int32_t record;
+  store::CardCode code;  // the card's, for what the cells show by name
 };
 
 // file_read_quiz's walk: header, then `next` links, with the class shortcut taken at
@@ -28,16 +29,18 @@ struct ListedRow {
 // rows ending it. Sets state.wide_key first. Throws store::IoError on a failed seek.
 // Never loops: a record linked to itself, a link outside the file or a walk longer
 // than the file ends it, reported as damage like the chain walk reports it.
-// A search that `candidates` can serve reads only the records it names.
+// A search that `candidates` can serve reads only the records it names. `max_rows` is
+// the grid's 5000; the command line lists past it on request.
 std::vector<ListedRow> file_read_quiz(store::DataFile& file, const store::ChainIndex& index,
                                       const defs::Definitions& defs, SearchState& state, const SearchTexts& texts,
-                                      int current_class, CandidateSource* candidates = nullptr);
+                                      int current_class, CandidateSource* candidates = nullptr,
+                                      int max_rows = kMaxRows);
 
 // The same walk, appending to `rows` as it goes: when it throws, `rows` holds what was
 // listed until then.
 void file_read_quiz_into(std::vector<ListedRow>& rows, store::DataFile& file, const store::ChainIndex& index,
                          const defs::Definitions& defs, SearchState& state, const SearchTexts& texts,
-                         int current_class, CandidateSource* candidates = nullptr);
+                         int current_class, CandidateSource* candidates = nullptr, int max_rows = kMaxRows);
 
 // The six cells of one record on grid row `row`: row number right-aligned in 4, class
 // name, attribute name, title with the rest of the title key (26 bytes), note, subject.

@@ -26,7 +26,7 @@ std::string display_caption(const store::QuizRecord& rec, const defs::Definition
   const store::CardCode code = rec.card_code();
   if (flags.show_class == 0) append_within(caption, "(" + defs.class_name(code.tens()) + ")");
   if (flags.show_attribute == 0) {
-    append_within(caption, text::cut_bytes(defs.attr_name(code.units()) + " ", 9));
+    append_within(caption, text::cut_bytes(defs.attr_name(code.listed_units()) + " ", 9));
   }
   if (flags.show_title == 0) {
     if (const std::string* title = defs.title_for_key(rec.title_key.view())) {

@@ -25,7 +25,7 @@ class RecordFilter {  // tags and plain-ness derived once per walk
   // they pass the record, 0 when they fail it, -1 when its texts decide.
   int by_code(std::int16_t code) const {
     const int c = store::CardCode(code).record_class();
-    const int a = store::CardCode(code).attribute();
+    const int a = store::CardCode(code).listed_attribute();
     if (!((attr1_ == 1 && a == 1) || (attr2_ == 1 && a == 2) || (attr3_ == 1 && a == 3))) return 0;
     if (range_ == 1 && c != current_class_) return 0;
     // The class listing; every other rule needs a search text.

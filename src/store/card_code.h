@@ -26,10 +26,20 @@ class CardCode {
   // The record's class and attribute: both 0 for a code below 10.
   constexpr int record_class() const { return raw_ >= 10 ? tens() : 0; }
   constexpr int attribute() const { return raw_ >= 10 ? units() : 0; }
-  // A card's code that names a class and an attribute that exist.
-  constexpr bool names_a_card() const {
-    return tens() >= 1 && tens() <= kMaxClass && units() >= 1 && units() <= kMaxAttribute;
+  // The attribute a card is listed, searched and exported under: its own when 1 to 3. A
+  // card an older program stored with another digit (0, 4 to 9) is taken as attribute 1,
+  // so that every listing and search shows it where the first attribute box does; its
+  // code stays as it is stored. 0 for a code below 10, as attribute().
+  constexpr int listed_attribute() const {
+    const int a = attribute();
+    return raw_ < 10 || (a >= 1 && a <= kMaxAttribute) ? a : 1;
   }
+  // What the export and the record display go by: the listed attribute of a card with a
+  // class, the units as they are for a code below 10.
+  constexpr int listed_units() const { return raw_ >= 10 ? listed_attribute() : units(); }
+  // A card's code that names a class that exists; its attribute digit, whatever it is,
+  // is listed by listed_attribute().
+  constexpr bool names_a_card() const { return tens() >= 1 && tens() <= kMaxClass; }
   // The same attribute in class `cls`.
   constexpr CardCode in_class(int cls) const { return of(cls, units()); }
 

@@ -93,7 +93,7 @@ TEST_F(BatchCommand, AddsLeaveTheBytesOfTheAddsOneByOne) {
       {"add --class 7 --subject 漢字", R"({"op":"add","class":7,"subject":"漢字"})"},
       {"add --class 3 --subject again", R"({"op":"add","class":"3","subject":"again"})"},
       {"add --class 10", R"({"op":"add","class":10})"},
-      {"add --class 1 --attr 9", R"({"op":"add","class":1,"attr":9})"},
+      {"add --class 1 --attr 3", R"({"op":"add","class":1,"attr":3})"},
   });
 }
 

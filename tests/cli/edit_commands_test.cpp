@@ -147,7 +147,7 @@ TEST_F(EditCommands, AClassAddedAfterAnEmptiedClassKeepsItsNameWithItsCard) {
 
 TEST_F(EditCommands, BadUsageIsToldBeforeTheFolderIsRead) {
   const std::string before = folder();
-  for (const char* args : {"add", "add --class 1 --attr 0", "add --class 1 --attr 10", "add --class 1 --set-attr 2",
+  for (const char* args : {"add", "add --class 1 --attr x", "add --class 1 --set-attr 2",
                            "insert", "insert 0 --class 1", "modify 1 --set-class 101", "modify 1 --attr 2",
                            "delete 1 --class 1", "delete 3 2", "delete 2 3 4", "class", "class rename 1",
                            "class delete 0", "class insert", "add --class 1 --note", "list --set-class 2"}) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "support/run_tool.h"
@@ -67,7 +68,7 @@ TEST_F(MoguraCli, NewKeepsAnExistingFileUnlessTold) {
   ASSERT_EQ(mogura("new").code, 0);
   const CliRun again = mogura("new");
   EXPECT_EQ(again.code, 1);
-  EXPECT_EQ(again.err, "すでにQA.QAFがあります.新しく新規に作成します.\n");
+  EXPECT_EQ(again.err, "すでにQA.QAFがあります.新しく新規に作成します.（置き換えるには --yes を付けます）\n");
   EXPECT_EQ(mogura("new --yes").code, 0);
 }
 
@@ -107,10 +108,11 @@ TEST_F(MoguraCli, BadUsageTouchesNoFile) {
   EXPECT_FALSE(file_exists("QA_fld1.CTL"));
   // A command that only reads fills the missing definitions in memory; one that writes
   // writes them.
-  EXPECT_EQ(mogura("count").out, "0\n");
-  EXPECT_FALSE(file_exists("QA.CTL"));
   EXPECT_EQ(mogura("new").code, 0);
   EXPECT_TRUE(file_exists("QA_fld1.CTL"));
+  ASSERT_EQ(std::remove("QA_fld1.CTL"), 0);
+  EXPECT_EQ(mogura("count").out, "10\n");
+  EXPECT_FALSE(file_exists("QA_fld1.CTL"));
 }
 
 // Help and the version go to standard output with exit 0, read and write nothing; every
@@ -171,10 +173,36 @@ TEST_F(MoguraCli, AUsageErrorPointsToTheHelpOfItsCommand) {
   }
 }
 
-TEST_F(MoguraCli, WithoutADataFileTheListingIsAnIoError) {
-  const CliRun r = mogura("list --class 1");
-  EXPECT_EQ(r.code, 2);
-  EXPECT_EQ(r.err, "ﾌｧｲﾙが見つかりません\n");
+// Every file under `dir`, by path.
+std::string tree(const std::string& dir) {
+  std::string names;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir)) names += e.path().string() + "\n";
+  return names;
+}
+
+TEST_F(MoguraCli, AFolderWithoutADataFileIsToldAndGetsNoFile) {
+  // The tool's own folders default to the home folder: nothing may go there either.
+  ASSERT_EQ(::mkdir("cards", 0755), 0);
+  ASSERT_EQ(::mkdir("home", 0755), 0);
+  const std::string run = "env -u XDG_DATA_HOME -u XDG_CACHE_HOME -u XDG_CONFIG_HOME HOME=" + dir.file("home") + " " MOGURA_EXE;
+  const std::string none = "mogura: このフォルダにはQA.QAFがありません（mogura new で作成、mogura import FILE で取り込みます）\n";
+  struct Case {
+    const char* args;
+    std::string told;
+  };
+  const Case cases[] = {
+      {"count", none},       {"list --class 1", none}, {"show 1 --class 1", none},
+      {"classes --json", none}, {"check", none},       {"preset 1", none},
+      {"export", none},      {"export old.qaf --yes", "mogura: old.qafがありません\n"},
+      {"add --class 1 --subject a", none}, {"compact", none}, {"class add x", none},
+  };
+  for (const Case& c : cases) {
+    const CliRun r = testing_support::run_tool(run, std::string("-C cards ") + c.args);
+    EXPECT_EQ(r.code, 1) << c.args;
+    EXPECT_EQ(r.out, "") << c.args;
+    EXPECT_EQ(r.err, c.told) << c.args;
+    EXPECT_EQ(tree("cards") + tree("home"), "") << c.args;
+  }
 }
 
 TEST_F(MoguraCli, AFileOfAnotherKindIsReportedOnceAndEndsTheCommand) {
@@ -258,7 +286,7 @@ TEST_F(MoguraCli, ImportAndExportAndTheEscapesOfACell) {
   EXPECT_EQ(read_file("QA.CSV"), "2, 1,1,note,a1,tab\there\\back,body\r\n");
   const CliRun again = mogura("export");
   EXPECT_EQ(again.code, 1);
-  EXPECT_EQ(again.err, "すでにQA.CSVがあります.新しく新規に作成します.\n");
+  EXPECT_EQ(again.err, "すでにQA.CSVがあります.新しく新規に作成します.（置き換えるには --yes を付けます）\n");
   EXPECT_EQ(mogura("export QA.QAF --yes").code, 0);
   EXPECT_EQ(mogura("compact").code, 0);
   EXPECT_EQ(mogura("count").out, "1\n");
@@ -282,12 +310,6 @@ TEST_F(MoguraCli, ExportThenImportKeepsEveryClassListing) {
   for (int c = 1; c <= 3; ++c) EXPECT_EQ(mogura("list --class " + std::to_string(c)).out, before[c - 1]) << c;
   // With no line breaks and no empty bodies the cards come back to the byte.
   EXPECT_EQ(read_file("QA.QAF"), qaf);
-}
-
-TEST_F(MoguraCli, CheckWithoutADataFileIsAnIoError) {
-  const CliRun r = mogura("check");
-  EXPECT_EQ(r.code, 2);
-  EXPECT_EQ(r.err, "I/O ｴﾗｰ (103)\n");
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ TEST_F(ForTools, JsonLinesKeepBytesThatAreNoCharacterAsRaw) {
   write_file("in.csv", "2, 1,2,n\x82,a1,\x93\x8C\x8B\x9E,b\r\n");
   ASSERT_EQ(mogura("import in.csv").code, 0);
   EXPECT_EQ(mogura("list --class 1 --json").out,
-            "{\"row\":1,\"record\":1,\"seqno\":\"   1\",\"class\":\"1.\",\"attribute\":\"        \",\"title\":\"1\","
-            "\"note\":\"n\uFFFD\",\"raw\":{\"note\":\"6e82\"},\"subject\":\"東京\"}\n");
+            "{\"row\":1,\"record\":1,\"seqno\":\"   1\",\"class\":1,\"class_name\":\"1.\",\"attribute\":2,"
+            "\"attribute_name\":\"\",\"title\":\"1\",\"note\":\"n\uFFFD\",\"raw\":{\"note\":\"6e82\"},\"subject\":\"東京\"}\n");
   EXPECT_EQ(mogura("count --json").out, "{\"count\":1}\n");
   EXPECT_TRUE(mogura("classes --json").out.starts_with("{\"class\":1,\"name\":\"1.\"}\n{\"class\":2,\"name\":\"2.\"}\n"));
   const testing_support::ToolRun shown = mogura("show 1 --class 1 --json");
@@ -35,6 +35,20 @@ TEST_F(ForTools, JsonLinesKeepBytesThatAreNoCharacterAsRaw) {
   EXPECT_NE(shown.out.find("\"raw\":{\"caption\":"), std::string::npos) << shown.out;
   EXPECT_TRUE(mogura("check --json").out.starts_with(
       "{\"records\":3,\"chain\":3,\"order_errors\":0,\"unknown\":0,\"texts\":[\"データファイルは存在しています。"));
+}
+
+TEST_F(ForTools, JsonTextsLeaveOutTheBlanksThatPadTheirFields) {
+  // A new file's start cards: blank note, title and body, the start text padded with blanks.
+  ASSERT_EQ(mogura("new").code, 0);
+  EXPECT_EQ(mogura("list --class 1 --json").out,
+            "{\"row\":1,\"record\":1,\"seqno\":\"   1\",\"class\":1,\"class_name\":\"1.\",\"attribute\":1,"
+            "\"attribute_name\":\"\",\"title\":\"\",\"note\":\"\",\"subject\":\"ｽﾀｰﾄ\"}\n");
+  EXPECT_EQ(mogura("show 1 --class 1 --json").out, "{\"row\":1,\"record\":1,\"caption\":\"(1.)\",\"text\":\"\"}\n");
+  // The bytes under raw are the field's, blanks and all.
+  write_file("in.csv", "2, 1,1,n,,a\x82  ,b\r\n");
+  ASSERT_EQ(mogura("import in.csv --yes").code, 0);
+  const std::string row = mogura("list --class 1 --json").out;
+  EXPECT_NE(row.find("\"subject\":\"a\uFFFD\",\"raw\":{\"subject\":\"61822020\"}"), std::string::npos) << row;
 }
 
 TEST_F(ForTools, Utf8ImportCountsLimitsInShiftJisAndTakesAByteOrderMark) {
@@ -61,6 +75,25 @@ TEST_F(ForTools, AnUnstorableCharacterRefusesTheWholeUtf8File) {
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "mogura: in.csv の 3 行目: ☃ (U+2603) は Shift-JIS で保存できません。何もインポートしていません\n");
   EXPECT_EQ(read_file("QA.QAF"), before);
+}
+
+TEST_F(ForTools, AnImportInTheOtherEncodingIsRefusedWithTheHint) {
+  write_file("utf8.csv", "2, 1,1,メモ,,東京,本文\r\n");
+  write_file("sj.csv", *text::from_utf8("2, 1,1,メモ,,東京,本文\r\n"));
+  write_file("ascii.csv", "2, 1,1,a,,b,c\r\n");
+  const testing_support::ToolRun utf8 = mogura("import utf8.csv");
+  EXPECT_EQ(utf8.code, 1);
+  EXPECT_EQ(utf8.err, "mogura: utf8.csv はUTF-8のテキストのようです。UTF-8のファイルは --utf8 を付けて取り込みます\n");
+  const testing_support::ToolRun sj = mogura("import sj.csv --utf8");
+  EXPECT_EQ(sj.code, 1);
+  EXPECT_EQ(sj.err, "mogura: sj.csv はShift-JISのテキストのようです。Shift-JISのファイルは --utf8 を付けずに取り込みます\n");
+  // Nothing was written: no data file, no definition file.
+  EXPECT_FALSE(file_exists("QA.QAF"));
+  EXPECT_FALSE(file_exists("QA.CTL"));
+  EXPECT_EQ(mogura("import ascii.csv").out, "1\n");
+  EXPECT_EQ(mogura("import ascii.csv --utf8 --yes").out, "1\n");
+  EXPECT_EQ(mogura("import utf8.csv --utf8 --yes").out, "1\n");
+  EXPECT_EQ(mogura("import sj.csv --yes").out, "1\n");
 }
 
 // Every file the Shift-JIS round trip (export, then import) takes comes back from the UTF-8
@@ -161,7 +194,7 @@ TEST_F(ForTools, Utf8ImportTakesEveryLineEnd) {
         << c.what;
   }
   // A refusal names the line where it stands, counted at every line end.
-  write_file("in.csv", "2, 1,1,a,,b,c\n2, 1,1,a,,b,c\r\n2, 1,1,a,,b,c\r2, 1,1,a,,\xC0\xAF,c\n");
+  write_file("in.csv", "2, 1,1,a,,b,c\n2, 1,1,a,,b,c\r\n2, 1,1,a,,b,c\r2, 1,1,a,,\xC0\xAF\xFF,c\n");
   const testing_support::ToolRun r = mogura("import --utf8 in.csv --yes");
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "mogura: in.csv の 4 行目: バイト C0 AF は UTF-8 ではありません。何もインポートしていません\n");

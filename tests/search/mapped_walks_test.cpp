@@ -374,8 +374,9 @@ class PlainWalks {
     }
     for (std::int32_t n = 0; n < total(); ++n) {
       const store::RecordView rec = view(n);
-      const int c = rec.code() / 10, a = rec.code() % 10;
-      if (rec.kind() == 0 || rec.kind() > 4 || (rec.kind() == store::kCard && (c < 1 || c > 100 || a < 1 || a > 3)) ||
+      const int c = rec.code() / 10;
+      // A card of a class is known whatever its attribute digit: it is listed as attribute 1.
+      if (rec.kind() == 0 || rec.kind() > 4 || (rec.kind() == store::kCard && (c < 1 || c > 100)) ||
           rec.next() < 0 || (rec.next() == 0 && n != 0)) {
         ++counts.unknown;
       }
@@ -412,7 +413,7 @@ class PlainWalks {
       code = rec.code;
       if (rec.kind == store::kDeleted) continue;
       if (filter.passes(rec)) {
-        rows.push_back({search::row_cells(rec, static_cast<int>(rows.size()) + 1, defs), n});
+        rows.push_back({search::row_cells(rec, static_cast<int>(rows.size()) + 1, defs), n, rec.card_code()});
         if (rows.size() == search::kMaxRows) return rows;
       }
       if (rec.kind == store::kEndMarker || n + 1 >= total()) return rows;
@@ -435,8 +436,9 @@ class PlainWalks {
       if (rec.kind == 0 || rec.kind > 4) return foreign(), false;
       p = rec.next;
       holder = at;
+      // A card of a class goes out whatever its attribute digit; a code below 10 by its units.
       const int c = rec.code / 10, a = rec.code % 10;
-      if (c >= w && a >= 1 && a <= 3 && rec.next >= 0) {
+      if (c >= w && (rec.code >= 10 || (a >= 1 && a <= 3)) && rec.next >= 0) {
         if (c == w) {
           csv::append_export_line(csv, view(at), n);
           csv += "\r\n";

@@ -45,7 +45,7 @@ TEST(DisplayCaption, HiddenColumnsInOrder) {
       {card(21, "b1", "n"), hidden(true, true, true, true), "(Tools)Memo Tokyo n"},
       {card(21, "1b", "n"), hidden(false, false, true, false), ""},  // a digit first: no title
       {card(21, "B1", "n"), hidden(false, false, true, false), ""},
-      {card(25, "b1", "n"), hidden(false, true, false, false), " "},
+      {card(25, "b1", "n"), hidden(false, true, false, false), "Memo "},  // attribute 5 shown as 1
       {card(1011, "b1", "n"), hidden(true, false, false, false), "()"},
       {card(21, "b1", "note"), hidden(false, false, false, true), "note"},
   };

@@ -38,7 +38,7 @@ TEST(RecordFilter, MatchRules) {
       {"class listing: own class", {}, 2, 0, 3, card(31, "x"), true},
       {"class listing: other class", {}, 2, 0, 3, card(21, "x"), false},
       {"class listing with range", {}, 2, 1, 3, card(32, "x"), true},
-      {"class listing: no attribute", {}, 2, 0, 3, card(30, "x"), false},
+      {"class listing: attribute 0, as 1", {}, 2, 0, 3, card(30, "x"), true},
       {"keyword in subject, any case", {"abc", "", ""}, 2, 0, 0, card(21, "xABCx"), true},
       {"keyword in body", {"abc", "", ""}, 2, 0, 0, card(21, "", "abc"), true},
       {"keyword not in note", {"abc", "", ""}, 2, 0, 0, card(21, "", "", "abc"), false},
@@ -81,9 +81,11 @@ TEST(RecordFilter, AttributeBoxes) {
   for (int unchecked = 1; unchecked <= 3; ++unchecked) {
     SearchState state;
     (unchecked == 1 ? state.search_attr1 : unchecked == 2 ? state.search_attr2 : state.search_attr3) = 0;
-    for (int a = 1; a <= 3; ++a) {
-      EXPECT_EQ(RecordFilter(state, {}, 2).passes(card(20 + a, "x")), a != unchecked);
-      EXPECT_EQ(RecordFilter(state, {"x", "", ""}, 2).passes(card(20 + a, "x")), a != unchecked);
+    // A stored attribute other than 1 to 3 goes with attribute 1's box.
+    for (int a = 0; a <= 9; ++a) {
+      const int box = a >= 1 && a <= 3 ? a : 1;
+      EXPECT_EQ(RecordFilter(state, {}, 2).passes(card(20 + a, "x")), box != unchecked) << a;
+      EXPECT_EQ(RecordFilter(state, {"x", "", ""}, 2).passes(card(20 + a, "x")), box != unchecked) << a;
     }
   }
   SearchState none;

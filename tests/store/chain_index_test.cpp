@@ -225,7 +225,7 @@ TEST_F(StoreTest, CheckCountsUnknownRecords) {
   };
   const Case cases[] = {
       {"kind 0", 0, 51, 6, 1},        {"kind 5", 5, 51, 6, 1},        {"class 0", 2, 5, 6, 1},
-      {"class 101", 2, 1011, 6, 1},   {"attribute 0", 2, 50, 6, 1},   {"attribute 4", 2, 54, 6, 1},
+      {"class 101", 2, 1011, 6, 1},   {"attribute 0", 2, 50, 6, 0},   {"attribute 4", 2, 54, 6, 0},
       {"negative link", 2, 51, -3, 1}, {"link to 0", 2, 51, 0, 1},    {"class 100", 2, 1003, 6, 0},
       {"deleted mark", 4, 51, 6, 0},  {"end marker kind", 3, 0, 6, 0},
   };

@@ -98,20 +98,24 @@ TEST(QuizRecordLayout, ClassAndAttributeFromCode) {
 
 TEST(CardCode, TensAndUnitsStayAsTheyAreOnDamagedCodes) {
   // The walks compare the tens and units as they are: a negative code has negative ones
-  // (a card below every class), where the record's class and attribute are 0.
+  // (a card below every class), where the record's class and attribute are 0. A card of
+  // a class with an attribute digit outside 1 to 3 is listed as attribute 1.
   struct Case {
-    int code, tens, units, cls, attr;
+    int code, tens, units, cls, attr, listed, listed_units;
     bool names_a_card;
   };
-  const Case cases[] = {{-25, -2, -5, 0, 0, false}, {7, 0, 7, 0, 0, false},   {10, 1, 0, 1, 0, false},
-                        {13, 1, 3, 1, 3, true},     {14, 1, 4, 1, 4, false},  {1003, 100, 3, 100, 3, true},
-                        {1011, 101, 1, 101, 1, false}};
+  const Case cases[] = {
+      {-25, -2, -5, 0, 0, 0, -5, false}, {7, 0, 7, 0, 0, 0, 7, false},         {10, 1, 0, 1, 0, 1, 1, true},
+      {13, 1, 3, 1, 3, 3, 3, true},      {14, 1, 4, 1, 4, 1, 1, true},         {19, 1, 9, 1, 9, 1, 1, true},
+      {1003, 100, 3, 100, 3, 3, 3, true}, {1011, 101, 1, 101, 1, 1, 1, false}, {0, 0, 0, 0, 0, 0, 0, false}};
   for (const Case& c : cases) {
     const store::CardCode code(static_cast<std::int16_t>(c.code));
     EXPECT_EQ(code.tens(), c.tens) << c.code;
     EXPECT_EQ(code.units(), c.units) << c.code;
     EXPECT_EQ(code.record_class(), c.cls) << c.code;
     EXPECT_EQ(code.attribute(), c.attr) << c.code;
+    EXPECT_EQ(code.listed_attribute(), c.listed) << c.code;
+    EXPECT_EQ(code.listed_units(), c.listed_units) << c.code;
     EXPECT_EQ(code.names_a_card(), c.names_a_card) << c.code;
   }
   EXPECT_EQ(store::CardCode::of(57, 2).raw(), 572);

@@ -105,5 +105,7 @@ done
 cards="$tmp/cards"
 mkdir "$cards"
 start_and_close "$home" "$cards/QA.CTL" "$cards"
+# The window's first start leaves the definition files alone: mogura makes the data file.
+"$prefix/bin/mogura" -C "$cards" new >/dev/null || fail "mogura new from the prefix"
 "$prefix/bin/mogura" -C "$cards" classes >/dev/null || fail "mogura from the prefix"
 echo "installed tree ok"
