@@ -123,7 +123,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     file.data_file_name = "QA.QAF";
     file.quiz_open();
-    if (file.data_file_open && store::del_record(file) == store::CompactResult::Done) {
+    if (file.data_file_open && store::del_record(file).result == store::CompactResult::Done) {
       const std::optional<std::string> after = fs.get("QA.QAF");
       // No record is copied twice; an end marker the chain lacks is put back.
       require(after && after->size() % store::kRecordSize == 0 && after->size() <= bytes.size() + store::kRecordSize);
