@@ -22,6 +22,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "store/record_files.h"
@@ -405,6 +406,59 @@ TEST_F(Desktop, ModeButtonsMenusAndListsMirrorTheForm) {
   choose(form().K2M1);
   EXPECT_TRUE(c().RadioButton2->isChecked());
   EXPECT_TRUE(c().CheckBox2->isChecked());
+}
+
+// Counts the paint events of the window's widgets, by widget name.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* window) : window_(window) { QApplication::instance()->installEventFilter(this); }
+  ~PaintCounter() override { QApplication::instance()->removeEventFilter(this); }
+  std::map<QString, int> painted;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Paint && w && w->window() == window_) {
+      QWidget* named = w;
+      while (named->objectName().isEmpty() && named->parentWidget()) named = named->parentWidget();
+      ++painted[named->objectName()];
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+};
+
+TEST_F(Desktop, AWindowAtRestPaintsOnlyItsStatusPicture) {
+  start_with_cards_listed(30);
+  // The pointer rests over the grid after a click on a row and one on a class, as a hand leaves it.
+  QTableView* grid = c().StringGrid1;
+  click_grid(3, 5);
+  click_row(c().ListBox1, 0);
+  QTest::mouseMove(grid->viewport(), grid->viewport()->rect().center());
+  // Each tick of the status picture is a turn of the window at rest; what the clicks
+  // left to do (the folder's notification, a view's delayed scroll) is done after two.
+  const auto ticks = [this](int n) {
+    for (int i = 0; i < n; ++i) {
+      const int frame = form().status.status_frame;
+      ASSERT_TRUE(QTest::qWaitFor([&] { return form().status.status_frame != frame; }, 10000));
+    }
+  };
+  ticks(3);
+  PaintCounter counter(&app->window);
+  ticks(3);
+  for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+  EXPECT_GE(counter.painted[QStringLiteral("status_picture")], 3);
+  counter.painted.erase(QStringLiteral("status_picture"));
+  for (const auto& [name, count] : counter.painted) ADD_FAILURE() << name.toStdString() << " painted " << count << " times";
+
+  // A notification of the folder with nothing changed mirrors the form again: nothing to draw.
+  PaintCounter again(&app->window);
+  app->window.refresh();
+  for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+  again.painted.erase(QStringLiteral("status_picture"));
+  for (const auto& [name, count] : again.painted) ADD_FAILURE() << name.toStdString() << " painted " << count << " times on a refresh";
 }
 
 TEST_F(Desktop, ResizingTheWindowResizesTheGrid) {

@@ -197,6 +197,8 @@ void MainWindow::build_controls() {
   // The status picture: drawn right of Edit1, level with RadioButton2.
   c_.status_picture = static_cast<QLabel*>(
       place(new QLabel(client), "status_picture", QRect(kEdit1.left() + kEdit1.width() + 10, kRadioButton2.top(), 0, 0)));
+  // Opaque, so that a flip of the picture repaints the picture alone, not the form under it.
+  c_.status_picture->setAutoFillBackground(true);
 }
 
 void MainWindow::build_grid() {
