@@ -461,6 +461,28 @@ TEST_F(Desktop, AWindowAtRestPaintsOnlyItsStatusPicture) {
   for (const auto& [name, count] : again.painted) ADD_FAILURE() << name.toStdString() << " painted " << count << " times on a refresh";
 }
 
+TEST_F(Desktop, EndingOnASignalClosesTheOpenDialogAndOpensNothingAfterIt) {
+  start_with_cards_listed(3);
+  choose(form().K1);  // Add: a click on a row opens the entry dialog
+  bool dialog_was_open = false;
+  QTimer::singleShot(0, [&] {
+    dialog_was_open = qobject_cast<QDialog*>(QApplication::activeModalWidget()) != nullptr;
+    app->host.end_quietly();
+  });
+  click_grid(0, 5);  // returns once the dialog has been closed
+  EXPECT_TRUE(dialog_was_open);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  // From now on a retry is given up, a question cancelled, a file dialog and a form not shown.
+  boxes.clear();
+  EXPECT_FALSE(app->host.retry_box(text::sj("x")));
+  EXPECT_EQ(app->host.message_box(text::sj("x"), text::sj("x"), host::Buttons::OkCancel), host::Answer::Cancel);
+  app->host.file_hook = [](const QString&, const QString&) { return QStringLiteral("cards.csv"); };
+  EXPECT_FALSE(app->host.open_file_dialog("CSV|*.csv", "x"));
+  click_grid(0, 5);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
 TEST_F(Desktop, ResizingTheWindowResizesTheGrid) {
   start();
   ASSERT_EQ(app->window.scale().factor, 1.0);  // the offscreen screen is 800 wide: 96 per inch

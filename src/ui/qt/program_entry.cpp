@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -78,17 +79,26 @@ int run_desktop(int argc, char** argv, const std::function<void(Desktop&)>& star
   Desktop desktop(os::posix_file_layer());
   if (use_index) desktop.program.use_search_index();
   QObject::connect(&desktop.window, &MainWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);
-  desktop.start();
-  // Not while a dialog or box stands: a command is then still running under it.
-  std::function<void()> close_when_free = [&desktop, &close_when_free] {
-    if (QApplication::activeModalWidget()) {
-      QTimer::singleShot(200, &desktop.window, close_when_free);
+  // A termination signal closes every box and dialog standing (none opens after it),
+  // then the window as its close box would, once the command that stood under the boxes
+  // has given up and the main loop runs again. Watched from before start-up, whose
+  // boxes it closes too.
+  bool in_main_loop = false;
+  std::function<void()> close_when_free = [&desktop, &close_when_free, &in_main_loop] {
+    if (QApplication::activeModalWidget()) desktop.host.end_quietly();
+    if (!in_main_loop || QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget()) {
+      QTimer::singleShot(10, &desktop.window, close_when_free);
     } else {
       desktop.window.close();
     }
   };
-  close_on_termination_signal(close_when_free);
+  close_on_termination_signal([&desktop, &close_when_free] {
+    desktop.host.end_quietly();
+    QTimer::singleShot(0, &desktop.window, close_when_free);
+  });
+  desktop.start();
   if (started) started(desktop);
+  in_main_loop = true;
   return app.exec();
 }
 

@@ -1,6 +1,7 @@
 #include "ui/qt/qt_host.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -134,6 +135,10 @@ QString box_text(std::string_view sjis) {
 }
 
 host::Answer QtHost::show_box(const Box& box) {
+  // Ending: a retry is given up and a question cancelled, without a word.
+  const host::Answer quiet =
+      box.kind == BoxKind::Retry || box.buttons == host::Buttons::OkCancel ? host::Answer::Cancel : host::Answer::Ok;
+  if (ending_) return quiet;
   if (mirror_) mirror_();
   if (answer_hook) return answer_hook(box);
   QMessageBox mb(parent_window());
@@ -167,6 +172,7 @@ host::Answer QtHost::show_box(const Box& box) {
   QApplication::setOverrideCursor(Qt::ArrowCursor);
   mb.exec();
   QApplication::restoreOverrideCursor();
+  if (ending_) return quiet;
   return cancel && mb.clickedButton() == cancel ? host::Answer::Cancel : host::Answer::Ok;
 }
 
@@ -194,13 +200,14 @@ QString dialog_filter(std::string_view filter) {
 }
 
 std::optional<std::string> QtHost::open_file_dialog(std::string_view filter, std::string_view title) {
+  if (ending_) return std::nullopt;
   if (mirror_) mirror_();
   const QString qfilter = dialog_filter(filter);
   const QString chosen =
       file_hook ? file_hook(qfilter, qs(title))
                 : QFileDialog::getOpenFileName(parent_window(), qs(title), QDir::currentPath(), qfilter, nullptr,
                                                QFileDialog::HideNameFilterDetails);
-  if (chosen.isEmpty()) return std::nullopt;
+  if (chosen.isEmpty() || ending_) return std::nullopt;
   const QFileInfo info(QDir::current().absoluteFilePath(chosen));
   if (!QDir::setCurrent(info.absolutePath())) return std::nullopt;
   // The name goes to the file layer as the file system spells it.
@@ -226,6 +233,7 @@ void QtHost::show_modal(host::ModalForm& form) {
   if (!forms_) return;
   form.reset_closed();
   form.activate();
+  if (ending_) return;  // as if its close box ended it at once
   if (mirror_) mirror_();
   ModalView* view = nullptr;
   const auto it = factories_.find(std::string(form.form_name()));
@@ -236,6 +244,14 @@ void QtHost::show_modal(host::ModalForm& form) {
   if (!form.closed()) view->exec();
   shown_.erase(&form);
   delete view;
+}
+
+void QtHost::end_quietly() {
+  ending_ = true;
+  // Each exec() under the one that runs now returns as the stack unwinds.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
+  }
 }
 
 void QtHost::show_help(std::string_view file) {

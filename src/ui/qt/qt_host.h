@@ -60,6 +60,12 @@ class QtHost : public host::Host {
   void show_help(std::string_view file) override;
   void print_form(host::ModalForm& form) override;
 
+  // The program is ending on a signal: every box and dialog standing is closed as its
+  // close box would close it, and none opens from now on (a box asked for is answered
+  // as given up, a file dialog as cancelled, a form as closed unshown).
+  void end_quietly();
+  bool ending() const { return ending_; }
+
   QTextBrowser* help_window() const { return help_; }
   const std::string& title() const { return title_; }
 
@@ -75,6 +81,7 @@ class QtHost : public host::Host {
   std::map<const host::ModalForm*, ModalView*> shown_;
   QPointer<QTextBrowser> help_;
   bool busy_ = false;
+  bool ending_ = false;
 };
 
 // The file-open dialog's filter from the program's "Description|patterns|..." form:

@@ -54,9 +54,16 @@ catches_sigterm() {
   [ -n "$mask" ] && [ $((0x$mask & 0x4000)) -ne 0 ]
 }
 
+# True once process $1 has ended (gone, or a zombie waiting for its status).
+ended() {
+  state="$(sed -n 's/^State:[[:space:]]*\(.\).*/\1/p' "/proc/$1/status" 2>/dev/null)"
+  [ -z "$state" ] || [ "$state" = Z ]
+}
+
 # Starts the installed desktop program in folder $1 with arguments $3...; waits for the
-# class list file $2 it makes at start-up and for it to catch SIGTERM, which it does once
-# started, then ends it with SIGTERM: it must close and exit 0.
+# class list file $2 it makes at start-up and for it to catch SIGTERM, which it does from
+# before start-up, then ends it with signal $SIG (TERM when not set): it must close and
+# exit 0. Ten seconds bound the wait for the end; they are no measure of it.
 start_and_close() {
   folder="$1"
   made="$2"
@@ -71,10 +78,16 @@ start_and_close() {
     kill -0 $pid 2>/dev/null || { cat "$tmp/out.txt" >&2; fail "the program ended at start-up"; }
     sleep 0.1
   done
-  kill -TERM $pid
+  kill -"${SIG:-TERM}" $pid
+  tries=0
+  until ended $pid; do
+    tries=$((tries + 1))
+    [ $tries -le 100 ] || { kill -KILL $pid; cat "$tmp/out.txt" >&2; fail "still running 10 s after SIG${SIG:-TERM}"; }
+    sleep 0.1
+  done
   status=0
   wait $pid || status=$?
-  [ $status -eq 0 ] || { cat "$tmp/out.txt" >&2; fail "exit status $status after SIGTERM"; }
+  [ $status -eq 0 ] || { cat "$tmp/out.txt" >&2; fail "exit status $status after SIG${SIG:-TERM}"; }
 }
 
 home="$tmp/home"
@@ -90,4 +103,21 @@ cards="$tmp/cards"
 mkdir "$cards"
 start_and_close "$home" "$cards/QA.CTL" "$cards"
 "$prefix/bin/mogura" -C "$cards" classes >/dev/null || fail "mogura from the prefix"
+# A data file cut short: start-up stops in the box that tells of the read past its end
+# (a signal that comes before the box closes it as soon as it opens). Each ending signal
+# closes the box and the window without waiting on it; the data file is left as it was.
+gen="$build/bench/gen"
+if [ -x "$gen" ]; then
+  cut="$tmp/cut"
+  "$gen" 1000 "$cut" >/dev/null
+  truncate -s 100000 "$cut/QA.QAF"
+  cp "$cut/QA.QAF" "$tmp/cut.QAF"
+  for SIG in TERM INT HUP; do
+    start_and_close "$cut" "$cut/QA.CTL" "$cut"
+    cmp -s "$cut/QA.QAF" "$tmp/cut.QAF" || fail "QA.QAF changed by the close on SIG$SIG"
+  done
+  SIG=TERM
+else
+  echo "no $gen: the signals over a box are not tried"
+fi
 echo "installed tree ok"
