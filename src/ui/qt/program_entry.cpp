@@ -54,7 +54,10 @@ int run_desktop(int argc, char** argv, const std::function<void(Desktop&)>& star
     return 0;
   }
   QApplication app(argc, argv);
-  QApplication::setApplicationName(qs(text::sj("もぐら手帖")));
+  // In ASCII: it is the class part of the windows' WM_CLASS ("Mogura-techo"), which
+  // launchers match with the desktop entry's StartupWMClass.
+  // (No display name: Qt would add it to every caption.)
+  QApplication::setApplicationName(QString::fromLatin1(kWindowClass));
   // The desktop entry the window belongs to, for its icon in the task bar.
   QGuiApplication::setDesktopFileName(QStringLiteral("mogura-techo"));
   // The window closes the program; a help window left open does not keep it running.

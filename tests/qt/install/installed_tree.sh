@@ -27,6 +27,7 @@ entry="$prefix/share/applications/mogura-techo.desktop"
 desktop-file-validate "$entry" || fail "desktop entry not valid"
 grep -qx 'Exec=mogura-techo' "$entry" || fail "desktop entry does not start mogura-techo"
 grep -qx 'Icon=mogura-techo' "$entry" || fail "desktop entry names no icon"
+grep -qx 'StartupWMClass=Mogura-techo' "$entry" || fail "desktop entry names no window class"
 
 # A PNG's width and height are the big-endian words at bytes 16 and 20.
 png_size() {
@@ -119,5 +120,28 @@ if [ -x "$gen" ]; then
   SIG=TERM
 else
   echo "no $gen: the signals over a box are not tried"
+fi
+# The window's class under a real X server, where one can be started: the ASCII class the
+# desktop entry names.
+if command -v Xvfb >/dev/null && command -v xprop >/dev/null && command -v xwininfo >/dev/null; then
+  display=":$((70 + $$ % 200))"
+  Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb=$!
+  classes=""
+  tries=0
+  (cd "$cards" && exec env -u QT_QPA_PLATFORM DISPLAY="$display" HOME="$home" "$prefix/bin/mogura-techo" >"$tmp/x.txt" 2>&1) &
+  shown=$!
+  until [ -n "$classes" ] || [ $tries -gt 300 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+    window="$(DISPLAY="$display" xwininfo -root -tree 2>/dev/null | sed -n 's/^ *\(0x[0-9a-f]*\) .*("mogura-techo" .*/\1/p' | head -n 1)"
+    # Until the window has its class, xprop says "not found".
+    [ -n "$window" ] && classes="$(DISPLAY="$display" xprop -id "$window" WM_CLASS 2>/dev/null | grep ' = ' || true)"
+  done
+  kill -TERM $shown 2>/dev/null || true
+  wait $shown 2>/dev/null || true
+  kill $xvfb 2>/dev/null || true
+  wait $xvfb 2>/dev/null || true
+  [ "$classes" = 'WM_CLASS(STRING) = "mogura-techo", "Mogura-techo"' ] || fail "window class: ${classes:-none seen}"
 fi
 echo "installed tree ok"
