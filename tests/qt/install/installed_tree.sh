@@ -10,7 +10,11 @@ set -eu
 build="$1"
 command -v desktop-file-validate >/dev/null || { echo "desktop-file-validate missing: skipped"; exit 77; }
 tmp="$(mktemp -d)"
-trap 'rm -rf "$tmp"' EXIT
+# What the test started is ended with it, however it ends.
+# (`live` holds the processes started and not yet waited for.)
+live=""
+trap 'for p in $live; do kill -KILL $p 2>/dev/null || true; done; rm -rf "$tmp"' EXIT
+waited() { live="$(echo " $live " | sed "s/ $1 / /")"; }
 prefix="$tmp/usr"
 fail() {
   echo "installed tree: $*" >&2
@@ -72,6 +76,7 @@ start_and_close() {
   (cd "$folder" && exec env -u XDG_DATA_HOME HOME="$home" QT_QPA_PLATFORM=offscreen \
     "$prefix/bin/mogura-techo" "$@" >"$tmp/out.txt" 2>&1) &
   pid=$!
+  live="$live $pid"
   tries=0
   until [ -f "$made" ] && catches_sigterm $pid; do
     tries=$((tries + 1))
@@ -88,6 +93,7 @@ start_and_close() {
   done
   status=0
   wait $pid || status=$?
+  waited $pid
   [ $status -eq 0 ] || { cat "$tmp/out.txt" >&2; fail "exit status $status after SIG${SIG:-TERM}"; }
 }
 
@@ -124,13 +130,17 @@ fi
 # The window's class under a real X server, where one can be started: the ASCII class the
 # desktop entry names.
 if command -v Xvfb >/dev/null && command -v xprop >/dev/null && command -v xwininfo >/dev/null; then
-  display=":$((70 + $$ % 200))"
+  d=$((70 + $$ % 200))
+  while [ -e "/tmp/.X$d-lock" ]; do d=$((d + 1)); done
+  display=":$d"
   Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
   xvfb=$!
+  live="$live $xvfb"
   classes=""
   tries=0
   (cd "$cards" && exec env -u QT_QPA_PLATFORM DISPLAY="$display" HOME="$home" "$prefix/bin/mogura-techo" >"$tmp/x.txt" 2>&1) &
   shown=$!
+  live="$live $shown"
   until [ -n "$classes" ] || [ $tries -gt 300 ]; do
     sleep 0.1
     tries=$((tries + 1))
@@ -140,8 +150,10 @@ if command -v Xvfb >/dev/null && command -v xprop >/dev/null && command -v xwini
   done
   kill -TERM $shown 2>/dev/null || true
   wait $shown 2>/dev/null || true
+  waited $shown
   kill $xvfb 2>/dev/null || true
   wait $xvfb 2>/dev/null || true
+  waited $xvfb
   [ "$classes" = 'WM_CLASS(STRING) = "mogura-techo", "Mogura-techo"' ] || fail "window class: ${classes:-none seen}"
 fi
 echo "installed tree ok"
