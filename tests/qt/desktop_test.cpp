@@ -419,8 +419,11 @@ class PaintCounter : public QObject {
   bool eventFilter(QObject* watched, QEvent* event) override {
     auto* w = qobject_cast<QWidget*>(watched);
     if (event->type() == QEvent::Paint && w && w->window() == window_) {
+      // Named by the nearest control of the form: "StringGrid1" for its viewport and bars.
       QWidget* named = w;
-      while (named->objectName().isEmpty() && named->parentWidget()) named = named->parentWidget();
+      while (named->parentWidget() && named->parentWidget()->objectName() != QLatin1String("client") &&
+             named->parentWidget() != window_)
+        named = named->parentWidget();
       ++painted[named->objectName()];
     }
     return false;
@@ -459,6 +462,26 @@ TEST_F(Desktop, AWindowAtRestPaintsOnlyItsStatusPicture) {
   for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
   again.painted.erase(QStringLiteral("status_picture"));
   for (const auto& [name, count] : again.painted) ADD_FAILURE() << name.toStdString() << " painted " << count << " times on a refresh";
+
+  // Another window taking the focus and giving it back (a box, or a window manager that
+  // hands the focus about) changes nothing on the window but the frame of the control
+  // that has the focus.
+  QWidget other;
+  other.show();
+  PaintCounter focus(&app->window);
+  for (int i = 0; i < 3; ++i) {
+    QApplication::setActiveWindow(&other);
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(&app->window);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_TRUE(app->window.isActiveWindow());
+  focus.painted.erase(QStringLiteral("status_picture"));
+  ASSERT_TRUE(QApplication::focusWidget());
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("ListBox1"));
+  focus.painted.erase(QStringLiteral("ListBox1"));
+  focus.painted.erase(QStringLiteral("client"));  // under the frame's rounded corners
+  for (const auto& [name, count] : focus.painted) ADD_FAILURE() << name.toStdString() << " painted " << count << " times on a change of focus";
 }
 
 TEST_F(Desktop, EndingOnASignalClosesTheOpenDialogAndOpensNothingAfterIt) {

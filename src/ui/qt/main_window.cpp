@@ -28,7 +28,33 @@ const QRect kRadioButton2(468, 32, 60, 17);
 
 using Handler = void (TForm1::*)();
 
+// An item view redraws its rows whenever its window is activated or deactivated; with
+// the same colours in both states there is nothing to redraw, and the event is kept from it.
+class NoRedrawOnActivation : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::WindowActivate && event->type() != QEvent::WindowDeactivate) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    return w && w->palette().isEqual(QPalette::Active, QPalette::Inactive);
+  }
+};
+
 }  // namespace
+
+QPalette same_when_inactive(QPalette pal) {
+  pal.setColor(QPalette::Window, Qt::white);
+  // The window looks the same behind a box as in front: a widget whose palette has no
+  // inactive colours of its own is not repainted when a box takes or gives back the
+  // focus, which would redraw the lists, the grid and the menu bar on every box.
+  for (int role = 0; role < QPalette::NColorRoles; ++role) {
+    const auto r = static_cast<QPalette::ColorRole>(role);
+    pal.setBrush(QPalette::Inactive, r, pal.brush(QPalette::Active, r));
+  }
+  return pal;
+}
 
 QFont main_window_font(int pixels) {
   QFont f;
@@ -43,14 +69,17 @@ MainWindow::MainWindow(Forms& forms, QtHost& host) : form_(forms.Form1), host_(h
   auto* central = new QWidget(this);
   central->setObjectName(QStringLiteral("client"));
   setCentralWidget(central);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::white);
-  setPalette(pal);
+  setPalette(same_when_inactive(palette()));
   setAutoFillBackground(true);
   central->setAutoFillBackground(true);
   build_controls();
   build_grid();
   build_menus();
+  auto* same = new NoRedrawOnActivation(this);
+  for (QWidget* view : {static_cast<QWidget*>(c_.StringGrid1), static_cast<QWidget*>(c_.ListBox1),
+                        static_cast<QWidget*>(c_.ListBox3)}) {
+    view->installEventFilter(same);
+  }
   apply_layout();
   host_.set_main_window(this, [this] { refresh(); });
   connect(&timer_, &QTimer::timeout, this, &MainWindow::tick);

@@ -129,4 +129,8 @@ class MainWindow : public QMainWindow {
 // The font of the main window: "ＭＳ ゴシック" or, where it is missing, IPA Gothic.
 QFont main_window_font(int pixels);
 
+// The main window's palette from `pal`: a white form, and the same colours when another
+// window is active as when it is.
+QPalette same_when_inactive(QPalette pal);
+
 }  // namespace ui::qt
