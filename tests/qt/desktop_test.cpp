@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QHeaderView>
@@ -15,10 +16,12 @@
 #include <QListWidget>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTreeView>
 
 #include <deque>
 #include <functional>
@@ -671,6 +674,38 @@ TEST_F(Desktop, BoxesAndTheFileDialogSpeakJapaneseAndShowTheirCaptionsWhole) {
       << box.buttons.join(u(" | ")).toStdString();
   EXPECT_TRUE(std::any_of(box.labels.begin(), box.labels.end(), [](const QString& l) { return l.contains(u("ファイル")); }))
       << box.labels.join(u(" | ")).toStdString();
+}
+
+TEST_F(Desktop, TheFileDialogShowsSizesTypesAndDatesWholeAndInJapanese) {
+  write_file(dir.file("cards.CSV"), std::string(12'600, 'x'));
+  start();
+  app->host.answer_hook = nullptr;
+  QStringList cut;
+  QString date;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(list, nullptr);
+    const QModelIndex folder = list->rootIndex();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(folder) > 0 && list->isVisible(); }, 10000));
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics(list->font());
+    for (int row = 0; row < list->model()->rowCount(folder); ++row) {
+      for (int column = 1; column <= 3; ++column) {
+        const QString shown = list->model()->index(row, column, folder).data().toString();
+        if (metrics.horizontalAdvance(shown) + 8 > list->header()->sectionSize(column)) cut << shown;
+      }
+      if (list->model()->index(row, 0, folder).data().toString() == u("cards.CSV")) {
+        date = list->model()->index(row, 3, folder).data().toString();
+      }
+    }
+    dialog->reject();
+  });
+  app->host.open_file_dialog("CSV File |*.CSV", "Import");
+  EXPECT_TRUE(cut.empty()) << cut.join(u(" | ")).toStdString();
+  // As Japanese writes it whatever LANG says: the year first, in figures.
+  EXPECT_TRUE(QRegularExpression(u("^\\d{4}/\\d{2}/\\d{2} \\d{1,2}:\\d{2}$")).match(date).hasMatch()) << date.toStdString();
 }
 
 TEST_F(Desktop, OpenDialogMovesTheWorkingDirectoryToTheChosenFile) {

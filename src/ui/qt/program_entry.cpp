@@ -53,6 +53,7 @@ int run_desktop(int argc, char** argv, const std::function<void(Desktop&)>& star
     std::fputs(kUsage, stdout);
     return 0;
   }
+  use_japanese_system_locale();
   QApplication app(argc, argv);
   // In ASCII: it is the class part of the windows' WM_CLASS ("Mogura-techo"), which
   // launchers match with the desktop entry's StartupWMClass.

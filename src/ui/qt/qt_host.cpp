@@ -4,7 +4,12 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTreeView>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -91,6 +96,43 @@ int caption_width(const QString& caption) {
 }
 
 }  // namespace
+
+void fit_file_columns(QFileDialog& dialog) {
+  auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!list) return;
+  // Size and type as Japanese shows them: "999.9 KiB" and the widest type names, with
+  // the room a column title keeps for its sort mark.
+  const QFontMetrics metrics(list->font());
+  const int margin = 2 * metrics.averageCharWidth() + 16;
+  QHeaderView* header = list->header();
+  const QString samples[] = {QLocale::system().formattedDataSize(999'900), words("CSV ドキュメント"),
+                             QLocale::system().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59)), QLocale::ShortFormat)};
+  for (int column = 1; column <= 3; ++column) {
+    const int wanted = metrics.horizontalAdvance(samples[column - 1]) + margin;
+    if (header->count() > column && header->sectionSize(column) < wanted) header->resizeSection(column, wanted);
+  }
+  // The type of a file is named by the model once its folder is read: wider names then
+  // widen their column.
+  if (auto* model = dialog.findChild<QFileSystemModel*>()) {
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, list, [list] {
+      const int before = list->header()->sectionSize(2);
+      list->resizeColumnToContents(2);
+      if (list->header()->sectionSize(2) < before) list->header()->resizeSection(2, before);
+    });
+  }
+}
+
+QString choose_file(QWidget* parent, const QString& title, const QString& folder, const QString& filter) {
+  QFileDialog dialog(parent, title, folder, filter);
+  dialog.setOptions(QFileDialog::HideNameFilterDetails);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setViewMode(QFileDialog::Detail);
+  fit_file_columns(dialog);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  const QStringList files = dialog.selectedFiles();
+  return files.isEmpty() ? QString() : files.first();
+}
 
 void keep_caption_whole(QMessageBox& box) {
   // QMessageBox sizes itself from its layout: a spacer as wide as the caption needs
@@ -204,9 +246,7 @@ std::optional<std::string> QtHost::open_file_dialog(std::string_view filter, std
   if (mirror_) mirror_();
   const QString qfilter = dialog_filter(filter);
   const QString chosen =
-      file_hook ? file_hook(qfilter, qs(title))
-                : QFileDialog::getOpenFileName(parent_window(), qs(title), QDir::currentPath(), qfilter, nullptr,
-                                               QFileDialog::HideNameFilterDetails);
+      file_hook ? file_hook(qfilter, qs(title)) : choose_file(parent_window(), qs(title), QDir::currentPath(), qfilter);
   if (chosen.isEmpty() || ending_) return std::nullopt;
   const QFileInfo info(QDir::current().absoluteFilePath(chosen));
   if (!QDir::setCurrent(info.absolutePath())) return std::nullopt;

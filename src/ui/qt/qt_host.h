@@ -2,6 +2,7 @@
 // file-open dialog, the wait cursor, repainting, modal forms, help and printing.
 #pragma once
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
@@ -88,6 +89,12 @@ class QtHost : public host::Host {
 // each description keeps its text, and each pattern matches its letters in any case
 // ("*.CSV" finds a.csv and b.Csv too).
 QString dialog_filter(std::string_view filter);
+
+// The file-open dialog: one existing file of `filter` (in the dialog's syntax) from
+// `folder`, or empty when cancelled. Its columns are wide enough for what they show.
+QString choose_file(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
+// Widens the size, type and date columns of a file dialog to what they show.
+void fit_file_columns(QFileDialog& dialog);
 
 // Makes a message box at least as wide as its caption needs.
 void keep_caption_whole(QMessageBox& box);
