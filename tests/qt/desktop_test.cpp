@@ -443,17 +443,15 @@ TEST_F(Desktop, AWindowAtRestPaintsOnlyItsStatusPicture) {
   click_grid(3, 5);
   click_row(c().ListBox1, 0);
   QTest::mouseMove(grid->viewport(), grid->viewport()->rect().center());
-  // Each tick of the status picture is a turn of the window at rest; what the clicks
-  // left to do (the folder's notification, a view's delayed scroll) is done after two.
-  const auto ticks = [this](int n) {
-    for (int i = 0; i < n; ++i) {
-      const int frame = form().status.status_frame;
-      ASSERT_TRUE(QTest::qWaitFor([&] { return form().status.status_frame != frame; }, 10000));
-    }
-  };
-  ticks(3);
+  // What the clicks asked to be drawn is drawn in these turns; then nothing is, for
+  // three ticks of the status picture (what a view does late after a click, as its
+  // delayed scroll to the clicked cell, falls in them).
+  for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
   PaintCounter counter(&app->window);
-  ticks(3);
+  for (int i = 0; i < 3; ++i) {
+    const int frame = form().status.status_frame;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().status.status_frame != frame; }, 10000));
+  }
   for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
   EXPECT_GE(counter.painted[QStringLiteral("status_picture")], 3);
   counter.painted.erase(QStringLiteral("status_picture"));

@@ -82,6 +82,12 @@ void FormListBox::write_back(ListBox& box) const {
   }
 }
 
+void FormListBox::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  const QRect row = visualRect(index);
+  if (hint == EnsureVisible && row.isValid() && row.top() >= 0 && row.bottom() < viewport()->height()) return;
+  QListWidget::scrollTo(index, hint);
+}
+
 void FormListBox::keyPressEvent(QKeyEvent* event) {
   if (is_character_key(*event) && on_character_key) on_character_key();
   QListWidget::keyPressEvent(event);
