@@ -507,6 +507,19 @@ TEST_F(Desktop, EndingOnASignalClosesTheOpenDialogAndOpensNothingAfterIt) {
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+TEST_F(Desktop, AClassClickDrawsWhatItChangedAndNothingElse) {
+  start_with_cards_listed(30);
+  for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+  PaintCounter counter(&app->window);
+  click_row(c().ListBox1, 1);  // an empty class: the grid, the list, the class name and count change
+  for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+  counter.painted.erase(QStringLiteral("status_picture"));
+  // (The frame under the count, and the form, show through the labels.)
+  for (const char* changed : {"StringGrid1", "ListBox1", "Label1", "Label7", "Bevel1", "client"}) counter.painted.erase(QString::fromLatin1(changed));
+  // Not the menu bar, nor the window around the controls.
+  for (const auto& [name, count] : counter.painted) ADD_FAILURE() << "'" << name.toStdString() << "' painted " << count << " times";
+}
+
 TEST_F(Desktop, ResizingTheWindowResizesTheGrid) {
   start();
   ASSERT_EQ(app->window.scale().factor, 1.0);  // the offscreen screen is 800 wide: 96 per inch

@@ -266,7 +266,9 @@ void QtHost::set_cursor(host::Cursor cursor) {
 
 void QtHost::repaint(std::string_view) {
   if (mirror_) mirror_();
-  if (main_) main_->repaint();
+  // What the mirror changed is drawn now, before the command goes on; what did not
+  // change is not drawn again.
+  if (main_) QCoreApplication::sendPostedEvents(main_, QEvent::UpdateRequest);
 }
 
 void QtHost::show_modal(host::ModalForm& form) {
