@@ -520,6 +520,29 @@ TEST_F(Desktop, AClassClickDrawsWhatItChangedAndNothingElse) {
   for (const auto& [name, count] : counter.painted) ADD_FAILURE() << "'" << name.toStdString() << "' painted " << count << " times";
 }
 
+TEST_F(Desktop, ABoxOpensOverTheMainWindowOrBeforeItIsShownOverTheSplash) {
+  start();
+  app->host.answer_hook = nullptr;
+  const auto parent_of_box = [&] {
+    QWidget* parent = nullptr;
+    QTimer::singleShot(0, [&] {
+      QWidget* box = QApplication::activeModalWidget();
+      ASSERT_NE(box, nullptr);
+      parent = box->parentWidget();
+      box->close();
+    });
+    app->host.message_box("x", "x", host::Buttons::Ok);
+    return parent;
+  };
+  EXPECT_EQ(parent_of_box(), &app->window);
+  app->window.hide();
+  QWidget splash;
+  splash.show();
+  QApplication::setActiveWindow(nullptr);
+  EXPECT_EQ(parent_of_box(), &splash);
+  app->window.show();
+}
+
 TEST_F(Desktop, ResizingTheWindowResizesTheGrid) {
   start();
   ASSERT_EQ(app->window.scale().factor, 1.0);  // the offscreen screen is 800 wide: 96 per inch

@@ -166,7 +166,13 @@ ModalView* QtHost::shown_view(const host::ModalForm& form) const {
 QWidget* QtHost::parent_window() const {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
   if (main_ && main_->isVisible()) return main_;
-  return QApplication::activeWindow();
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  // Before the main window is shown (a box of start-up): over the splash, so that a
+  // window manager keeps the box in front of it and never lets it open behind.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) return w;
+  }
+  return main_;
 }
 
 QString box_text(std::string_view sjis) {
