@@ -101,6 +101,9 @@ int run_desktop(int argc, char** argv, const std::function<void(Desktop&)>& star
     QTimer::singleShot(0, &desktop.window, close_when_free);
   });
   desktop.start();
+  QTimer::singleShot(0, &desktop.window, [&desktop] {
+    if (!desktop.host.ending()) desktop.host.warm_up_boxes();
+  });
   if (started) started(desktop);
   in_main_loop = true;
   return app.exec();

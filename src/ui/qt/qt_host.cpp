@@ -224,6 +224,18 @@ host::Answer QtHost::show_box(const Box& box) {
   return cancel && mb.clickedButton() == cancel ? host::Answer::Cancel : host::Answer::Ok;
 }
 
+void QtHost::warm_up_boxes() {
+  // The first box of a session loads its style, its icon and the glyphs of its Japanese
+  // words, a frame's time or more: drawn once unseen when the window has come up, the
+  // first record box opens as fast as the ones after it.
+  QMessageBox mb(main_);
+  mb.setIcon(QMessageBox::Warning);
+  mb.setText(words("カードの表示：問題と答え、ノート、メモ。再試行・中止"));
+  mb.addButton(QMessageBox::Ok);
+  keep_caption_whole(mb);
+  (void)mb.grab();
+}
+
 host::Answer QtHost::message_box(std::string_view text, std::string_view caption, host::Buttons buttons) {
   return show_box({BoxKind::Message, std::string(text), std::string(caption), buttons});
 }

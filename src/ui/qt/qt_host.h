@@ -67,6 +67,9 @@ class QtHost : public host::Host {
   void end_quietly();
   bool ending() const { return ending_; }
 
+  // Draws a box once, unseen, so that the first box the user opens is as quick as the next.
+  void warm_up_boxes();
+
   QTextBrowser* help_window() const { return help_; }
   const std::string& title() const { return title_; }
 
