@@ -54,6 +54,13 @@ for n in $sizes; do
     geometry="$(xwininfo -root -tree | sed -n 's/.*("mogura-techo" "Mogura-techo")  *\([0-9]*x[0-9]*+[0-9]*+[0-9]*\).*/\1/p' | head -n 1)"
   done
   sleep 1  # the window settles on the screen (this is no part of a measure)
+  # The search index is made by a `mogura` the program starts: the clicks wait for it
+  # (60 s at most), so that they time the window at rest.
+  tries=0
+  while ps -o stat= --ppid "$app" 2>/dev/null | grep -qv '^Z' && [ $tries -lt 600 ]; do
+    sleep 0.1
+    tries=$((tries + 1))
+  done
   w=$(echo "$geometry" | sed 's/x.*//')
   x=$(echo "$geometry" | sed 's/.*x[0-9]*+\([0-9]*\)+.*/\1/')
   y=$(echo "$geometry" | sed 's/.*+\([0-9]*\)$/\1/')
