@@ -221,8 +221,11 @@ void Program::save_column_widths(const std::array<int, 6>& widths) {
   // Widths the next start-up would take as they are need no write: a session that only
   // looked leaves the data file (and the index made from it) as it found them.
   if (widths_taken_from(file.record_buffer.subject.view()) == widths_taken_from(saved)) return;
+  // A change as every other: a kill during the write leaves the old widths, never half.
+  store::Change change(file, "column-widths");
   file.record_buffer.subject.assign(saved);
   file.write_record(0);
+  change.commit();
 }
 
 }  // namespace app

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QHeaderView>
@@ -15,13 +16,16 @@
 #include <QListWidget>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QTreeView>
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 
 #include "store/record_files.h"
@@ -407,6 +411,138 @@ TEST_F(Desktop, ModeButtonsMenusAndListsMirrorTheForm) {
   EXPECT_TRUE(c().CheckBox2->isChecked());
 }
 
+// Counts the paint events of the window's widgets, by widget name.
+class PaintCounter : public QObject {
+ public:
+  explicit PaintCounter(QWidget* window) : window_(window) { QApplication::instance()->installEventFilter(this); }
+  ~PaintCounter() override { QApplication::instance()->removeEventFilter(this); }
+  std::map<QString, int> painted;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::Paint && w && w->window() == window_) {
+      // Named by the nearest control of the form: "StringGrid1" for its viewport and bars.
+      QWidget* named = w;
+      while (named->parentWidget() && named->parentWidget()->objectName() != QLatin1String("client") &&
+             named->parentWidget() != window_)
+        named = named->parentWidget();
+      ++painted[named->objectName()];
+    }
+    return false;
+  }
+
+ private:
+  QWidget* window_;
+};
+
+TEST_F(Desktop, AWindowAtRestPaintsOnlyItsStatusPicture) {
+  start_with_cards_listed(30);
+  // The pointer rests over the grid after a click on a row and one on a class, as a hand leaves it.
+  QTableView* grid = c().StringGrid1;
+  click_grid(3, 5);
+  click_row(c().ListBox1, 0);
+  QTest::mouseMove(grid->viewport(), grid->viewport()->rect().center());
+  // What the clicks asked to be drawn is drawn in these turns; then nothing is, for
+  // three ticks of the status picture (what a view does late after a click, as its
+  // delayed scroll to the clicked cell, falls in them).
+  for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+  PaintCounter counter(&app->window);
+  for (int i = 0; i < 3; ++i) {
+    const int frame = form().status.status_frame;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form().status.status_frame != frame; }, 10000));
+  }
+  for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+  EXPECT_GE(counter.painted[QStringLiteral("status_picture")], 3);
+  counter.painted.erase(QStringLiteral("status_picture"));
+  for (const auto& [name, count] : counter.painted) ADD_FAILURE() << name.toStdString() << " painted " << count << " times";
+
+  // A notification of the folder with nothing changed mirrors the form again: nothing to draw.
+  PaintCounter again(&app->window);
+  app->window.refresh();
+  for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+  again.painted.erase(QStringLiteral("status_picture"));
+  for (const auto& [name, count] : again.painted) ADD_FAILURE() << name.toStdString() << " painted " << count << " times on a refresh";
+
+  // Another window taking the focus and giving it back (a box, or a window manager that
+  // hands the focus about) changes nothing on the window but the frame of the control
+  // that has the focus.
+  QWidget other;
+  other.show();
+  PaintCounter focus(&app->window);
+  for (int i = 0; i < 3; ++i) {
+    QApplication::setActiveWindow(&other);
+    QCoreApplication::processEvents();
+    QApplication::setActiveWindow(&app->window);
+    QCoreApplication::processEvents();
+  }
+  EXPECT_TRUE(app->window.isActiveWindow());
+  focus.painted.erase(QStringLiteral("status_picture"));
+  ASSERT_TRUE(QApplication::focusWidget());
+  EXPECT_EQ(QApplication::focusWidget()->objectName(), QStringLiteral("ListBox1"));
+  focus.painted.erase(QStringLiteral("ListBox1"));
+  focus.painted.erase(QStringLiteral("client"));  // under the frame's rounded corners
+  for (const auto& [name, count] : focus.painted) ADD_FAILURE() << name.toStdString() << " painted " << count << " times on a change of focus";
+}
+
+TEST_F(Desktop, EndingOnASignalClosesTheOpenDialogAndOpensNothingAfterIt) {
+  start_with_cards_listed(3);
+  choose(form().K1);  // Add: a click on a row opens the entry dialog
+  bool dialog_was_open = false;
+  QTimer::singleShot(0, [&] {
+    dialog_was_open = qobject_cast<QDialog*>(QApplication::activeModalWidget()) != nullptr;
+    app->host.end_quietly();
+  });
+  click_grid(0, 5);  // returns once the dialog has been closed
+  EXPECT_TRUE(dialog_was_open);
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  // From now on a retry is given up, a question cancelled, a file dialog and a form not shown.
+  boxes.clear();
+  EXPECT_FALSE(app->host.retry_box(text::sj("x")));
+  EXPECT_EQ(app->host.message_box(text::sj("x"), text::sj("x"), host::Buttons::OkCancel), host::Answer::Cancel);
+  app->host.file_hook = [](const QString&, const QString&) { return QStringLiteral("cards.csv"); };
+  EXPECT_FALSE(app->host.open_file_dialog("CSV|*.csv", "x"));
+  click_grid(0, 5);
+  EXPECT_TRUE(boxes.empty());
+  EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(Desktop, AClassClickDrawsWhatItChangedAndNothingElse) {
+  start_with_cards_listed(30);
+  for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+  PaintCounter counter(&app->window);
+  click_row(c().ListBox1, 1);  // an empty class: the grid, the list, the class name and count change
+  for (int turn = 0; turn < 20; ++turn) QCoreApplication::processEvents();
+  counter.painted.erase(QStringLiteral("status_picture"));
+  // (The frame under the count, and the form, show through the labels.)
+  for (const char* changed : {"StringGrid1", "ListBox1", "Label1", "Label7", "Bevel1", "client"}) counter.painted.erase(QString::fromLatin1(changed));
+  // Not the menu bar, nor the window around the controls.
+  for (const auto& [name, count] : counter.painted) ADD_FAILURE() << "'" << name.toStdString() << "' painted " << count << " times";
+}
+
+TEST_F(Desktop, ABoxOpensOverTheMainWindowOrBeforeItIsShownOverTheSplash) {
+  start();
+  app->host.answer_hook = nullptr;
+  const auto parent_of_box = [&] {
+    QWidget* parent = nullptr;
+    QTimer::singleShot(0, [&] {
+      QWidget* box = QApplication::activeModalWidget();
+      ASSERT_NE(box, nullptr);
+      parent = box->parentWidget();
+      box->close();
+    });
+    app->host.message_box("x", "x", host::Buttons::Ok);
+    return parent;
+  };
+  EXPECT_EQ(parent_of_box(), &app->window);
+  app->window.hide();
+  QWidget splash;
+  splash.show();
+  QApplication::setActiveWindow(nullptr);
+  EXPECT_EQ(parent_of_box(), &splash);
+  app->window.show();
+}
+
 TEST_F(Desktop, ResizingTheWindowResizesTheGrid) {
   start();
   ASSERT_EQ(app->window.scale().factor, 1.0);  // the offscreen screen is 800 wide: 96 per inch
@@ -572,6 +708,38 @@ TEST_F(Desktop, BoxesAndTheFileDialogSpeakJapaneseAndShowTheirCaptionsWhole) {
       << box.buttons.join(u(" | ")).toStdString();
   EXPECT_TRUE(std::any_of(box.labels.begin(), box.labels.end(), [](const QString& l) { return l.contains(u("ファイル")); }))
       << box.labels.join(u(" | ")).toStdString();
+}
+
+TEST_F(Desktop, TheFileDialogShowsSizesTypesAndDatesWholeAndInJapanese) {
+  write_file(dir.file("cards.CSV"), std::string(12'600, 'x'));
+  start();
+  app->host.answer_hook = nullptr;
+  QStringList cut;
+  QString date;
+  QTimer::singleShot(0, [&] {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(dialog, nullptr);
+    auto* list = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+    ASSERT_NE(list, nullptr);
+    const QModelIndex folder = list->rootIndex();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->model()->rowCount(folder) > 0 && list->isVisible(); }, 10000));
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics(list->font());
+    for (int row = 0; row < list->model()->rowCount(folder); ++row) {
+      for (int column = 1; column <= 3; ++column) {
+        const QString shown = list->model()->index(row, column, folder).data().toString();
+        if (metrics.horizontalAdvance(shown) + 8 > list->header()->sectionSize(column)) cut << shown;
+      }
+      if (list->model()->index(row, 0, folder).data().toString() == u("cards.CSV")) {
+        date = list->model()->index(row, 3, folder).data().toString();
+      }
+    }
+    dialog->reject();
+  });
+  app->host.open_file_dialog("CSV File |*.CSV", "Import");
+  EXPECT_TRUE(cut.empty()) << cut.join(u(" | ")).toStdString();
+  // As Japanese writes it whatever LANG says: the year first, in figures.
+  EXPECT_TRUE(QRegularExpression(u("^\\d{4}/\\d{2}/\\d{2} \\d{1,2}:\\d{2}$")).match(date).hasMatch()) << date.toStdString();
 }
 
 TEST_F(Desktop, OpenDialogMovesTheWorkingDirectoryToTheChosenFile) {

@@ -9,6 +9,7 @@
 int main(int argc, char** argv) {
   os::catch_page_faults();
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  ui::qt::use_japanese_system_locale();
   QApplication app(argc, argv);
   // As the program starts: Qt's own words in Japanese.
   ui::qt::use_japanese();

@@ -38,8 +38,12 @@ void FormListBox::set_row_height(int pixels) {
 void FormListBox::mirror(const ListBox& box) {
   const bool was_blocked = blockSignals(true);
   selectionModel()->blockSignals(true);
+  // With the selection's signals held the view does not repaint by itself: it is told
+  // when something it shows changed, and only then (a window at rest draws nothing).
+  bool changed = false;
   if (box.revision() != seen_) {
     seen_ = box.revision();
+    changed = true;
     if (count() != box.count()) {
       clear();
       for (const std::string& item : box.items()) addItem(qs(item));
@@ -49,6 +53,7 @@ void FormListBox::mirror(const ListBox& box) {
     for (int i = 0; i < count(); ++i) item(i)->setSelected(box.selected(i));
   }
   if (currentRow() != box.item_index) {
+    changed = true;
     if (box.item_index >= 0 && box.item_index < count()) {
       setCurrentRow(box.item_index, QItemSelectionModel::NoUpdate);
     } else {
@@ -57,11 +62,16 @@ void FormListBox::mirror(const ListBox& box) {
   }
   if (!box.multi_select) {
     // A single-choice list shows its current row as the chosen one.
-    for (int i = 0; i < count(); ++i) item(i)->setSelected(i == box.item_index);
+    for (int i = 0; i < count(); ++i) {
+      if (item(i)->isSelected() != (i == box.item_index)) {
+        item(i)->setSelected(i == box.item_index);
+        changed = true;
+      }
+    }
   }
   selectionModel()->blockSignals(false);
   blockSignals(was_blocked);
-  viewport()->update();
+  if (changed) viewport()->update();
   if (isVisible() != box.visible) setVisible(box.visible);
 }
 
@@ -70,6 +80,12 @@ void FormListBox::write_back(ListBox& box) const {
   for (int i = 0; i < box.count() && i < count(); ++i) {
     if (box.selected(i) != item(i)->isSelected()) box.set_selected(i, item(i)->isSelected());
   }
+}
+
+void FormListBox::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  const QRect row = visualRect(index);
+  if (hint == EnsureVisible && row.isValid() && row.top() >= 0 && row.bottom() < viewport()->height()) return;
+  QListWidget::scrollTo(index, hint);
 }
 
 void FormListBox::keyPressEvent(QKeyEvent* event) {

@@ -30,6 +30,8 @@ class FormListBox : public QListWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  // Nothing for a row already wholly shown (a click's delayed scroll redraws nothing).
+  void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
  private:
   int row_height_ = 15;

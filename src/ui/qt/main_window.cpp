@@ -28,7 +28,33 @@ const QRect kRadioButton2(468, 32, 60, 17);
 
 using Handler = void (TForm1::*)();
 
+// An item view redraws its rows whenever its window is activated or deactivated; with
+// the same colours in both states there is nothing to redraw, and the event is kept from it.
+class NoRedrawOnActivation : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::WindowActivate && event->type() != QEvent::WindowDeactivate) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    return w && w->palette().isEqual(QPalette::Active, QPalette::Inactive);
+  }
+};
+
 }  // namespace
+
+QPalette same_when_inactive(QPalette pal) {
+  pal.setColor(QPalette::Window, Qt::white);
+  // The window looks the same behind a box as in front: a widget whose palette has no
+  // inactive colours of its own is not repainted when a box takes or gives back the
+  // focus, which would redraw the lists, the grid and the menu bar on every box.
+  for (int role = 0; role < QPalette::NColorRoles; ++role) {
+    const auto r = static_cast<QPalette::ColorRole>(role);
+    pal.setBrush(QPalette::Inactive, r, pal.brush(QPalette::Active, r));
+  }
+  return pal;
+}
 
 QFont main_window_font(int pixels) {
   QFont f;
@@ -43,14 +69,17 @@ MainWindow::MainWindow(Forms& forms, QtHost& host) : form_(forms.Form1), host_(h
   auto* central = new QWidget(this);
   central->setObjectName(QStringLiteral("client"));
   setCentralWidget(central);
-  QPalette pal = palette();
-  pal.setColor(QPalette::Window, Qt::white);
-  setPalette(pal);
+  setPalette(same_when_inactive(palette()));
   setAutoFillBackground(true);
   central->setAutoFillBackground(true);
   build_controls();
   build_grid();
   build_menus();
+  auto* same = new NoRedrawOnActivation(this);
+  for (QWidget* view : {static_cast<QWidget*>(c_.StringGrid1), static_cast<QWidget*>(c_.ListBox1),
+                        static_cast<QWidget*>(c_.ListBox3)}) {
+    view->installEventFilter(same);
+  }
   apply_layout();
   host_.set_main_window(this, [this] { refresh(); });
   connect(&timer_, &QTimer::timeout, this, &MainWindow::tick);
@@ -66,7 +95,20 @@ QWidget* MainWindow::place(QWidget* widget, const char* name, QRect design) {
 
 void MainWindow::build_controls() {
   QWidget* client = centralWidget();
+  build_speed_buttons(client);
+  build_check_boxes(client);
+  build_labels(client);
+  build_class_lists(client);
+  build_search_controls(client);
 
+  // The status picture: drawn right of Edit1, level with RadioButton2.
+  c_.status_picture = static_cast<QLabel*>(
+      place(new QLabel(client), "status_picture", QRect(kEdit1.left() + kEdit1.width() + 10, kRadioButton2.top(), 0, 0)));
+  // Opaque, so that a flip of the picture repaints the picture alone, not the form under it.
+  c_.status_picture->setAutoFillBackground(true);
+}
+
+void MainWindow::build_speed_buttons(QWidget* client) {
   c_.Panel1 = static_cast<QFrame*>(place(new QFrame(client), "Panel1", QRect(0, 0, 0, kPanelHeight)));
   c_.Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   auto* group = new QButtonGroup(this);
@@ -89,7 +131,9 @@ void MainWindow::build_controls() {
     const Handler h = speed_handlers[i];
     connect(b, &QToolButton::clicked, this, [this, h] { forward([this, h] { (form_.*h)(); }); });
   }
+}
 
+void MainWindow::build_check_boxes(QWidget* client) {
   // The frame goes first so that the count labels lie on it.
   c_.Bevel1 = static_cast<QFrame*>(place(new QFrame(client), "Bevel1", QRect(8, 88, 105, 41)));
   c_.Bevel1->setFrameStyle(QFrame::Box | QFrame::Sunken);
@@ -118,7 +162,9 @@ void MainWindow::build_controls() {
       forward([this, h] { (form_.*h)(); });
     });
   }
+}
 
+void MainWindow::build_labels(QWidget* client) {
   struct Text {
     QLabel** widget;
     const char* name;
@@ -133,7 +179,9 @@ void MainWindow::build_controls() {
     *t.widget = new QLabel(client);
     place(*t.widget, t.name, t.design);
   }
+}
 
+void MainWindow::build_class_lists(QWidget* client) {
   c_.ListBox1 = static_cast<FormListBox*>(place(new FormListBox(client), "ListBox1", QRect(160, 48, 233, 94)));
   c_.ListBox1->setSelectionMode(QAbstractItemView::ExtendedSelection);
   c_.ListBox3 = static_cast<FormListBox*>(place(new FormListBox(client), "ListBox3", QRect(162, 48, 231, 94)));
@@ -169,7 +217,9 @@ void MainWindow::build_controls() {
   c_.ListBox3->on_key_done = [this] {
     if (!updating_) c_.ListBox3->write_back(form_.ListBox3);
   };
+}
 
+void MainWindow::build_search_controls(QWidget* client) {
   c_.radiobutton = static_cast<QRadioButton*>(place(new QRadioButton(client), "radiobutton", QRect(399, 32, 60, 17)));
   c_.RadioButton2 = static_cast<QRadioButton*>(place(new QRadioButton(client), "RadioButton2", kRadioButton2));
   connect(c_.radiobutton, &QRadioButton::clicked, this, [this] { forward([this] { form_.radiobuttonClick(); }); });
@@ -194,10 +244,6 @@ void MainWindow::build_controls() {
     box->on_edited = [model](const std::string& bytes) { model->text = bytes; };
     box->on_enter = [this] { forward([this] { form_.KeywordEnter(); }); };
   }
-
-  // The status picture: drawn right of Edit1, level with RadioButton2.
-  c_.status_picture = static_cast<QLabel*>(
-      place(new QLabel(client), "status_picture", QRect(kEdit1.left() + kEdit1.width() + 10, kRadioButton2.top(), 0, 0)));
 }
 
 void MainWindow::build_grid() {

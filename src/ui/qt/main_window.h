@@ -83,7 +83,15 @@ class MainWindow : public QMainWindow {
     MenuItem* item;
   };
 
+  // The form's controls above the grid, made and placed in design pixels: the mode
+  // buttons on their panel, the attribute boxes, the labels, the class lists, the search
+  // boxes and the status picture.
   void build_controls();
+  void build_speed_buttons(QWidget* client);
+  void build_check_boxes(QWidget* client);
+  void build_labels(QWidget* client);
+  void build_class_lists(QWidget* client);
+  void build_search_controls(QWidget* client);
   void build_menus();
   void build_grid();
   QAction* add_item(QMenu* menu, MenuItem& item, void (TForm1::*handler)(), bool checkable);
@@ -120,5 +128,9 @@ class MainWindow : public QMainWindow {
 
 // The font of the main window: "ＭＳ ゴシック" or, where it is missing, IPA Gothic.
 QFont main_window_font(int pixels);
+
+// The main window's palette from `pal`: a white form, and the same colours when another
+// window is active as when it is.
+QPalette same_when_inactive(QPalette pal);
 
 }  // namespace ui::qt

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 
 #include <cstdio>
@@ -80,8 +81,12 @@ int run_desktop(int argc, char** argv, const std::function<void(Desktop&)>& star
     return 2;
   }
   if (const std::optional<int> told = told_before_start(argc, argv)) return *told;
+  use_japanese_system_locale();
   QApplication app(argc, argv);
-  QApplication::setApplicationName(qs(text::sj("もぐら手帖")));
+  // In ASCII: it is the class part of the windows' WM_CLASS ("Mogura-techo"), which
+  // launchers match with the desktop entry's StartupWMClass.
+  // (No display name: Qt would add it to every caption.)
+  QApplication::setApplicationName(QString::fromLatin1(kWindowClass));
   // The desktop entry the window belongs to, for its icon in the task bar.
   QGuiApplication::setDesktopFileName(QStringLiteral("mogura-techo"));
   // The window closes the program; a help window left open does not keep it running.
@@ -102,17 +107,29 @@ int run_desktop(int argc, char** argv, const std::function<void(Desktop&)>& star
   Desktop desktop(os::posix_file_layer());
   if (use_index) desktop.program.use_search_index();
   QObject::connect(&desktop.window, &MainWindow::closed, &app, &QApplication::quit, Qt::QueuedConnection);
-  desktop.start();
-  // Not while a dialog or box stands: a command is then still running under it.
-  std::function<void()> close_when_free = [&desktop, &close_when_free] {
-    if (QApplication::activeModalWidget()) {
-      QTimer::singleShot(200, &desktop.window, close_when_free);
+  // A termination signal closes every box and dialog standing (none opens after it),
+  // then the window as its close box would, once the command that stood under the boxes
+  // has given up and the main loop runs again. Watched from before start-up, whose
+  // boxes it closes too.
+  bool in_main_loop = false;
+  std::function<void()> close_when_free = [&desktop, &close_when_free, &in_main_loop] {
+    if (QApplication::activeModalWidget()) desktop.host.end_quietly();
+    if (!in_main_loop || QThread::currentThread()->loopLevel() > 1 || QApplication::activeModalWidget()) {
+      QTimer::singleShot(10, &desktop.window, close_when_free);
     } else {
       desktop.window.close();
     }
   };
-  close_on_termination_signal(close_when_free);
+  close_on_termination_signal([&desktop, &close_when_free] {
+    desktop.host.end_quietly();
+    QTimer::singleShot(0, &desktop.window, close_when_free);
+  });
+  desktop.start();
+  QTimer::singleShot(0, &desktop.window, [&desktop] {
+    if (!desktop.host.ending()) desktop.host.warm_up_boxes();
+  });
   if (started) started(desktop);
+  in_main_loop = true;
   return app.exec();
 }
 

@@ -9,6 +9,9 @@ namespace ui::qt {
 
 class Desktop;
 
+// The class part of the windows' WM_CLASS, as the desktop entry's StartupWMClass names it.
+inline constexpr const char* kWindowClass = "Mogura-techo";
+
 // Runs the program; its exit status. `started`, when given, is called once the main
 // window is open, before the event loop runs.
 int run_desktop(int argc, char** argv, const std::function<void(Desktop&)>& started = {});

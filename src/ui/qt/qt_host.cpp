@@ -1,9 +1,15 @@
 #include "ui/qt/qt_host.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
+#include <QLocale>
+#include <QTreeView>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QLabel>
@@ -91,6 +97,43 @@ int caption_width(const QString& caption) {
 
 }  // namespace
 
+void fit_file_columns(QFileDialog& dialog) {
+  auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  if (!list) return;
+  // Size and type as Japanese shows them: "999.9 KiB" and the widest type names, with
+  // the room a column title keeps for its sort mark.
+  const QFontMetrics metrics(list->font());
+  const int margin = 2 * metrics.averageCharWidth() + 16;
+  QHeaderView* header = list->header();
+  const QString samples[] = {QLocale::system().formattedDataSize(999'900), words("CSV ドキュメント"),
+                             QLocale::system().toString(QDateTime(QDate(2000, 12, 28), QTime(23, 59)), QLocale::ShortFormat)};
+  for (int column = 1; column <= 3; ++column) {
+    const int wanted = metrics.horizontalAdvance(samples[column - 1]) + margin;
+    if (header->count() > column && header->sectionSize(column) < wanted) header->resizeSection(column, wanted);
+  }
+  // The type of a file is named by the model once its folder is read: wider names then
+  // widen their column.
+  if (auto* model = dialog.findChild<QFileSystemModel*>()) {
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, list, [list] {
+      const int before = list->header()->sectionSize(2);
+      list->resizeColumnToContents(2);
+      if (list->header()->sectionSize(2) < before) list->header()->resizeSection(2, before);
+    });
+  }
+}
+
+QString choose_file(QWidget* parent, const QString& title, const QString& folder, const QString& filter) {
+  QFileDialog dialog(parent, title, folder, filter);
+  dialog.setOptions(QFileDialog::HideNameFilterDetails);
+  dialog.setFileMode(QFileDialog::ExistingFile);
+  dialog.setAcceptMode(QFileDialog::AcceptOpen);
+  dialog.setViewMode(QFileDialog::Detail);
+  fit_file_columns(dialog);
+  if (dialog.exec() != QDialog::Accepted) return {};
+  const QStringList files = dialog.selectedFiles();
+  return files.isEmpty() ? QString() : files.first();
+}
+
 void keep_caption_whole(QMessageBox& box) {
   // QMessageBox sizes itself from its layout: a spacer as wide as the caption needs
   // makes it at least that wide.
@@ -123,7 +166,13 @@ ModalView* QtHost::shown_view(const host::ModalForm& form) const {
 QWidget* QtHost::parent_window() const {
   if (QWidget* modal = QApplication::activeModalWidget()) return modal;
   if (main_ && main_->isVisible()) return main_;
-  return QApplication::activeWindow();
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  // Before the main window is shown (a box of start-up): over the splash, so that a
+  // window manager keeps the box in front of it and never lets it open behind.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (w->isVisible() && w->windowType() != Qt::Popup && w->windowType() != Qt::ToolTip) return w;
+  }
+  return main_;
 }
 
 QString box_text(std::string_view sjis) {
@@ -134,6 +183,10 @@ QString box_text(std::string_view sjis) {
 }
 
 host::Answer QtHost::show_box(const Box& box) {
+  // Ending: a retry is given up and a question cancelled, without a word.
+  const host::Answer quiet =
+      box.kind == BoxKind::Retry || box.buttons == host::Buttons::OkCancel ? host::Answer::Cancel : host::Answer::Ok;
+  if (ending_) return quiet;
   if (mirror_) mirror_();
   if (answer_hook) return answer_hook(box);
   QMessageBox mb(parent_window());
@@ -167,7 +220,20 @@ host::Answer QtHost::show_box(const Box& box) {
   QApplication::setOverrideCursor(Qt::ArrowCursor);
   mb.exec();
   QApplication::restoreOverrideCursor();
+  if (ending_) return quiet;
   return cancel && mb.clickedButton() == cancel ? host::Answer::Cancel : host::Answer::Ok;
+}
+
+void QtHost::warm_up_boxes() {
+  // The first box of a session loads its style, its icon and the glyphs of its Japanese
+  // words, a frame's time or more: drawn once unseen when the window has come up, the
+  // first record box opens as fast as the ones after it.
+  QMessageBox mb(main_);
+  mb.setIcon(QMessageBox::Warning);
+  mb.setText(words("カードの表示：問題と答え、ノート、メモ。再試行・中止"));
+  mb.addButton(QMessageBox::Ok);
+  keep_caption_whole(mb);
+  (void)mb.grab();
 }
 
 host::Answer QtHost::message_box(std::string_view text, std::string_view caption, host::Buttons buttons) {
@@ -194,13 +260,12 @@ QString dialog_filter(std::string_view filter) {
 }
 
 std::optional<std::string> QtHost::open_file_dialog(std::string_view filter, std::string_view title) {
+  if (ending_) return std::nullopt;
   if (mirror_) mirror_();
   const QString qfilter = dialog_filter(filter);
   const QString chosen =
-      file_hook ? file_hook(qfilter, qs(title))
-                : QFileDialog::getOpenFileName(parent_window(), qs(title), QDir::currentPath(), qfilter, nullptr,
-                                               QFileDialog::HideNameFilterDetails);
-  if (chosen.isEmpty()) return std::nullopt;
+      file_hook ? file_hook(qfilter, qs(title)) : choose_file(parent_window(), qs(title), QDir::currentPath(), qfilter);
+  if (chosen.isEmpty() || ending_) return std::nullopt;
   const QFileInfo info(QDir::current().absoluteFilePath(chosen));
   if (!QDir::setCurrent(info.absolutePath())) return std::nullopt;
   // The name goes to the file layer as the file system spells it.
@@ -219,13 +284,16 @@ void QtHost::set_cursor(host::Cursor cursor) {
 
 void QtHost::repaint(std::string_view) {
   if (mirror_) mirror_();
-  if (main_) main_->repaint();
+  // What the mirror changed is drawn now, before the command goes on; what did not
+  // change is not drawn again.
+  if (main_) QCoreApplication::sendPostedEvents(main_, QEvent::UpdateRequest);
 }
 
 void QtHost::show_modal(host::ModalForm& form) {
   if (!forms_) return;
   form.reset_closed();
   form.activate();
+  if (ending_) return;  // as if its close box ended it at once
   if (mirror_) mirror_();
   ModalView* view = nullptr;
   const auto it = factories_.find(std::string(form.form_name()));
@@ -236,6 +304,14 @@ void QtHost::show_modal(host::ModalForm& form) {
   if (!form.closed()) view->exec();
   shown_.erase(&form);
   delete view;
+}
+
+void QtHost::end_quietly() {
+  ending_ = true;
+  // Each exec() under the one that runs now returns as the stack unwinds.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) dialog->reject();
+  }
 }
 
 void QtHost::show_help(std::string_view file) {

@@ -2,6 +2,7 @@
 // file-open dialog, the wait cursor, repainting, modal forms, help and printing.
 #pragma once
 
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 #include <QString>
@@ -60,6 +61,15 @@ class QtHost : public host::Host {
   void show_help(std::string_view file) override;
   void print_form(host::ModalForm& form) override;
 
+  // The program is ending on a signal: every box and dialog standing is closed as its
+  // close box would close it, and none opens from now on (a box asked for is answered
+  // as given up, a file dialog as cancelled, a form as closed unshown).
+  void end_quietly();
+  bool ending() const { return ending_; }
+
+  // Draws a box once, unseen, so that the first box the user opens is as quick as the next.
+  void warm_up_boxes();
+
   QTextBrowser* help_window() const { return help_; }
   const std::string& title() const { return title_; }
 
@@ -75,12 +85,19 @@ class QtHost : public host::Host {
   std::map<const host::ModalForm*, ModalView*> shown_;
   QPointer<QTextBrowser> help_;
   bool busy_ = false;
+  bool ending_ = false;
 };
 
 // The file-open dialog's filter from the program's "Description|patterns|..." form:
 // each description keeps its text, and each pattern matches its letters in any case
 // ("*.CSV" finds a.csv and b.Csv too).
 QString dialog_filter(std::string_view filter);
+
+// The file-open dialog: one existing file of `filter` (in the dialog's syntax) from
+// `folder`, or empty when cancelled. Its columns are wide enough for what they show.
+QString choose_file(QWidget* parent, const QString& title, const QString& folder, const QString& filter);
+// Widens the size, type and date columns of a file dialog to what they show.
+void fit_file_columns(QFileDialog& dialog);
 
 // Makes a message box at least as wide as its caption needs.
 void keep_caption_whole(QMessageBox& box);

@@ -73,6 +73,10 @@ void GridView::settle() {
 }
 
 void GridView::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  // A row wholly on the screen needs nothing: the view would scroll sideways to the cell
+  // and back, and redraw the grid for it half a second after every click.
+  const QRect cell = visualRect(index);
+  if (hint == EnsureVisible && cell.isValid() && cell.top() >= 0 && cell.bottom() < viewport()->height()) return;
   QScrollBar* sideways = horizontalScrollBar();
   const int kept = sideways->value();
   QTableView::scrollTo(index, hint);
