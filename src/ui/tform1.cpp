@@ -96,8 +96,9 @@ void TForm1::event(const std::function<void()>& handler, Acts acts) {
 void TForm1::enable_menu_items() {
   KS1.enabled = edit_mode == kModify;  // Define > Field edits in Modify mode only
   KX1.enabled = edit_mode == kDelSet;  // Delete deletes what DelSet marked
-  // The modes that add cards are refused while the preset list stands in the class list's place.
-  K1.enabled = K2.enabled = preset_mode != 1;
+  // The modes that add cards are refused while a search box holds text or the preset list
+  // stands in the class list's place.
+  K1.enabled = K2.enabled = may_enter_add_or_insert();
 }
 
 void TForm1::open_data_file_at_start() {

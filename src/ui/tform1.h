@@ -200,11 +200,12 @@ class TForm1 {
   void rebuild_preset_menu();
   // The chain walk, with the count label.
   void file_read_all();
+  // Menu items that would do nothing in the mode in force are disabled; the view calls it
+  // when typing in a search box changes that.
+  void enable_menu_items();
 
  private:
   void set_mode(int mode);
-  // Menu items that would do nothing in the mode in force are disabled.
-  void enable_menu_items();
   bool may_enter_add_or_insert() const;
   void toggle_column(int col);
   void reset_search_controls();

@@ -383,6 +383,9 @@ TEST_F(Desktop, ModeButtonsMenusAndListsMirrorTheForm) {
 
   // Add is refused with text in a search box: its button shows down, the mode stays.
   QTest::keyClicks(c().Edit3, u("x"));
+  // Typing alone disables the menu's Add and Insert.
+  EXPECT_FALSE(action(form().K1)->isEnabled());
+  EXPECT_FALSE(action(form().K2)->isEnabled());
   QTest::mouseClick(c().SpeedButtons[1], Qt::LeftButton);
   EXPECT_EQ(form().edit_mode, ui::kModify);
   EXPECT_TRUE(c().SpeedButtons[1]->isChecked());

@@ -590,6 +590,15 @@ TEST_F(MainWindow, MenuItemsThatDoNothingInTheModeAreDisabled) {
   EXPECT_FALSE(main().K1.enabled || main().K2.enabled);
   main().event([&] { main().K2M1Click(); });
   EXPECT_TRUE(main().K1.enabled && main().K2.enabled);
+  // So does text in any search box, as the modes' clicks do.
+  for (ui::Edit* box : {&main().Edit1, &main().Edit2, &main().Edit3}) {
+    box->text = "x";
+    main().event([] {});
+    EXPECT_FALSE(main().K1.enabled || main().K2.enabled);
+    box->text.clear();
+    main().event([] {});
+    EXPECT_TRUE(main().K1.enabled && main().K2.enabled);
+  }
 }
 
 TEST_F(MainWindow, ExportSaysWhereItWroteAndHowManyCards) {

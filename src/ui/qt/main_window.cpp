@@ -241,7 +241,12 @@ void MainWindow::build_search_controls(QWidget* client) {
     *e.widget = box;
     place(box, e.name, e.design);
     Edit* model = e.model;
-    box->on_edited = [model](const std::string& bytes) { model->text = bytes; };
+    // Typing is no event of the form, but it decides whether Add and Insert do anything.
+    box->on_edited = [this, model](const std::string& bytes) {
+      model->text = bytes;
+      form_.enable_menu_items();
+      mirror_menu_items();
+    };
     box->on_enter = [this] { forward([this] { form_.KeywordEnter(); }); };
   }
 }
@@ -485,16 +490,20 @@ void MainWindow::refresh() {
   c_.Edit1->setVisible(f.Edit1.visible);
   c_.Edit2->setVisible(f.Edit2.visible);
   c_.Edit3->setVisible(f.Edit3.visible);
+  mirror_menu_items();
+  if (f.picture_to_draw != drawn_) show_picture();
+  mirror_timer();
+  --updating_;
+  mirror_grid();
+}
+
+void MainWindow::mirror_menu_items() {
   for (const MenuLink& link : menu_links_) {
     if (link.action->isCheckable() && link.action->isChecked() != link.item->checked) {
       link.action->setChecked(link.item->checked);
     }
     link.action->setEnabled(link.item->enabled);
   }
-  if (f.picture_to_draw != drawn_) show_picture();
-  mirror_timer();
-  --updating_;
-  mirror_grid();
 }
 
 void MainWindow::mirror_timer() {

@@ -101,6 +101,7 @@ class MainWindow : public QMainWindow {
   void apply_window_size();
   void centre_on_screen();
   void mirror_grid();
+  void mirror_menu_items();
   void mirror_timer();
   void show_picture();
   void tick();
