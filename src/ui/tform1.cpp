@@ -59,12 +59,17 @@ TForm1::TForm1(app::Program& program) : prog(program) {
 }
 
 void TForm1::run(const std::function<void()>& handler) {
+  std::optional<store::ChainStop> stopped;
   const std::optional<os::IoError> failed = failure_of([&] {
     // Another program's change still at work is waited for, a killed one's rolled back,
     // before the event reads anything (folder_lock.h).
     prog.recover_folder();
-    handler();
+    stopped = stop_of(handler);
   });
+  if (stopped) {
+    prog.host.set_cursor(host::Cursor::Default);
+    show_stop(prog.host, *stopped);
+  }
   if (!failed) return;
   prog.host.set_cursor(host::Cursor::Default);
   prog.host.io_error_box(os::error_text(*failed));
@@ -244,7 +249,11 @@ std::string TForm1::empty_state() const {
 void TForm1::show_count() { Label3.caption = text::right_aligned(prog.index.record_count, 6); }
 
 void TForm1::file_read_all() {
-  if (prog.walk() == store::WalkResult::Loaded) show_count();
+  // A walk that stops is told here, where it stopped; the command goes on without a count.
+  const std::optional<store::ChainStop> stop = stop_of([this] {
+    if (prog.walk() == store::WalkResult::Loaded) show_count();
+  });
+  if (stop) show_stop(prog.host, *stop);
   prog.index_behind();
 }
 

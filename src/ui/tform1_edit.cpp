@@ -5,6 +5,7 @@
 #include "search/listing.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
+#include "ui/failure.h"
 #include "ui/tform1.h"
 #include "ui/tform2.h"
 #include "ui/tform3.h"
@@ -281,7 +282,12 @@ void TForm1::delclick() {
     return;
   }
   store::Compacted compacted;
-  const bool deleted = edit::delete_row_range(prog.file, prog.index, listing, delset_first, delset_last, &compacted);
+  bool deleted = false;
+  // A chain that cannot be planned on is told, and the marks go as after any refusal.
+  if (const std::optional<store::ChainStop> stop = stop_of([&] {
+        deleted = edit::delete_row_range(prog.file, prog.index, listing, delset_first, delset_last, &compacted);
+      }))
+    show_stop(prog.host, *stop);
   tell_compacted(prog.host, compacted);
   if (deleted) {
     show_count();
