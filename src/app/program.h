@@ -107,7 +107,8 @@ class Program {
   static std::string new_file_caption();
   // Filenew's file work after its question: writes the new data file and the ten-line
   // QA.CTL and loads the class list. False when the question was answered Cancel (`go_on`
-  // false): the old file is then opened and walked again.
+  // false): the old file is then opened and walked again (a walk that stops throws its
+  // store::ChainStop).
   bool Filenew(bool go_on = true);
   // Fileopn's file work: the open dialog; true when a file was confirmed (it is then the
   // data file, opened when it exists).

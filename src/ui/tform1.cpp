@@ -286,8 +286,14 @@ void TForm1::rebuild_preset_menu() {
 
 void TForm1::KO1Click() {
   const std::optional<std::string> question = prog.new_file_question();
-  if (prog.Filenew(!question || prog.host.message_box(*question, app::Program::new_file_caption(),
-                                                      host::Buttons::OkCancel) == host::Answer::Ok)) {
+  const bool go_on = !question || prog.host.message_box(*question, app::Program::new_file_caption(),
+                                                        host::Buttons::OkCancel) == host::Answer::Ok;
+  bool made = false;
+  // The file kept on Cancel is walked: a walk that stops is told here, and the walk below
+  // tells it again, as every walk of a damaged file does.
+  if (const std::optional<store::ChainStop> stop = stop_of([&] { made = prog.Filenew(go_on); }))
+    show_stop(prog.host, *stop);
+  if (made) {
     forget_listing();
     relist();
     ListBox1.visible = true;

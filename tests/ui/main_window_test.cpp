@@ -88,6 +88,27 @@ TEST_F(MainWindow, NewFileOverAnExistingOneAsksAndCancelKeepsIt) {
   EXPECT_TRUE(program->file.data_file_open);
 }
 
+// Cancel opens the damaged file again and walks it, and the window walks it once more:
+// each walk's stop is told where it stopped, after the question, and nothing is written.
+TEST_F(MainWindow, NewFileCancelledOverADamagedFileTellsEachWalksDamage) {
+  std::vector<store::QuizRecord> records = store_test::new_file_records();
+  records[7].next = 7;
+  write_file(dir.file("QA.QAF"), store_test::file_bytes(records));
+  start();
+  host.take_messages();
+  const std::string before = read_file(dir.file("QA.QAF"));
+  host.answers.push_back(host::Answer::Cancel);
+  main().event([&] { main().KO1Click(); });
+  const std::vector<host::ScriptedHost::Message> shown = host.take_messages();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].caption, sj("データ新規作成"));
+  for (std::size_t i = 1; i < 3; ++i) {
+    EXPECT_EQ(shown[i].text, sj("ﾃﾞｰﾀ保管が異常です。終了します")) << i;
+    EXPECT_EQ(shown[i].caption, "   7") << i;
+  }
+  EXPECT_EQ(read_file(dir.file("QA.QAF")), before);
+}
+
 // A session that changed no width leaves the data file as it was: no write at close.
 TEST_F(MainWindow, ClosingWritesTheColumnWidthsOnlyWhenTheyChanged) {
   start_on_new_file();
