@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "defs/presets.h"
 #include "store/chain_index.h"
@@ -535,6 +536,23 @@ TEST_F(MainWindow, ImportAndExportAskBeforeReplacingAndImportTellsItsCount) {
   const std::string blank10(10, ' '), blank6(6, ' ');
   EXPECT_EQ(read_file(dir.file("QA.CSV")), "2, 1,1," + blank10 + "," + blank6 + ",one," + blank6 + "\r\n2, 1,1," + blank10 +
                                                "," + blank6 + ",two," + blank6 + "\r\n");
+}
+
+// Export of a file of another kind stops at its header: the stop is told, the cursor comes
+// back, and the window goes on as after any export that closed the data file: the rows
+// it listed are forgotten.
+TEST_F(MainWindow, ExportOfAFileOfAnotherKindTellsItAndForgetsTheListing) {
+  start_on_new_file();
+  click_class(2);
+  ASSERT_EQ(main().listing.row_count, 1);
+  host.take_messages();
+  write_file(dir.file("other.qaf"), std::string(340, '\x05'));
+  host.chosen_files.push_back(dir.file("other.qaf"));
+  main().event([&] { main().E1Click(); });
+  EXPECT_EQ(messages(), std::vector<std::string>{sj("もぐら手帖のﾃﾞｰﾀﾌｧｲﾙではありません。終了します")});
+  EXPECT_EQ(host.cursor, host::Cursor::Default);
+  EXPECT_EQ(main().listing.row_count, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("QA.CSV")));
 }
 
 TEST_F(MainWindow, APresetWithoutADataFileOnlyResetsTheSearch) {
