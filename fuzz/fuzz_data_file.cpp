@@ -36,7 +36,12 @@ void require(bool ok) {
 void list_and_show(store::DataFile& file, const store::ChainIndex& index, const defs::Definitions& defs,
                    search::SearchState state, const search::SearchTexts& texts, int current_class) {
   const std::int32_t total = file.file_records();
-  const std::vector<search::ListedRow> rows = search::file_read_quiz(file, index, defs, state, texts, current_class);
+  std::vector<search::ListedRow> rows;
+  try {
+    search::file_read_quiz_into(rows, file, index, defs, state, texts, current_class);
+  } catch (const store::ChainStop&) {
+    // The rows before the damage are listed, and shown.
+  }
   require(rows.size() <= static_cast<std::size_t>(search::kMaxRows));
   std::vector<std::int32_t> row_records(search::kMaxRows + 1, 0);
   for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -80,6 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (std::int32_t r : index.class_last) require(r >= 0 && r < total);
     }
   } catch (const os::IoError&) {
+  } catch (const store::ChainStop&) {
   }
   try {
     if (!file.handle_open()) file.quiz_open();
@@ -88,6 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(c.chain_length >= 0 && c.chain_length <= total);
     require(c.unknown >= 0 && c.unknown <= total);
   } catch (const os::IoError&) {
+  } catch (const store::ChainStop&) {
   }
 
   if (file.handle_open()) {
@@ -117,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (file.data_file_open) file.f_close();
     csv::export_file(file, "/mem/QA.QAF", "/mem/QA.CSV");
   } catch (const os::IoError&) {
+  } catch (const store::ChainStop&) {
   }
   require(!fs.capacity_hit());
 
@@ -134,6 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       require(after && *after == bytes);
     }
   } catch (const os::IoError&) {
+  } catch (const store::ChainStop&) {
   }
   require(!fs.capacity_hit());
   return 0;

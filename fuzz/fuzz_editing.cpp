@@ -128,7 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::set<std::int32_t> marked;
   try {
     file.quiz_open();
-    if (store::file_read_all(file, index) != store::WalkResult::Loaded) return 0;
+    if (store::file_read_all(file, index) != store::WalkResult::Loaded) return 0;  // or its stop, below
     search::SearchState state;
     edit::ListingState st;
     st.current_class = cls;
@@ -156,6 +156,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       store::check_data_file(file);
     }
   } catch (const os::IoError&) {
+  } catch (const store::ChainStop&) {
+    // A chain the walks stop on, or one an edit refuses: what was changed is checked below.
   }
   require(!fs.capacity_hit());
   if (!changed) return 0;

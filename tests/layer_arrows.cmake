@@ -1,7 +1,8 @@
 # The arrows between the layers of src/: every layer includes only layers below it, and
 # links exactly the layers it includes (the lines of src/CMakeLists.txt and
 # src/ui/qt/CMakeLists.txt), so that the build holds the picture and a new include that
-# points up or sideways fails here, not in review.
+# points up or sideways fails here, not in review. The operations' layers also show no
+# message box: what the user is told goes up to the front ends.
 #
 #   cmake -DSRC=<repo>/src -P layer_arrows.cmake
 
@@ -122,6 +123,20 @@ foreach(layer IN LISTS layers)
       list(APPEND faults "${layer}/ links ${dep} but includes nothing of it")
     elseif(NOT rank_${dep} LESS rank_${layer})
       list(APPEND faults "${layer}/ links ${dep}, which is not below it")
+    endif()
+  endforeach()
+endforeach()
+
+# The operations and the layers below them show no message box: they return or throw what
+# the user is to be told (os::IoError, store::ChainStop, a result), and the front ends show
+# it, each in its own way.
+foreach(layer IN ITEMS os store defs search edit csv cardindex backup)
+  file(GLOB sources ${SRC}/${layer}/*.h ${SRC}/${layer}/*.cpp)
+  foreach(f IN LISTS sources)
+    file(STRINGS ${f} calls REGEX "message_box[ \t]*\\(")
+    if(calls)
+      file(RELATIVE_PATH rel ${SRC} ${f})
+      list(APPEND faults "src/${rel} shows a message box, which only the front ends do")
     endif()
   endforeach()
 endforeach()

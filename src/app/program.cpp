@@ -134,9 +134,14 @@ store::WalkResult Program::walk() {
   if (!search_index) return store::file_read_all(file, index);
   if (search_index->restore(file, index)) return store::WalkResult::Loaded;
   search_index->before_walk(file);
-  const store::WalkResult result = store::file_read_all(file, index);
-  search_index->walked(file, index, result);
-  return result;
+  try {
+    const store::WalkResult result = store::file_read_all(file, index);
+    search_index->walked(file, index, result);
+    return result;
+  } catch (const store::ChainStop& stop) {
+    search_index->walked(file, index, store::walk_result(stop));
+    throw;
+  }
 }
 
 store::WalkResult Program::open_data_file_at_start() {

@@ -84,7 +84,8 @@ class Program {
 
   // Start-up's data file step: QA.QAF of the working directory, opened and walked when
   // it exists. Nothing is created here. One that is there but cannot be used (held by
-  // another program, read-only, a folder) throws its code.
+  // another program, read-only, a folder) throws its code; a walk that stops throws its
+  // store::ChainStop.
   store::WalkResult open_data_file_at_start();
 
   // The search index beside the chain, while the front end keeps it turned on.
@@ -96,6 +97,7 @@ class Program {
   void index_behind();
 
   // file_read_all on the open data file; from the index where one holds for the file.
+  // A walk that stops throws its store::ChainStop, as file_read_all does.
   store::WalkResult walk();
 
   // Filenew's question, which the front end asks before Filenew where QA.QAF is there
@@ -105,7 +107,8 @@ class Program {
   static std::string new_file_caption();
   // Filenew's file work after its question: writes the new data file and the ten-line
   // QA.CTL and loads the class list. False when the question was answered Cancel (`go_on`
-  // false): the old file is then opened and walked again.
+  // false): the old file is then opened and walked again (a walk that stops throws its
+  // store::ChainStop).
   bool Filenew(bool go_on = true);
   // Fileopn's file work: the open dialog; true when a file was confirmed (it is then the
   // data file, opened when it exists).

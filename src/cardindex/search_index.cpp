@@ -181,7 +181,13 @@ bool SearchIndex::make_here(store::DataFile& file, store::ChainIndex& chain) {
   if (synced != 0 && synced != os::io_code_from_errno(EINVAL)) return false;
   before_walk(file);
   before_made_ = made;
-  walked(file, chain, store::file_read_all(file, chain));
+  // A file whose walk stops (damage, another kind of file) gets no index.
+  store::WalkResult walk = store::WalkResult::Damaged;
+  try {
+    walk = store::file_read_all(file, chain);
+  } catch (const store::ChainStop&) {
+  }
+  walked(file, chain, walk);
   if (!still_due(file)) return false;
   try {
     const std::shared_ptr<const os::Mapping> map = file.mapped_file();

@@ -210,7 +210,12 @@ void Tool::apply_lines(std::vector<BatchLine> lines, const std::string& where, e
           }
           std::cout << run.add(*line.cls, [&](store::QuizRecord& rec) { fill_card(rec, line.card, false); }) << '\n';
         }
-        if (!run.commit()) throw refused(where, lines[i].number, "チェーンがすべてのカードを保てません");
+        try {
+          run.commit();
+        } catch (const store::ChainStop& stop) {
+          say(stop.message().text);
+          throw refused(where, lines[i].number, "チェーンがすべてのカードを保てません");
+        }
         program_.walk();
         i = k;
         continue;
@@ -226,6 +231,9 @@ void Tool::apply_lines(std::vector<BatchLine> lines, const std::string& where, e
     } catch (const Refusal& e) {
       if (e.what.find(" 行目: ") != std::string::npos && e.what.starts_with(where + " の ")) throw;
       throw refused(where, line.number, e.what);
+    } catch (const store::ChainStop& stop) {
+      say(stop.message().text);
+      throw refused(where, line.number, "上のとおり断られました");
     }
     ++i;
   }

@@ -115,7 +115,12 @@ int Tool::cmd_delete(Options& o) {
   require_rows(st, first, last);
   const std::int32_t before = program_.index.record_count;
   store::Compacted compacted;
-  const bool deleted = edit::delete_row_range(program_.file, program_.index, st, first, last, &compacted);
+  bool deleted = false;
+  try {
+    deleted = edit::delete_row_range(program_.file, program_.index, st, first, last, &compacted);
+  } catch (const store::ChainStop& stop) {
+    say(stop.message().text);  // then refused as any deletion that deleted nothing
+  }
   tell_compacted(compacted);
   if (!deleted) {
     throw Refusal{"削除しませんでした: " + std::to_string(first) + " 行目のクラスには先頭のほかにカードがありません"};

@@ -72,9 +72,14 @@ int Tool::cmd_classes(Options& o) {
 std::vector<search::ListedRow> Tool::listing(Options& o, int current_class) {
   // One row past the grid's tells whether the grid would have left rows out.
   const int limit = o.all_rows ? std::numeric_limits<int>::max() : search::kMaxRows + 1;
-  std::vector<search::ListedRow> rows = search::file_read_quiz(program_.file, program_.index, program_.defs,
-                                                               o.state, o.texts, current_class,
-                                                               program_.candidates(), limit);
+  std::vector<search::ListedRow> rows;
+  try {
+    search::file_read_quiz_into(rows, program_.file, program_.index, program_.defs, o.state, o.texts, current_class,
+                                program_.candidates(), limit);
+  } catch (const store::ChainStop& stop) {
+    // A walk stopped by damage lists the rows it reached: the damage is told first.
+    say(stop.message().text);
+  }
   capped_ = rows.size() > static_cast<std::size_t>(search::kMaxRows) && !o.all_rows;
   if (capped_) rows.pop_back();
   if (rows.empty()) say(text::sj("ﾃﾞｰﾀが見つかりません"));

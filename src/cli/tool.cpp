@@ -115,7 +115,13 @@ int Tool::run(std::string name, std::vector<std::string> args) {
   enter_folder(cmd, o);
   // A batch is one change: its edits' own commits wait for the batch's end.
   in_batch_ = cmd.handler == &Tool::cmd_batch;
-  const int code = (this->*cmd.handler)(o);
+  int code = kReported;
+  try {
+    code = (this->*cmd.handler)(o);
+  } catch (const store::ChainStop& stop) {
+    // A walk that stopped ends the command: its message on standard error, exit code 1.
+    say(stop.message().text);
+  }
   in_batch_ = false;
   commit_change();
   return code;
@@ -150,7 +156,14 @@ void Tool::start_up(bool use_index) {
   program_.load_field_lists();
   program_.load_presets();
   if (use_index) program_.use_search_index();
-  start_walk_ = program_.open_data_file_at_start();
+  try {
+    start_walk_ = program_.open_data_file_at_start();
+  } catch (const store::ChainStop& stop) {
+    // Told once, here; a command on a damaged chain goes on with what the walk reached,
+    // one on a file of another kind does nothing (require_open).
+    say(stop.message().text);
+    start_walk_ = store::walk_result(stop);
+  }
 }
 
 void Tool::require_data_file(const Command& cmd, const Options& o) {

@@ -46,7 +46,8 @@ int Tool::cmd_export(Options& o) {
   const std::string source =
       o.positional.empty() ? os::full_path(program_.fs, app::kDataFileName) : o.positional[0];
   if (program_.file.data_file_open) program_.file.f_close();
-  return csv::export_file(program_.file, source, csv_path, o.utf8) ? kDone : kReported;
+  csv::export_file(program_.file, source, csv_path, o.utf8);
+  return kDone;
 }
 
 void Tool::check_import_encoding(const Options& o) {

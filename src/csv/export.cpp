@@ -15,17 +15,15 @@
 namespace csv {
 namespace {
 
-enum class WalkEnd { Finished, Stopped };
-
 // The first-record table of the file being exported, from its own chain: the walk of
 // file_read_all on the open file, without making it the program's data file.
-store::WalkResult first_records(store::DataFile& file, store::ChainIndex& table) {
+void first_records(store::DataFile& file, store::ChainIndex& table) {
   struct OpenFlag {
     store::DataFile& file;
     ~OpenFlag() { file.data_file_open = false; }
   } flag{file};
   file.data_file_open = true;
-  return store::file_read_all(file, table);
+  store::file_read_all(file, table);
 }
 
 // The lines of the cards written, in walk order, made in batches, each split over
@@ -107,8 +105,9 @@ class LineWriter {
 // card of a higher class it jumps to the first card of the next class number through the
 // table (to the header when that class is empty, which leads on to the next jump). The
 // class written is that running number. The walk ends after the physically last record.
-// Each stretch between two jumps is bounded by the cursor.
-WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, os::ReplacingFile& out, bool utf8) {
+// Each stretch between two jumps is bounded by the cursor. A damaged chain or a record
+// of no kind this program writes stops it: its ChainStop is thrown.
+void walk(store::DataFile& file, const store::ChainIndex& table, os::ReplacingFile& out, bool utf8) {
   // Kind, code and next decide the way; only the cards written are looked at whole.
   store::ChainCursor cursor(file, 0, 0);
   LineWriter lines(file, out, utf8);
@@ -117,16 +116,14 @@ WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, os::Replacin
   for (;;) {
     if (!cursor.step()) {
       cursor.settle();
-      cursor.report();
-      return WalkEnd::Stopped;
+      throw cursor.stop();
     }
     const std::int32_t at = cursor.at();
     const store::RecordLink rec = cursor.link();
     std::int32_t last = at;  // the record read last
     if (rec.kind == 0 || rec.kind > 4) {
       cursor.settle();
-      store::report_foreign(file);
-      return WalkEnd::Stopped;
+      throw store::ChainStop::foreign();
     }
     const store::CardCode code = rec.card_code();
     const int c = code.tens();
@@ -154,31 +151,32 @@ WalkEnd walk(store::DataFile& file, const store::ChainIndex& table, os::Replacin
       } else {
         cursor.settle();
       }
-      return WalkEnd::Finished;
+      return;
     }
   }
 }
 
 }  // namespace
 
-bool export_file(store::DataFile& file, const std::string& source_full_name, const std::string& csv_full_name,
+void export_file(store::DataFile& file, const std::string& source_full_name, const std::string& csv_full_name,
                  bool utf8) {
   file.open_file(source_full_name, os::OpenMode::ReadWrite);
   os::ReplacingFile out(file.fs(), csv_full_name);
 
   store::ChainIndex table;
-  const store::WalkResult loaded = first_records(file, table);
-  WalkEnd end = WalkEnd::Stopped;
-  if (loaded == store::WalkResult::Loaded) end = walk(file, table, out, utf8);
-
-  // A stop on a foreign or damaged file leaves QA.CSV as it was (the partial copy is
-  // dropped with the temporary file); the source stays closed.
+  try {
+    first_records(file, table);
+    walk(file, table, out, utf8);
+  } catch (const store::ChainStop&) {
+    // A stop on a foreign or damaged file leaves QA.CSV as it was (the partial copy is
+    // dropped with the temporary file); the source stays closed.
+    if (file.handle_open()) file.f_close();
+    throw;
+  }
   if (file.handle_open()) file.f_close();
-  if (end == WalkEnd::Stopped) return false;
   out.commit();
   file.data_file_name = "QA.QAF";
   file.quiz_open();
-  return true;
 }
 
 namespace {

@@ -78,11 +78,10 @@ std::int32_t AppendRun::add(int cls, const std::function<void(store::QuizRecord&
   return e;
 }
 
-bool AppendRun::commit() {
+void AppendRun::commit() {
   for (const auto& [n, rec] : planned_) plan_.write(n, rec);
-  if (!plan_.keeps_every_card()) return false;
+  plan_.keeps_every_card();
   plan_.commit();
-  return true;
 }
 
 }  // namespace edit

@@ -32,9 +32,9 @@ class AppendRun {
   // A card of class `cls` behind the last of its class, as the Add step writes its blank
   // card; `fill` is the entry dialog's OK on it. Answers its record.
   std::int32_t add(int cls, const std::function<void(store::QuizRecord&)>& fill);
-  // The planned chain keeps every card (else the damage is reported, false, and nothing
-  // is written); then the records are written, the file grown first.
-  bool commit();
+  // The planned chain keeps every card (else the store::ChainStop of the damage is thrown
+  // and nothing is written); then the records are written, the file grown first.
+  void commit();
 
  private:
   store::QuizRecord record(std::int32_t n);

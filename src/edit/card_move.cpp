@@ -48,7 +48,7 @@ void write_card(store::DataFile& file, store::ChainIndex& index, std::int32_t ta
     if (plan.planned_next(r) == e + 1) plan.relink(r, e);
   }
   plan.cut_back_to(records);
-  if (!plan.keeps_every_card()) return;
+  plan.keeps_every_card();
   plan.commit();
   change.commit();
   store::file_read_all(file, index);

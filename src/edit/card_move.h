@@ -14,7 +14,8 @@ namespace edit {
 
 // Writes `rec` as card `target`. When its class differs from the one on disk and the
 // chain is sound, the card is moved first and the chain walked again into `index`; on a
-// chain that cannot be planned on it is written where it stands, as before.
+// chain that cannot be planned on it is written where it stands, as before. A move the
+// plan finds would lose a card throws the store::ChainStop of that, writing nothing.
 void write_card(store::DataFile& file, store::ChainIndex& index, std::int32_t target, store::QuizRecord rec);
 
 }  // namespace edit

@@ -69,7 +69,7 @@ std::int32_t ChainPlan::end_of_run(int cls, std::int32_t passing_over) const {
   return last;
 }
 
-bool ChainPlan::ready_for_a_new_card(const store::ChainIndex& index) {
+void ChainPlan::ready_for_a_new_card(const store::ChainIndex& index) {
   // The new card goes where the end marker stands, record_count + 1 in a file the program
   // wrote. An edit given up after it moved the end marker on leaves the record before it
   // off the chain: the new card goes there, and the end marker stays. Anywhere else a new
@@ -77,15 +77,13 @@ bool ChainPlan::ready_for_a_new_card(const store::ChainIndex& index) {
   // written over.
   const std::int32_t before_end = index.record_count + 1;
   slot_ = end_ == before_end + 1 && !reached(before_end) ? before_end : end_;
-  if (damage_ < 0 && end_ >= 0) return true;
-  report_damage(file_, damage_ >= 0 ? damage_ : order_.back(), damage_ < 0 && end_missing_);
-  return false;
+  if (damage_ < 0 && end_ >= 0) return;
+  throw store::ChainStop::damage(damage_ >= 0 ? damage_ : order_.back(), damage_ < 0 && end_missing_);
 }
 
-bool ChainPlan::ready_for_compaction() {
-  if (damage_ < 0 && (end_ >= 0 || end_missing_)) return true;
-  report_damage(file_, damage_ >= 0 ? damage_ : order_.back());
-  return false;
+void ChainPlan::ready_for_compaction() {
+  if (damage_ < 0 && (end_ >= 0 || end_missing_)) return;
+  throw store::ChainStop::damage(damage_ >= 0 ? damage_ : order_.back());
 }
 
 std::int32_t ChainPlan::planned_total() const {
@@ -167,7 +165,7 @@ void ChainPlan::new_card_behind(std::int32_t after, const std::function<void(sto
   }
 }
 
-bool ChainPlan::keeps_every_card(bool compaction_follows) {
+void ChainPlan::keeps_every_card(bool compaction_follows) {
   // The planned links where the plan knows them, else the file's; the record buffer is
   // left holding the last record read from the file, as reading each would have left it.
   std::int32_t last_read = -1;
@@ -199,11 +197,11 @@ bool ChainPlan::keeps_every_card(bool compaction_follows) {
       }
     }
   }
-  if (wrong == -1 && !unplaced_) return true;
+  if (wrong == -1 && !unplaced_) return;
   // The chain of the file itself ends without its end marker, and the plan changes no
   // more than that: compaction puts the end marker back.
-  report_damage(file_, wrong, damage_ < 0 && end_missing_ && after.damage < 0 && after.end < 0 && !unplaced_);
-  return false;
+  throw store::ChainStop::damage(wrong,
+                                 damage_ < 0 && end_missing_ && after.damage < 0 && after.end < 0 && !unplaced_);
 }
 
 void ChainPlan::commit() {

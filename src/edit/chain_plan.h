@@ -38,12 +38,12 @@ class ChainPlan {
   std::int32_t end_marker() const { return end_; }
 
   // The chain ends at the end marker, where a new card goes, without a loop or a link
-  // outside the file. Otherwise the damage is reported and the answer is false.
-  bool ready_for_a_new_card(const store::ChainIndex& index);
+  // outside the file. Otherwise the store::ChainStop of the damage is thrown.
+  void ready_for_a_new_card(const store::ChainIndex& index);
   // The chain can be compacted: it ends at the end marker, or where the end marker is missing
   // (on the physically last record, or at a link just past it), which compaction puts back.
-  // Otherwise the damage is reported and the answer is false.
-  bool ready_for_compaction();
+  // Otherwise the store::ChainStop of the damage is thrown.
+  void ready_for_compaction();
 
   // The `next` of record n as the writes planned so far leave it.
   std::int32_t planned_next(std::int32_t n) const { return planned(n).next; }
@@ -70,10 +70,10 @@ class ChainPlan {
   // The record of the new card, -1 when none is planned.
   std::int32_t new_card() const { return fresh_; }
 
-  // The planned chain keeps every card; otherwise the damage is reported (caption: the
-  // record where the planned chain goes wrong or the card it would lose) and false. With
+  // The planned chain keeps every card; otherwise the store::ChainStop of the damage is
+  // thrown (its record: where the planned chain goes wrong or the card it would lose). With
   // `compaction_follows`, a chain whose end marker is missing passes too.
-  bool keeps_every_card(bool compaction_follows = false);
+  void keeps_every_card(bool compaction_follows = false);
   // Reserves the space of records past the end of the file, then writes.
   void commit();
   // The planned deletions and new codes, for compaction to make in its copy instead.

@@ -85,7 +85,7 @@ ClassChange insert_class(store::DataFile& file, store::ChainIndex& index, const 
     return ClassChange::Full;
   }
   ChainPlan plan(file);
-  if (!plan.ready_for_a_new_card(index)) return ClassChange::Refused;
+  plan.ready_for_a_new_card(index);
   // The new start record goes right before the clicked class's first card. In a chain in
   // class order that is behind the last record of the class before; in one that is not,
   // that record can lie anywhere, and linking it to the new start record would cut cards
@@ -107,7 +107,7 @@ ClassChange insert_class(store::DataFile& file, store::ChainIndex& index, const 
     }
     plan.recode(r, link.card_code().in_class(link.card_code().tens() + 1).raw());
   }
-  if (!plan.keeps_every_card()) return ClassChange::Refused;
+  plan.keeps_every_card();
   plan.commit();
   selected_row = 1;
   index.class_first[static_cast<std::size_t>(k)] = plan.new_card();
@@ -137,7 +137,7 @@ ClassChange add_class(store::DataFile& file, store::ChainIndex& index, const def
   }
   const int c = added_class_number(file, index) - 1;
   ChainPlan plan(file);
-  if (!plan.ready_for_a_new_card(index)) return ClassChange::Refused;
+  plan.ready_for_a_new_card(index);
   // The start record goes where its class belongs: behind the last card of the chain when
   // the leading classes are all there are, before the cards of higher classes otherwise
   // (a class emptied behind them), so that the chain stays in class order.
@@ -148,7 +148,7 @@ ClassChange add_class(store::DataFile& file, store::ChainIndex& index, const def
     rec.subject.assign("start" + text::spaces(123));
     rec.body.assign_blank();
   });
-  if (!plan.keeps_every_card()) return ClassChange::Refused;
+  plan.keeps_every_card();
   plan.commit();
   ++index.last_chain_record;
   ++index.record_count;
@@ -172,7 +172,7 @@ ClassChange delete_classes(store::DataFile& file, store::ChainIndex& index, cons
     return ClassChange::Empty;
   }
   ChainPlan plan(file);
-  if (!plan.ready_for_compaction()) return ClassChange::Refused;
+  plan.ready_for_compaction();
   // The cards of the deleted classes go, wherever they stand in the chain; those of the
   // classes after them move up. Both are made in compaction's copy, so that a failure
   // leaves the old file as it was.
@@ -187,7 +187,7 @@ ClassChange delete_classes(store::DataFile& file, store::ChainIndex& index, cons
       plan.recode(r, link.card_code().in_class(c - removed).raw());
     }
   }
-  if (!plan.keeps_every_card(true)) return ClassChange::Refused;
+  plan.keeps_every_card(true);
   std::vector<std::string> lines;
   for (int n = 1; n <= listed_lines(defs); ++n) {
     if (n < first) {

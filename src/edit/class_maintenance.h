@@ -14,12 +14,13 @@
 namespace edit {
 
 // What a class command came to. The front end asks class_question() before calling it,
-// and shows refusal_text() of a refusal that has one.
+// and shows refusal_text() of a refusal that has one. A chain the command cannot plan on
+// throws the store::ChainStop of its damage before anything is written.
 enum class ClassChange {
   Cancelled,  // nothing to do (no class at the place given): nothing done
   Full,       // the class list is full, or the class clicked has no first card
   Empty,      // the first class to delete has no cards
-  Refused,    // the damage message was shown and nothing was changed
+  Refused,    // the compaction did not end Done (its Compacted tells why): nothing changed
   Done,
 };
 

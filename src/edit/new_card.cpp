@@ -69,7 +69,7 @@ bool append_step(store::DataFile& file, store::ChainIndex& index, ListingState& 
   if (n < 1) return false;
   store::Change change(file, "add");
   ChainPlan plan(file);
-  if (!plan.ready_for_a_new_card(index)) return false;
+  plan.ready_for_a_new_card(index);
   // The class's end comes from the chain index, not from the listing: the grid shows
   // 5,000 rows at most, and a listing that hides cards (an unchecked attribute, a note
   // search) does not end where the class ends.
@@ -78,7 +78,7 @@ bool append_step(store::DataFile& file, store::ChainIndex& index, ListingState& 
   // then the listed class is the last one in the chain.
   const bool in_middle = plan.reached(last) && plan.now(last).next != plan.end_marker();
   plan.new_card_behind(last, blank_card(st.current_class));
-  if (!plan.keeps_every_card()) return false;
+  plan.keeps_every_card();
   plan.commit();
   change.commit();
   st.new_card = plan.new_card();
@@ -96,7 +96,7 @@ bool insert_step(store::DataFile& file, store::ChainIndex& index, ListingState& 
   if (!st.listed(r)) return false;
   store::Change change(file, "insert");
   ChainPlan plan(file);
-  if (!plan.ready_for_a_new_card(index)) return false;
+  plan.ready_for_a_new_card(index);
   // The new card goes where the predecessor's link went. That is the card of row r in a
   // listing of every card of the class; a listing that hides cards (an unchecked
   // attribute, a note search) or a listing of another class than the current item can
@@ -111,7 +111,7 @@ bool insert_step(store::DataFile& file, store::ChainIndex& index, ListingState& 
     if (!plan.reached(before) || before == plan.end_marker()) before = plan.before(st.row_records[1]);
   }
   plan.new_card_behind(before, blank_card(st.current_class));
-  if (!plan.keeps_every_card()) return false;
+  plan.keeps_every_card();
   plan.commit();
   change.commit();
   st.new_card = plan.new_card();

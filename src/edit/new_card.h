@@ -28,14 +28,14 @@ std::int32_t end_of_class(const ChainPlan& plan, const store::ChainIndex& index,
 
 // Add: a blank card at the end of the listed class (class 1 where none is listed), also
 // behind cards the grid does not show. Does nothing, and answers false, with no listed
-// row, or when the end marker is not where a new card goes (reported as damage). True
-// when the blank card was written and linked.
+// row. True when the blank card was written and linked. An end marker that is not where a
+// new card goes throws the store::ChainStop of the damage.
 bool append_step(store::DataFile& file, store::ChainIndex& index, ListingState& st);
 
 // Insert: a blank card before the card of grid row r. class_item: the current item of
 // the class list box (-1 for none), which gives the predecessor of a card on row 1.
-// Does nothing, and answers false, for a row that shows no card of the listing or when
-// the end marker is not in place.
+// Does nothing, and answers false, for a row that shows no card of the listing; an end
+// marker not in place throws the store::ChainStop of the damage.
 bool insert_step(store::DataFile& file, store::ChainIndex& index, ListingState& st, int r, int class_item);
 
 // The two steps as far as the entry dialog needs them before anything is written, for a

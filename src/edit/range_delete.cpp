@@ -22,17 +22,16 @@ bool delete_row_range(store::DataFile& file, store::ChainIndex& index, const Lis
   file.read_record(first);
   const std::int32_t second = rec.next;
   if (second < 0 || second >= file.file_records()) {
-    report_damage(file, second);
-    return false;
+    throw store::ChainStop::damage(second);
   }
   file.read_record(second);
   // A class keeps at least its first card.
   if (rec.kind == store::kEndMarker || rec.card_code().tens() != c) return false;
   ChainPlan plan(file);
-  if (!plan.ready_for_compaction()) return false;
+  plan.ready_for_compaction();
   const int last = std::min(delset_last, st.row_count);
   for (int r = delset_first; r <= last; ++r) plan.drop(st.row_records[static_cast<std::size_t>(r)]);
-  if (!plan.keeps_every_card(true)) return false;
+  plan.keeps_every_card(true);
   const store::Compacted done = store::del_record(file, plan.compaction_changes(), "delete");
   if (compacted) *compacted = done;
   change.commit();

@@ -13,7 +13,7 @@ namespace edit {
 // still compacted). Nothing happens when the first row shows no card or its class holds
 // no card besides its first one. Rows past the listing are never touched. True when the
 // file was compacted and walked again: the caller relists. A chain that would not reach
-// every other card is refused with the damage message before anything is written.
+// every other card throws the store::ChainStop of its damage before anything is written.
 // `compacted`, when given, gets what the compaction came to, whose cards left out the
 // caller tells of.
 bool delete_row_range(store::DataFile& file, store::ChainIndex& index, const ListingState& st,

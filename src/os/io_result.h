@@ -2,7 +2,8 @@
 // alone does not say it, a reason. Operations return the code or throw the IoError; the
 // front ends decide how to show it (the forms through the Host port's error box, mogura
 // on standard error with exit code 2), each with the text of error_text(), made here
-// from the one table of the codes' texts.
+// from the one table of the codes' texts. The one failure that is not the machine's, a
+// walk of the chain that stops on damage, goes up the same way as store::ChainStop.
 #pragma once
 
 #include <stdexcept>

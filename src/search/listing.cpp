@@ -151,7 +151,7 @@ void file_read_quiz_into(std::vector<ListedRow>& rows, store::DataFile& file, co
     return;
   }
   walk.settle();
-  if (walk.damage() != store::ChainDamage::None) walk.report();
+  if (walk.damage() != store::ChainDamage::None) throw walk.stop();
 }
 
 }  // namespace search

@@ -28,7 +28,8 @@ struct ListedRow {
 // most once, deleted records skipped, the end marker / physically last record / 5000
 // rows ending it. Sets state.wide_key first. Throws store::IoError on a failed seek.
 // Never loops: a record linked to itself, a link outside the file or a walk longer
-// than the file ends it, reported as damage like the chain walk reports it.
+// than the file ends it, with the store::ChainStop of the damage thrown after the rows
+// before it were listed.
 // A search that `candidates` can serve reads only the records it names. `max_rows` is
 // the grid's 5000; the command line lists past it on request.
 std::vector<ListedRow> file_read_quiz(store::DataFile& file, const store::ChainIndex& index,
@@ -36,8 +37,8 @@ std::vector<ListedRow> file_read_quiz(store::DataFile& file, const store::ChainI
                                       int current_class, CandidateSource* candidates = nullptr,
                                       int max_rows = kMaxRows);
 
-// The same walk, appending to `rows` as it goes: when it throws, `rows` holds what was
-// listed until then.
+// The same walk, appending to `rows` as it goes: when it throws (an IoError, or the
+// ChainStop of damage), `rows` holds what was listed until then.
 void file_read_quiz_into(std::vector<ListedRow>& rows, store::DataFile& file, const store::ChainIndex& index,
                          const defs::Definitions& defs, SearchState& state, const SearchTexts& texts,
                          int current_class, CandidateSource* candidates = nullptr, int max_rows = kMaxRows);

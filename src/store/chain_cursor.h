@@ -2,7 +2,7 @@
 // the listing, export, compaction, the editing steps and their plans) follows the links
 // through a chain cursor, which never leaves the file and never loops: it takes at most
 // as many steps as the file has records from its start (or from its last jump), and tells
-// the damage that ends a walk, with the record number the message shows.
+// the damage that ends a walk, with the record number the message shows (a ChainStop).
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/chain_stop.h"
 #include "store/data_file.h"
 #include "store/record_links.h"
 
@@ -41,22 +42,6 @@ struct FileLinks {
 // it last would have left them, then ends the walk in an I/O error where what it read was
 // not the file's bytes (DataFile::confirm_reads).
 void settle_walk(DataFile& file, std::int32_t record);
-
-// A message box's text and caption (Shift-JIS).
-struct Message {
-  std::string text;
-  std::string caption;
-};
-
-// The damage message of every walk and editing step, with `record` as its caption. With
-// `compaction_mends` (a chain that ends without its end marker, which compaction puts
-// back), it says so. damage_message() makes it; report_damage() shows it through the
-// data file's host.
-Message damage_message(std::int32_t record, bool compaction_mends = false);
-void report_damage(DataFile& file, std::int32_t record, bool compaction_mends = false);
-// The message of a walk that finds a header of no kind this program writes: the file is
-// not one of its data files.
-void report_foreign(DataFile& file);
 
 // A walk of `total` records whose links come from `Links` (a call with the record number
 // giving its RecordLink): the file's own, or the links an edit plans laid over them.
@@ -129,8 +114,8 @@ class BasicChainCursor {
   // The record the damage is reported with: the record linked to itself, closing a loop
   // or holding the link outside the file, or the record the bound was reached at.
   std::int32_t damage_record() const { return damage_record_; }
-  // Shows the damage message for the damage that ended the walk.
-  void report() const { report_damage(file_, damage_record_); }
+  // What ended the walk, for the walk to throw: the damage at damage_record().
+  ChainStop stop() const { return ChainStop::damage(damage_record_); }
   // Leaves record_buffer and the position as a walk that read each record it stood on
   // would have left them: holding the last one (see settle_walk).
   void settle() { settle_walk(file_, stood_ ? at_ : -1); }

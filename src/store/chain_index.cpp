@@ -14,9 +14,8 @@ WalkResult file_read_all(DataFile& file, ChainIndex& index) {
   int current = 0;
   file.read_record(0);
   if (file.record_buffer.kind == 0 || file.record_buffer.kind > 4) {
-    report_foreign(file);
     file.f_close();
-    return WalkResult::ForeignFile;
+    throw ChainStop::foreign();
   }
   // Only kind, code and next count here; the buffer is left holding the last record
   // reached, as reading each would have left it.
@@ -59,8 +58,7 @@ WalkResult file_read_all(DataFile& file, ChainIndex& index) {
     }
   }
   walk.settle();
-  walk.report();
-  return WalkResult::Damaged;
+  throw walk.stop();
 }
 
 CheckCounts check_data_file(DataFile& file) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "store/card_code.h"
+#include "store/chain_stop.h"
 #include "store/data_file.h"
 
 namespace store {
@@ -23,14 +24,19 @@ struct ChainIndex {
 enum class WalkResult {
   NotOpen,      // no data file open: nothing done
   Loaded,       // the index describes the file
-  ForeignFile,  // the header is not ours: reported, file closed
+  ForeignFile,  // the header is not ours: the file is closed (a caller's note of a ChainStop)
   Damaged,      // a record linked to itself, a link outside the file, or a chain longer
-                // than the file: reported with the record number as caption
+                // than the file (a caller's note of a ChainStop)
 };
 
-// file_read_all: walks the chain of the open data file into `index`. Shows the
-// messages of a foreign or damaged file through the data file's host.
+// file_read_all: walks the chain of the open data file into `index`. NotOpen or Loaded;
+// a foreign file (closed first) or a damaged chain throws its ChainStop, for the front
+// end to show.
 WalkResult file_read_all(DataFile& file, ChainIndex& index);
+// The note a caller keeps of the walk a stop ended: ForeignFile or Damaged.
+inline WalkResult walk_result(const ChainStop& stop) {
+  return stop.kind() == StopKind::ForeignFile ? WalkResult::ForeignFile : WalkResult::Damaged;
+}
 
 // The four counts of the data file check.
 struct CheckCounts {

@@ -59,12 +59,17 @@ TForm1::TForm1(app::Program& program) : prog(program) {
 }
 
 void TForm1::run(const std::function<void()>& handler) {
+  std::optional<store::ChainStop> stopped;
   const std::optional<os::IoError> failed = failure_of([&] {
     // Another program's change still at work is waited for, a killed one's rolled back,
     // before the event reads anything (folder_lock.h).
     prog.recover_folder();
-    handler();
+    stopped = stop_of(handler);
   });
+  if (stopped) {
+    prog.host.set_cursor(host::Cursor::Default);
+    show_stop(prog.host, *stopped);
+  }
   if (!failed) return;
   prog.host.set_cursor(host::Cursor::Default);
   prog.host.io_error_box(os::error_text(*failed));
@@ -245,7 +250,11 @@ std::string TForm1::empty_state() const {
 void TForm1::show_count() { Label3.caption = text::right_aligned(prog.index.record_count, 6); }
 
 void TForm1::file_read_all() {
-  if (prog.walk() == store::WalkResult::Loaded) show_count();
+  // A walk that stops is told here, where it stopped; the command goes on without a count.
+  const std::optional<store::ChainStop> stop = stop_of([this] {
+    if (prog.walk() == store::WalkResult::Loaded) show_count();
+  });
+  if (stop) show_stop(prog.host, *stop);
   prog.index_behind();
 }
 
@@ -278,8 +287,14 @@ void TForm1::rebuild_preset_menu() {
 
 void TForm1::KO1Click() {
   const std::optional<std::string> question = prog.new_file_question();
-  if (prog.Filenew(!question || prog.host.message_box(*question, app::Program::new_file_caption(),
-                                                      host::Buttons::OkCancel) == host::Answer::Ok)) {
+  const bool go_on = !question || prog.host.message_box(*question, app::Program::new_file_caption(),
+                                                        host::Buttons::OkCancel) == host::Answer::Ok;
+  bool made = false;
+  // The file kept on Cancel is walked: a walk that stops is told here, and the walk below
+  // tells it again, as every walk of a damaged file does.
+  if (const std::optional<store::ChainStop> stop = stop_of([&] { made = prog.Filenew(go_on); }))
+    show_stop(prog.host, *stop);
+  if (made) {
     forget_listing();
     relist();
     ListBox1.visible = true;

@@ -6,6 +6,7 @@
 #include "os/path_rule.h"
 #include "os/replacing_file.h"
 #include "text/cp932.h"
+#include "ui/failure.h"
 #include "ui/tform1.h"
 
 namespace ui {
@@ -27,7 +28,14 @@ void TForm1::E1Click() {
   os::FileId csv_before, csv_after;
   const bool was_there = fs.identity(csv, csv_before) == 0;
   const std::optional<std::string> question = csv::export_question(prog.file);
-  csv::export_command(prog.file, prog.index, !question || asked_ok(prog.host, *question, csv::export_caption()));
+  const bool go_on = !question || asked_ok(prog.host, *question, csv::export_caption());
+  // A walk that stops (of the file chosen, or of the data file opened again) is told
+  // here; the window then goes on as after an export that wrote nothing.
+  const auto exported = [&] { csv::export_command(prog.file, prog.index, go_on); };
+  if (const std::optional<store::ChainStop> stop = stop_of(exported)) {
+    prog.host.set_cursor(host::Cursor::Default);
+    show_stop(prog.host, *stop);
+  }
   if (prog.file.open_identity() != before) forget_listing();
   show_count();
   // A finished export put a new QA.CSV in place: the user is told where, and how many
@@ -41,8 +49,11 @@ void TForm1::E1Click() {
 
 void TForm1::I1Click() {
   const std::optional<std::string> question = csv::import_question(prog.file);
-  const std::optional<int> made =
-      csv::import_command(prog.file, prog.index, !question || asked_ok(prog.host, *question, csv::import_caption()));
+  const bool go_on = !question || asked_ok(prog.host, *question, csv::import_caption());
+  std::optional<int> made;
+  // The data file opened again on a cancel is walked: a walk that stops is told here.
+  const auto imported = [&] { made = csv::import_command(prog.file, prog.index, go_on); };
+  if (const std::optional<store::ChainStop> stop = stop_of(imported)) show_stop(prog.host, *stop);
   if (made) {
     prog.host.message_box(std::to_string(*made), csv::import_count_caption(), host::Buttons::Ok);
     prog.host.set_cursor(host::Cursor::Default);

@@ -5,6 +5,7 @@
 #include "search/listing.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
+#include "ui/failure.h"
 #include "ui/tform1.h"
 #include "ui/tform2.h"
 #include "ui/tform3.h"
@@ -172,6 +173,19 @@ void tell_compacted(host::Host& host, const store::Compacted& compacted) {
     host.message_box(m.text, m.caption, host::Buttons::Ok);
 }
 
+// Rows first..last of the listing deleted, what stopped the plan or what the compaction
+// came to told first. True when they were; a refusal goes on as one that deletes nothing.
+bool rows_deleted(app::Program& prog, const edit::ListingState& listing, int first, int last) {
+  store::Compacted compacted;
+  bool deleted = false;
+  if (const std::optional<store::ChainStop> stop = stop_of([&] {
+        deleted = edit::delete_row_range(prog.file, prog.index, listing, first, last, &compacted);
+      }))
+    show_stop(prog.host, *stop);
+  tell_compacted(prog.host, compacted);
+  return deleted;
+}
+
 }  // namespace
 
 void TForm1::ListBox1Click() {
@@ -280,10 +294,7 @@ void TForm1::delclick() {
     prog.host.set_cursor(host::Cursor::Default);
     return;
   }
-  store::Compacted compacted;
-  const bool deleted = edit::delete_row_range(prog.file, prog.index, listing, delset_first, delset_last, &compacted);
-  tell_compacted(prog.host, compacted);
-  if (deleted) {
+  if (rows_deleted(prog, listing, delset_first, delset_last)) {
     show_count();
     selectall();
   }

@@ -6,6 +6,7 @@
 #include "os/io_result.h"
 #include "text/cp932.h"
 #include "text/sjis.h"
+#include "ui/failure.h"
 #include "ui/shown_names.h"
 #include "ui/tform1.h"
 
@@ -39,8 +40,12 @@ void TForm1::file_read_quiz() {
   listing.row_count = 0;
   std::vector<search::ListedRow> rows;
   try {
-    search::file_read_quiz_into(rows, prog.file, prog.index, shown_definitions(prog.defs), prog.search, texts,
-                                listing.current_class, prog.candidates());
+    // A walk stopped by damage lists the rows it reached: the damage is told first.
+    if (const std::optional<store::ChainStop> stop = stop_of([&] {
+          search::file_read_quiz_into(rows, prog.file, prog.index, shown_definitions(prog.defs), prog.search,
+                                      texts, listing.current_class, prog.candidates());
+        }))
+      show_stop(prog.host, *stop);
   } catch (const os::IoError&) {
     // The rows listed before the failure stay, in the rows the grid has; the found count
     // and the number of grid rows keep their old values.

@@ -110,7 +110,10 @@ void TForm2::BitBtn1Click() {
   }
   edit::commit_entry(file.record_buffer, ComboBox1.item_index, ComboBox2.item_index, note_.written(Edit3.text),
                      title_key_.written(Edit4.text), subject_.written(memo1.text()), body_.written(memo2.text()));
-  edit::write_card(file, main_.prog.index, target_, file.record_buffer);
+  // A move the chain refuses is told, and the dialog closes as after a write.
+  if (const std::optional<store::ChainStop> stop =
+          stop_of([&] { edit::write_card(file, main_.prog.index, target_, file.record_buffer); }))
+    show_stop(main_.prog.host, *stop);
   wrote_ = true;
   close();
 }
@@ -126,7 +129,7 @@ void TForm2::write_new_card() {
   }
   // The blank card, its links and what was typed into it stand or go together.
   store::Change change(file, main_.new_card_place.insert ? "insert" : "add");
-  // A step that refuses has reported the damage and written nothing; the dialog stays.
+  // A step that refuses throws its damage, written nothing: the dialog stays.
   if (!main_.place_new_card()) return;
   const std::int32_t card = main_.listing.new_card;
   file.read_record(card);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "csv_files.h"
+#include "support/chain_stops.h"
 #include "support/fault_file_layer.h"
 #include "os/io_result.h"
 #include "store/new_data_file.h"
@@ -132,16 +133,15 @@ TEST_F(Export, RecordOfAWrongKindStopsAndLeavesTheOldQaCsv) {
   csv_test::write_data_file(path("QA.QAF"), records);
   host.chosen_files.push_back("QA.QAF");
 
-  csv::export_command(file, index);
+  const auto stop = testing_support::stop_of([&] { csv::export_command(file, index); });
 
-  ASSERT_EQ(host.messages.size(), 1u);  // the stop
-  EXPECT_EQ(host.messages[0].text, text::sj("もぐら手帖のﾃﾞｰﾀﾌｧｲﾙではありません。終了します"));
-  EXPECT_EQ(host.messages[0].caption, text::sj("警告"));
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->kind(), store::StopKind::ForeignFile);
+  EXPECT_TRUE(host.messages.empty());  // the front end shows it
   EXPECT_EQ(read("QA.CSV"), "old\r\n");
   EXPECT_TRUE(testing_support::temporaries().empty());
   EXPECT_FALSE(file.data_file_open);
   EXPECT_FALSE(file.handle_open());  // not opened again
-  EXPECT_EQ(host.cursor, host::Cursor::Default);
 }
 
 store::QuizRecord linked(store::QuizRecord r, std::int32_t next) {
@@ -174,11 +174,12 @@ TEST_F(Export, DamagedChainsEndTheWalk) {
     testing_support::write_file(path("QA.CSV"), "old\r\n");
     host.messages.clear();
 
-    EXPECT_FALSE(csv::export_file(file, path("bad.qaf"), path("QA.CSV")));
+    const auto stop = testing_support::stop_of([&] { csv::export_file(file, path("bad.qaf"), path("QA.CSV")); });
 
-    ASSERT_EQ(host.messages.size(), 1u);
-    EXPECT_EQ(host.messages[0].text, text::sj("ﾃﾞｰﾀ保管が異常です。終了します"));
-    EXPECT_EQ(host.messages[0].caption, c.caption);
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->kind(), store::StopKind::Damage);
+    EXPECT_EQ(stop->message().caption, c.caption);
+    EXPECT_TRUE(host.messages.empty());
     EXPECT_EQ(read("QA.CSV"), "old\r\n") << c.csv;  // the partial copy is dropped
     EXPECT_FALSE(file.handle_open());
   }

@@ -122,7 +122,7 @@ TEST_F(Import, SubjectsThatDoNotComeBackAsTheyWere) {
   const std::string s128(128, 'S');
   csv_test::write_data_file(path("src.qaf"), {header(1), card(11, "n", "t", s128, "B", 2),
                                               card(12, "n", "t", "AB\r\nCD", "Body", 3), end_marker(3)});
-  ASSERT_TRUE(csv::export_file(file, path("src.qaf"), path("QA.CSV")));
+  csv::export_file(file, path("src.qaf"), path("QA.CSV"));
   EXPECT_EQ(read("QA.CSV"), "2, 1,1,n,t," + s128 + ",B\r\n2, 1,2,n,t,AB\r\nCD,Body\r\n");
 
   EXPECT_EQ(csv::import_file(os::posix_file_layer(), path("QA.CSV"), path("back.qaf")), 2);

@@ -4,6 +4,7 @@
 
 #include "edit/chain_plan.h"
 #include "edit_fixture.h"
+#include "support/chain_stops.h"
 
 namespace edit_test {
 namespace {
@@ -32,10 +33,15 @@ TEST_F(ChainPlanTest, DamageOnTheFileIsToldAtTheRecordHoldingTheLink) {
     edit::ChainPlan plan(file);
     host.messages.clear();
     EXPECT_TRUE(plan.reached(c.record)) << c.what;
-    EXPECT_EQ(plan.ready_for_compaction(), c.caption == nullptr) << c.what;
-    EXPECT_FALSE(plan.ready_for_a_new_card(index)) << c.what;
-    ASSERT_EQ(host.messages.size(), c.caption ? 2u : 1u) << c.what;
-    EXPECT_EQ(host.messages.back().caption, c.caption ? c.caption : "  10") << c.what;
+    const auto compaction = testing_support::stop_of([&] { plan.ready_for_compaction(); });
+    ASSERT_EQ(compaction.has_value(), c.caption != nullptr) << c.what;
+    if (compaction) {
+      EXPECT_EQ(compaction->message().caption, c.caption) << c.what;
+    }
+    const auto new_card = testing_support::stop_of([&] { plan.ready_for_a_new_card(index); });
+    ASSERT_TRUE(new_card) << c.what;
+    EXPECT_EQ(new_card->message().caption, c.caption ? c.caption : "  10") << c.what;
+    EXPECT_TRUE(host.messages.empty()) << c.what;  // the front ends show it
   }
 }
 
@@ -46,10 +52,15 @@ TEST_F(ChainPlanTest, PlannedDamageIsToldAtTheRecordHoldingTheLinkAndNothingIsWr
     edit::ChainPlan plan(file);
     plan.relink(c.record, c.next);
     host.messages.clear();
-    EXPECT_EQ(plan.keeps_every_card(true), c.caption == nullptr) << c.what;
-    EXPECT_FALSE(plan.keeps_every_card()) << c.what;
-    ASSERT_EQ(host.messages.size(), c.caption ? 2u : 1u) << c.what;
-    EXPECT_EQ(host.messages.back().caption, c.caption ? c.caption : "  10") << c.what;
+    const auto compaction = testing_support::stop_of([&] { plan.keeps_every_card(true); });
+    ASSERT_EQ(compaction.has_value(), c.caption != nullptr) << c.what;
+    if (compaction) {
+      EXPECT_EQ(compaction->message().caption, c.caption) << c.what;
+    }
+    const auto in_place = testing_support::stop_of([&] { plan.keeps_every_card(); });
+    ASSERT_TRUE(in_place) << c.what;
+    EXPECT_EQ(in_place->message().caption, c.caption ? c.caption : "  10") << c.what;
+    EXPECT_TRUE(host.messages.empty()) << c.what;
     EXPECT_EQ(disk_bytes(), before) << c.what;
   }
 }

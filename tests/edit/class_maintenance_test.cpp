@@ -1,9 +1,12 @@
 // Adding, inserting and deleting classes: records, chain and QA.CTL renumbered together.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "edit/class_maintenance.h"
 #include "edit/new_card.h"
 #include "edit_fixture.h"
+#include "support/chain_stops.h"
 #include "text/sjis.h"
 
 namespace edit_test {
@@ -244,14 +247,18 @@ TEST_F(ClassMaintenanceTest, ALoopInTheChainIsFoundBeforeAnythingIsWritten) {
   change_record(10, [](QuizRecord& r) { r.next = 9; });  // 9 -> 10 -> 9 -> ...
   const std::string before = disk_bytes();
   const std::vector<std::string> lines = class_file_lines();
-  EXPECT_EQ(edit::insert_class(file, index, defs, 0, selected_row), ClassChange::Refused);
-  EXPECT_EQ(edit::add_class(file, index, defs), ClassChange::Refused);
-  EXPECT_EQ(edit::delete_classes(file, index, defs, 3, 4), ClassChange::Refused);
-  ASSERT_EQ(host.messages.size(), 3u);
-  for (std::size_t i = 0; i < 3; ++i) {
-    EXPECT_EQ(host.messages[i].text, sj("ﾃﾞｰﾀ保管が異常です。終了します"));
-    EXPECT_EQ(host.messages[i].caption.size(), 4u);
+  const std::function<void()> commands[] = {
+      [&] { edit::insert_class(file, index, defs, 0, selected_row); },
+      [&] { edit::add_class(file, index, defs); },
+      [&] { edit::delete_classes(file, index, defs, 3, 4); },
+  };
+  for (const auto& command : commands) {
+    const auto stop = testing_support::stop_of(command);
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->kind(), store::StopKind::Damage);
+    EXPECT_TRUE(stop->record() == 9 || stop->record() == 10) << stop->record();
   }
+  EXPECT_TRUE(host.messages.empty());
   EXPECT_EQ(disk_bytes(), before);
   EXPECT_EQ(class_file_lines(), lines);
 }

@@ -7,6 +7,7 @@
 #include "edit/new_card.h"
 #include "store/chain_index.h"
 #include "faults/fault_support.h"
+#include "support/chain_stops.h"
 #include "support/scripted_host.h"
 #include "store/data_file.h"
 #include "support/fault_file_layer.h"
@@ -114,10 +115,11 @@ TEST_F(Mends, ANewCardNeverGoesOverACardStandingWhereTheEndMarkerShould) {
   st.row_count = 1;
   st.row_records[1] = 2;
   host.take_messages();
-  EXPECT_FALSE(edit::insert_step(plain, index, st, 1, 1));
-  EXPECT_FALSE(edit::append_step(plain, index, st));
-  ASSERT_EQ(host.messages.size(), 2u);
-  EXPECT_EQ(host.messages[0].caption, "   5");
+  const auto inserted = testing_support::stop_of([&] { edit::insert_step(plain, index, st, 1, 1); });
+  const auto appended = testing_support::stop_of([&] { edit::append_step(plain, index, st); });
+  ASSERT_TRUE(inserted && appended);
+  EXPECT_EQ(inserted->record(), 5);
+  EXPECT_EQ(appended->kind(), store::StopKind::Damage);
   EXPECT_EQ(read_file("QA.QAF"), bytes);
 }
 

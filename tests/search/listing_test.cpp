@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "search_files.h"
+#include "support/chain_stops.h"
 #include "support/fault_file_layer.h"
 #include "os/io_result.h"
 #include "store/new_data_file.h"
@@ -146,11 +147,14 @@ TEST_F(Listing, DamagedChainEndsTheWalkWithTheDamageMessage) {
   };
   for (const auto& c : cases) {
     write_cards(c.cards);
-    EXPECT_EQ(records(list(1)), c.listed) << c.what;
-    const auto shown = host.take_messages();
-    ASSERT_EQ(shown.size(), 1u) << c.what;
-    EXPECT_EQ(shown[0].text, text::sj("ﾃﾞｰﾀ保管が異常です。終了します")) << c.what;
-    EXPECT_EQ(shown[0].caption, c.caption) << c.what;
+    std::vector<ListedRow> rows;
+    const auto stop = testing_support::stop_of([&] { file_read_quiz_into(rows, file, index, defs, state, {}, 1); });
+    // The rows before the damage are listed; the stop is thrown after them.
+    EXPECT_EQ(records(rows), c.listed) << c.what;
+    ASSERT_TRUE(stop) << c.what;
+    EXPECT_EQ(stop->message().text, text::sj("ﾃﾞｰﾀ保管が異常です。終了します")) << c.what;
+    EXPECT_EQ(stop->message().caption, c.caption) << c.what;
+    EXPECT_TRUE(host.messages.empty()) << c.what;
   }
 }
 

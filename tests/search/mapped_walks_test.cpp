@@ -17,6 +17,7 @@
 
 #include "csv/csv_layout.h"
 #include "csv/export.h"
+#include "support/chain_stops.h"
 #include "support/scripted_host.h"
 #include "search/listing.h"
 #include "search/record_filter.h"
@@ -209,7 +210,17 @@ struct Side {
   store::WalkResult open() {
     file.data_file_name = "QA.QAF";
     file.quiz_open();
-    return store::file_read_all(file, index);
+    store::WalkResult walked = store::WalkResult::Loaded;
+    if (const auto stop = testing_support::stop_of([&] { walked = store::file_read_all(file, index); })) {
+      show(*stop);
+      walked = store::walk_result(*stop);
+    }
+    return walked;
+  }
+  // A walk's stop, shown as the front ends show it.
+  void show(const store::ChainStop& stop) {
+    const store::Message m = stop.message();
+    host.message_box(m.text, m.caption, host::Buttons::Ok);
   }
   std::string buffer() const { return buffer_text(file.record_buffer, file.position()); }
   std::vector<std::string> messages() {
@@ -240,8 +251,10 @@ std::string listed_text(const std::vector<search::ListedRow>& rows, int wide_key
 
 std::string listed(Side& side, const search::SearchTexts& texts, search::SearchState state, int current_class) {
   try {
-    const std::vector<search::ListedRow> rows =
-        search::file_read_quiz(side.file, side.index, side.defs, state, texts, current_class);
+    std::vector<search::ListedRow> rows;
+    if (const auto stop = testing_support::stop_of(
+            [&] { search::file_read_quiz_into(rows, side.file, side.index, side.defs, state, texts, current_class); }))
+      side.show(*stop);
     return listed_text(rows, state.wide_key);
   } catch (const os::IoError& e) {
     return "error " + std::to_string(e.code());
@@ -588,7 +601,8 @@ class MappedWalks : public testing_support::InWorkDir {
     }
 
     side.file.f_close();
-    const bool exported = csv::export_file(side.file, dir.file("QA.QAF"), dir.file("QA.CSV"));
+    const bool exported = !testing_support::shown_stop(
+        side.host, [&] { csv::export_file(side.file, dir.file("QA.QAF"), dir.file("QA.CSV")); });
     note("export", std::to_string(exported) + testing_support::read_file("QA.CSV"));
     if (side.file.handle_open()) side.file.f_close();
 

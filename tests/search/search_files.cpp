@@ -1,5 +1,6 @@
 #include "search_files.h"
 
+#include "support/chain_stops.h"
 #include "store/chain_index.h"
 #include "text/cp932.h"
 
@@ -47,8 +48,9 @@ void SearchFiles::write_cards(const std::vector<Card>& cards) {
   add(r);
   testing_support::write_file(dir.file("QA.QAF"), bytes);
   file.quiz_open();
-  store::file_read_all(file, index);
-  host.messages.clear();  // tests look only at what the search shows
+  // Tests look only at what the search shows: a damaged chain's stop here is not theirs.
+  (void)testing_support::stop_of([&] { store::file_read_all(file, index); });
+  host.messages.clear();
 }
 
 void SearchFiles::name_everything() {

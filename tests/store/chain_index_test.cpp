@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "record_files.h"
+#include "support/chain_stops.h"
 #include "os/io_result.h"
 #include "text/sjis.h"
 
@@ -65,12 +66,12 @@ TEST_F(StoreTest, ForeignHeaderIsReportedAndTheFileClosed) {
     rs[0].kind = static_cast<std::uint8_t>(kind);
     open_records(rs);
     index.record_count = 77;  // left from an earlier walk
-    EXPECT_EQ(store::file_read_all(file, index), WalkResult::ForeignFile) << kind;
-    const std::vector<host::ScriptedHost::Message> shown = host.take_messages();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, text::sj("もぐら手帖のﾃﾞｰﾀﾌｧｲﾙではありません。終了します"));
-    EXPECT_EQ(shown[0].caption, text::sj("警告"));
-    EXPECT_EQ(shown[0].buttons, host::Buttons::Ok);
+    const auto stop = testing_support::stop_of([&] { store::file_read_all(file, index); });
+    ASSERT_TRUE(stop) << kind;
+    EXPECT_EQ(stop->kind(), store::StopKind::ForeignFile);
+    EXPECT_EQ(stop->message().text, text::sj("もぐら手帖のﾃﾞｰﾀﾌｧｲﾙではありません。終了します"));
+    EXPECT_EQ(stop->message().caption, text::sj("警告"));
+    EXPECT_TRUE(host.messages.empty());  // the front ends show it
     EXPECT_FALSE(file.data_file_open);
     EXPECT_FALSE(file.handle_open());
     EXPECT_EQ(index.record_count, 0);
@@ -138,11 +139,12 @@ TEST_F(StoreTest, SelfLinkedRecordStopsTheWalk) {
   std::vector<store::QuizRecord> rs = new_file_records();
   rs[7].next = 7;
   open_records(rs);
-  EXPECT_EQ(store::file_read_all(file, index), WalkResult::Damaged);
-  ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text, kDamage);
-  EXPECT_EQ(host.messages[0].caption, "   7");
-  EXPECT_EQ(host.messages[0].buttons, host::Buttons::Ok);
+  const auto stop = testing_support::stop_of([&] { store::file_read_all(file, index); });
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->kind(), store::StopKind::Damage);
+  EXPECT_EQ(stop->message().text, kDamage);
+  EXPECT_EQ(stop->message().caption, "   7");
+  EXPECT_TRUE(host.messages.empty());
   // What was gathered so far stays; the empty classes are not filled in; the file stays open.
   EXPECT_EQ(index.record_count, 7);
   EXPECT_EQ(index.class_first[7], 7);
@@ -156,10 +158,10 @@ TEST_F(StoreTest, LongerCycleEndsAsDamageInsteadOfLooping) {
   std::vector<store::QuizRecord> rs = new_file_records();
   rs[5].next = 3;  // 3 -> 4 -> 5 -> 3 ...
   open_records(rs);
-  EXPECT_EQ(store::file_read_all(file, index), WalkResult::Damaged);
-  ASSERT_EQ(host.messages.size(), 1u);
-  EXPECT_EQ(host.messages[0].text, kDamage);
-  const std::string& caption = host.messages[0].caption;
+  const auto stop = testing_support::stop_of([&] { store::file_read_all(file, index); });
+  ASSERT_TRUE(stop);
+  EXPECT_EQ(stop->message().text, kDamage);
+  const std::string caption = stop->message().caption;
   EXPECT_TRUE(caption == "   3" || caption == "   4" || caption == "   5") << caption;
   EXPECT_TRUE(file.data_file_open);
 
@@ -178,12 +180,11 @@ TEST_F(StoreTest, LinkOutsideTheFileIsDamage) {
     rs[static_cast<std::size_t>(c.record)].next = c.next;
     open_records(rs);
     host.retries = {true, true, true};  // a read past the end would be retried: it must not come to that
-    EXPECT_EQ(store::file_read_all(file, index), WalkResult::Damaged) << c.record << " -> " << c.next;
-    const std::vector<host::ScriptedHost::Message> shown = host.take_messages();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, kDamage);
-    // Shown with the record that holds the bad link, as a record linked to itself is.
-    EXPECT_EQ(shown[0].caption, text::right_aligned(c.record, 4));
+    const auto stop = testing_support::stop_of([&] { store::file_read_all(file, index); });
+    ASSERT_TRUE(stop) << c.record << " -> " << c.next;
+    EXPECT_EQ(stop->kind(), store::StopKind::Damage);
+    // Told with the record that holds the bad link, as a record linked to itself is.
+    EXPECT_EQ(stop->record(), c.record);
     EXPECT_TRUE(host.retry_texts.empty());
     EXPECT_EQ(index.record_count, c.record);
     EXPECT_TRUE(file.data_file_open);

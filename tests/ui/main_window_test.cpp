@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "defs/presets.h"
 #include "store/chain_index.h"
@@ -86,6 +87,27 @@ TEST_F(MainWindow, NewFileOverAnExistingOneAsksAndCancelKeepsIt) {
   EXPECT_EQ(read_file(dir.file("QA.QAF")), before);
   EXPECT_EQ(read_file(dir.file("QA.CTL")), "1.A\r\n");
   EXPECT_TRUE(program->file.data_file_open);
+}
+
+// Cancel opens the damaged file again and walks it, and the window walks it once more:
+// each walk's stop is told where it stopped, after the question, and nothing is written.
+TEST_F(MainWindow, NewFileCancelledOverADamagedFileTellsEachWalksDamage) {
+  std::vector<store::QuizRecord> records = store_test::new_file_records();
+  records[7].next = 7;
+  write_file(dir.file("QA.QAF"), store_test::file_bytes(records));
+  start();
+  host.take_messages();
+  const std::string before = read_file(dir.file("QA.QAF"));
+  host.answers.push_back(host::Answer::Cancel);
+  main().event([&] { main().KO1Click(); });
+  const std::vector<host::ScriptedHost::Message> shown = host.take_messages();
+  ASSERT_EQ(shown.size(), 3u);
+  EXPECT_EQ(shown[0].caption, sj("データ新規作成"));
+  for (std::size_t i = 1; i < 3; ++i) {
+    EXPECT_EQ(shown[i].text, sj("ﾃﾞｰﾀ保管が異常です。終了します")) << i;
+    EXPECT_EQ(shown[i].caption, "   7") << i;
+  }
+  EXPECT_EQ(read_file(dir.file("QA.QAF")), before);
 }
 
 // A session that changed no width leaves the data file as it was: no write at close.
@@ -514,6 +536,23 @@ TEST_F(MainWindow, ImportAndExportAskBeforeReplacingAndImportTellsItsCount) {
   const std::string blank10(10, ' '), blank6(6, ' ');
   EXPECT_EQ(read_file(dir.file("QA.CSV")), "2, 1,1," + blank10 + "," + blank6 + ",one," + blank6 + "\r\n2, 1,1," + blank10 +
                                                "," + blank6 + ",two," + blank6 + "\r\n");
+}
+
+// Export of a file of another kind stops at its header: the stop is told, the cursor comes
+// back, and the window goes on as after any export that closed the data file: the rows
+// it listed are forgotten.
+TEST_F(MainWindow, ExportOfAFileOfAnotherKindTellsItAndForgetsTheListing) {
+  start_on_new_file();
+  click_class(2);
+  ASSERT_EQ(main().listing.row_count, 1);
+  host.take_messages();
+  write_file(dir.file("other.qaf"), std::string(340, '\x05'));
+  host.chosen_files.push_back(dir.file("other.qaf"));
+  main().event([&] { main().E1Click(); });
+  EXPECT_EQ(messages(), std::vector<std::string>{sj("もぐら手帖のﾃﾞｰﾀﾌｧｲﾙではありません。終了します")});
+  EXPECT_EQ(host.cursor, host::Cursor::Default);
+  EXPECT_EQ(main().listing.row_count, 0);
+  EXPECT_FALSE(std::filesystem::exists(dir.file("QA.CSV")));
 }
 
 TEST_F(MainWindow, APresetWithoutADataFileOnlyResetsTheSearch) {
