@@ -16,20 +16,12 @@
 #include <string>
 
 #include "app/program.h"
+#include "bench_folder.h"
 #include "support/scripted_host.h"
 #include "os/file_layer.h"
 #include "ui/forms.h"
 
 namespace {
-
-void enter_folder() {
-  static const bool entered = [] {
-    const char* folder = std::getenv("MOGURA_BENCH_FOLDER");
-    if (!folder || chdir(folder) != 0) throw std::runtime_error("MOGURA_BENCH_FOLDER names no folder");
-    return true;
-  }();
-  (void)entered;
-}
 
 // Moves the data file's stamps on without changing a byte.
 void touch_data_file() {
@@ -38,7 +30,7 @@ void touch_data_file() {
 }
 
 void reread(benchmark::State& st, bool replaced) {
-  enter_folder();
+  bench::enter_folder();
   host::ScriptedHost host;
   app::Program program(os::posix_file_layer(), host);
   ui::Forms forms(program);

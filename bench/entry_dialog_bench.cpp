@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "app/program.h"
+#include "bench_folder.h"
 #include "edit/new_card.h"
 #include "support/scripted_host.h"
 #include "os/file_layer.h"
@@ -20,17 +21,8 @@
 
 namespace {
 
-void enter_folder() {
-  static const bool entered = [] {
-    const char* folder = std::getenv("MOGURA_BENCH_FOLDER");
-    if (!folder || chdir(folder) != 0) throw std::runtime_error("MOGURA_BENCH_FOLDER names no folder");
-    return true;
-  }();
-  (void)entered;
-}
-
 void add_click(benchmark::State& st, bool ok) {
-  enter_folder();
+  bench::enter_folder();
   host::ScriptedHost host;
   app::Program program(os::posix_file_layer(), host);
   ui::Forms forms(program);
@@ -52,7 +44,7 @@ void add_click(benchmark::State& st, bool ok) {
 // Add's step alone: prepared for the dialog (what the click costs now), and the blank card
 // written and linked (what the click wrote before OK was the only write).
 void step(benchmark::State& st, bool write) {
-  enter_folder();
+  bench::enter_folder();
   host::ScriptedHost host;
   app::Program program(os::posix_file_layer(), host);
   ui::Forms forms(program);
