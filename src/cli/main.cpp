@@ -1,5 +1,6 @@
 // mogura: the command-line front end on the same operations as the desktop program.
 #include <cerrno>
+#include <chrono>
 #include <iostream>
 #include <new>
 #include <string>
@@ -12,6 +13,7 @@
 #include "cli/options.h"
 #include "cli/process_guard.h"
 #include "cli/tool.h"
+#include "os/folder_lock.h"
 #include "os/io_result.h"
 #include "os/process.h"
 #include "text/cp932.h"
@@ -48,6 +50,20 @@ std::string usage_hint(std::vector<std::string> args) {
   return has_help(name) ? "mogura " + name + " --help" : "mogura --help";
 }
 
+// A command beside a writer at work waits for its end rather than being refused after
+// a second: a large change holds the folder for seconds. Why it stands still is said
+// once, after its first second.
+void wait_out_other_programs() {
+  constexpr auto kBound = std::chrono::seconds(30);
+  os::set_hold_wait(kBound, [told = false](os::Hold how) mutable {
+    if (told) return;
+    told = true;
+    std::cerr << (how == os::Hold::Shared
+                      ? "mogura: ほかのプログラムがこのフォルダに書き込み中です。終わるのを待っています\n"
+                      : "mogura: ほかのプログラムがこのフォルダを使っています。終わるのを待っています\n");
+  });
+}
+
 int run_command(std::vector<std::string> args) {
   take_leading_options(args);
   if (args.empty()) throw UsageError{"コマンドがありません"};
@@ -71,6 +87,7 @@ int run_command(std::vector<std::string> args) {
 
 int main(int argc, char** argv) {
   guard_process();
+  wait_out_other_programs();
   // The converters are loaded while descriptors are still free, so that a command that
   // later runs short of them can still tell so.
   if (const int err = text::prepare_conversions()) return report_io_failure(os::io_error_from_errno(err));

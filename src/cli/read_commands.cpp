@@ -24,6 +24,19 @@ namespace {
 // numbers beside their names.
 constexpr const char* kCellNames[] = {"seqno", "class_name", "attribute_name", "title", "note", "subject"};
 
+// One plain row, tab-separated cells then the record number, in one write: the stream's
+// every insertion is a call of the C library's own. `line` is the caller's, reused.
+void print_plain_row(const search::ListedRow& row, std::string& line) {
+  line.clear();
+  for (const std::string& cell : row.cells) {
+    line += escaped(text::to_utf8(cell));
+    line += '\t';
+  }
+  line += std::to_string(row.record);
+  line += '\n';
+  std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
+}
+
 }  // namespace
 
 int Tool::cmd_check(Options& o) {
@@ -107,21 +120,34 @@ int Tool::print_rows(const std::vector<search::ListedRow>& rows, bool json) {
       print_line(line);
       continue;
     }
-    // A row is one write: the stream's every insertion is a call of the C library's own.
-    line.clear();
-    for (const std::string& cell : row.cells) {
-      line += escaped(text::to_utf8(cell));
-      line += '\t';
-    }
-    line += std::to_string(row.record);
-    line += '\n';
-    std::cout.write(line.data(), static_cast<std::streamsize>(line.size()));
+    print_plain_row(row, line);
   }
   return result(rows.empty() ? kReported : kDone);
 }
 
+int Tool::stream_rows(Options& o, int current_class) {
+  capped_ = false;
+  std::size_t listed = 0;
+  std::string line;
+  try {
+    search::file_read_quiz_each(
+        [&](search::ListedRow&& row) {
+          ++listed;
+          print_plain_row(row, line);
+        },
+        program_.file, program_.index, program_.defs, o.state, o.texts, current_class, program_.candidates(),
+        std::numeric_limits<int>::max());
+  } catch (const store::ChainStop& stop) {
+    // The rows before the damage are out already: the damage is told after them.
+    say(stop.message().text);
+  }
+  if (listed == 0) say(text::sj("ﾃﾞｰﾀが見つかりません"));
+  return result(listed == 0 ? kReported : kDone);
+}
+
 int Tool::cmd_list(Options& o) {
   if (!require_open()) return kReported;
+  if (o.all_rows && !o.json) return stream_rows(o, o.cls.value_or(0));
   return print_rows(listing(o, o.cls.value_or(0)), o.json);
 }
 
@@ -169,6 +195,7 @@ int Tool::cmd_preset(Options& o) {
   int current_class = 0;
   app::apply_preset(defs::read_preset(program_.defs.preset_lines[static_cast<std::size_t>(p)]), run.state,
                     run.texts, current_class);
+  if (o.all_rows && !o.json) return stream_rows(run, current_class);
   return print_rows(listing(run, current_class), o.json);
 }
 

@@ -98,6 +98,9 @@ class Tool {
   // The hint for a row past the grid's of a capped listing, else nothing.
   std::string past_the_cap(int row) const;
   int print_rows(const std::vector<search::ListedRow>& rows, bool json);
+  // Every row of the listing printed plainly as the walk finds it, none kept: what
+  // `--all` without `--json` prints, the same bytes as print_rows.
+  int stream_rows(Options& o, int current_class);
 
   // The writing commands (write_commands.cpp).
   // True when QA.QAF is there to be replaced; one there but not usable throws its code.

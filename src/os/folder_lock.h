@@ -24,15 +24,24 @@
 //   dead writer's change back), so that an event never starts from a half state.
 // - A ReplacingFile holds the folder exclusively from its temporary's making to its rename;
 //   the temporary itself is locked by its maker meanwhile (leftovers.h).
-// A hold that cannot be had is waited for a short, bounded while (a killed holder's lock
-// is gone by then), then refused with kAccessDenied (IoError).
+// A hold that cannot be had is waited for a bounded while (a killed holder's lock is gone
+// by then), then refused with kAccessDenied (IoError). The front end chooses the bound:
+// the desktop program keeps the short default, so that its window never stands still
+// long; the command-line tool waits out a writer at work, as long as a large change takes.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 namespace os {
 
 enum class Hold { Shared, Exclusive };
+
+// How long a hold waits for a folder held the other way (a second unless set), and what
+// is called, with the hold that waits, each time a wait passes its first second, so that
+// a front end that waits long can say why it stands still. Set before the first hold.
+void set_hold_wait(std::chrono::milliseconds bound, std::function<void(Hold)> waiting_long = {});
 
 class FolderHold {
  public:

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "os/io_result.h"
@@ -16,8 +17,10 @@
 namespace os {
 namespace {
 
-// How long a held folder is waited for.
-constexpr auto kWait = std::chrono::milliseconds(1000);
+// How long a held folder is waited for, and after how long the front end is told.
+std::chrono::milliseconds wait_bound(1000);
+std::function<void(Hold)> waiting_long;
+constexpr auto kLongWait = std::chrono::milliseconds(1000);
 constexpr auto kPoll = std::chrono::milliseconds(10);
 
 struct Held {
@@ -34,7 +37,9 @@ std::vector<Held> holds;  // a slot whose count is 0 is free
 
 // 0 when the lock is taken (or cannot be had on this file system), else the code.
 int take_lock(int fd, Hold how) {
-  const auto deadline = std::chrono::steady_clock::now() + kWait;
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + wait_bound;
+  bool told = false;
   for (;;) {
     if (::flock(fd, (how == Hold::Exclusive ? LOCK_EX : LOCK_SH) | LOCK_NB) == 0) return 0;
     if (errno == EINTR) continue;
@@ -42,12 +47,23 @@ int take_lock(int fd, Hold how) {
     // rather than unusable.
     if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return 0;
     if (errno != EWOULDBLOCK) return io_code_from_errno(errno);
-    if (std::chrono::steady_clock::now() >= deadline) return kAccessDenied;
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return kAccessDenied;
+    if (!told && now - start >= kLongWait && waiting_long) {
+      told = true;
+      waiting_long(how);
+    }
     std::this_thread::sleep_for(kPoll);
   }
 }
 
 }  // namespace
+
+void set_hold_wait(std::chrono::milliseconds bound, std::function<void(Hold)> on_long_wait) {
+  std::lock_guard<std::mutex> guard(holds_mutex);
+  wait_bound = bound;
+  waiting_long = std::move(on_long_wait);
+}
 
 FolderHold::FolderHold(const std::string& folder, Hold how) : how_(how) {
   int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

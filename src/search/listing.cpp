@@ -1,6 +1,7 @@
 #include "search/listing.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "search/candidate_listing.h"
 #include "search/fold.h"
@@ -105,17 +106,25 @@ std::vector<ListedRow> file_read_quiz(store::DataFile& file, const store::ChainI
 void file_read_quiz_into(std::vector<ListedRow>& rows, store::DataFile& file, const store::ChainIndex& index,
                          const defs::Definitions& defs, SearchState& state, const SearchTexts& texts,
                          int current_class, CandidateSource* candidates, int max_rows) {
-  state.wide_key = compute_wide_key(state.aimai, texts.k1, texts.k2, texts.note);
   rows.clear();
   // Room for a full grid at once: growing it row by row moves every row made so far
   // a dozen times. Memory the grid does not fill is never touched.
   rows.reserve(static_cast<std::size_t>(std::min(max_rows, kMaxRows)));
+  file_read_quiz_each([&rows](ListedRow&& row) { rows.push_back(std::move(row)); }, file, index, defs, state, texts,
+                      current_class, candidates, max_rows);
+}
+
+void file_read_quiz_each(const std::function<void(ListedRow&&)>& take, store::DataFile& file,
+                         const store::ChainIndex& index, const defs::Definitions& defs, SearchState& state,
+                         const SearchTexts& texts, int current_class, CandidateSource* candidates, int max_rows) {
+  state.wide_key = compute_wide_key(state.aimai, texts.k1, texts.k2, texts.note);
   file.read_record(0);
   const RecordFilter filter(state, texts, current_class);
   const store::RecordLink header = store::RecordLink::of(store::RecordView(file.record_buffer.encoded().data()));
+  int listed = 0;
   const auto add_row = [&](std::int32_t n) {
-    const int row = static_cast<int>(rows.size()) + 1;
-    rows.push_back(ListedRow{row_cells(file.record_buffer, row, defs), n, file.record_buffer.card_code()});
+    const int row = ++listed;
+    take(ListedRow{row_cells(file.record_buffer, row, defs), n, file.record_buffer.card_code()});
     return row >= max_rows;
   };
   const auto limit = static_cast<std::size_t>(max_rows);

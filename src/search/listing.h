@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,14 @@ std::vector<ListedRow> file_read_quiz(store::DataFile& file, const store::ChainI
 void file_read_quiz_into(std::vector<ListedRow>& rows, store::DataFile& file, const store::ChainIndex& index,
                          const defs::Definitions& defs, SearchState& state, const SearchTexts& texts,
                          int current_class, CandidateSource* candidates = nullptr, int max_rows = kMaxRows);
+
+// The same walk, handing each row to `take` as it is found, in order, and keeping none:
+// a listing printed as it goes needs no room for all its rows. When it throws, the rows
+// taken are those listed until then.
+void file_read_quiz_each(const std::function<void(ListedRow&&)>& take, store::DataFile& file,
+                         const store::ChainIndex& index, const defs::Definitions& defs, SearchState& state,
+                         const SearchTexts& texts, int current_class, CandidateSource* candidates = nullptr,
+                         int max_rows = kMaxRows);
 
 // The six cells of one record on grid row `row`: row number right-aligned in 4, class
 // name, attribute name, title with the rest of the title key (26 bytes), note, subject.

@@ -75,6 +75,27 @@ TEST_F(ListingCap, AListingSaysWhenItLeftRowsOutAndAllListsThem) {
   EXPECT_EQ(full.err, "");
 }
 
+// --all prints its rows as it finds them: the grid's rows first, byte for byte, then the
+// rest numbered on; through the search index or the walk alike; nothing found is told.
+TEST_F(ListingCap, AllPrintsTheGridsRowsThenTheRest) {
+  const std::string grid = mogura("list --class 1").out;
+  const testing_support::ToolRun all = mogura("list --class 1 --all");
+  EXPECT_EQ(all.code, 0);
+  EXPECT_EQ(all.err, "");
+  ASSERT_EQ(lines(all.out), 5200u);
+  EXPECT_EQ(all.out.substr(0, grid.size()), grid);
+  const std::string last = all.out.substr(all.out.rfind('\n', all.out.size() - 2) + 1);
+  EXPECT_EQ(last.substr(0, 5), "5200\t") << last;
+  EXPECT_NE(last.find("\ts5200\t"), std::string::npos) << last;
+  const testing_support::ToolRun found = mogura("list --k1 s --all");
+  EXPECT_EQ(lines(found.out), 5200u);
+  EXPECT_EQ(found.out, mogura("list --k1 s --all --no-index").out);
+  const testing_support::ToolRun none = mogura("list --k1 zzz --all");
+  EXPECT_EQ(none.code, 1);
+  EXPECT_EQ(none.out, "");
+  EXPECT_EQ(none.err, "ﾃﾞｰﾀが見つかりません\n");
+}
+
 TEST_F(ListingCap, RowsPastTheGridAreReachedWithAllOnly) {
   const std::string before = read_file("QA.QAF");
   const std::string hint = " (一覧の行数: 5000)。5000行より後の行は --all を付けて指定します\n";

@@ -1,8 +1,10 @@
 // The real tool in a folder other programs use at the same time: two writers racing on
 // an empty folder, a holder killed mid-run, signals that end a rewrite, too little
-// memory, and a new file renamed over QA.QAF while compaction runs.
+// memory, a new file renamed over QA.QAF while compaction runs, and a reader that waits
+// for a writer at work.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,6 +128,57 @@ TEST_F(SharedFolder, ParallelWritersCreateTheMissingDefinitionFilesWhole) {
     for (const char* name : defs) EXPECT_EQ(read_file(std::string("race/") + name), read_file(std::string("alone/") + name));
     EXPECT_TRUE(temporaries("race").empty());
   }
+}
+
+// A reader started while a writer holds the folder waits for it, says once why it stands
+// still, and lists the cards when the writer lets the folder go. The writer is held at a
+// system call until the reader has said it waits: no time is guessed.
+TEST_F(SharedFolder, AReaderWaitsForTheWriterAndThenLists) {
+  if (!faults_test::tracing_allowed()) GTEST_SKIP() << "the tool cannot be traced here";
+  ASSERT_EQ(faults_test::mogura("new").code, 0);
+  write_file("QA.QAF", cards_file(200, "held"));
+  const faults_test::Run alone = faults_test::mogura("list --class 1 --all");
+  ASSERT_EQ(alone.code, 0) << alone.err;
+  ASSERT_NE(alone.out, "");
+  faults_test::HeldTool writer({"compact"});
+  ASSERT_TRUE(writer.run_until([](const auto& c) { return faults_test::temporary_made(c, "QA.QAF"); }));
+
+  int err[2];
+  ASSERT_EQ(pipe2(err, O_CLOEXEC), 0);
+  const pid_t reader = fork();
+  ASSERT_GE(reader, 0);
+  if (reader == 0) {
+    const int out = open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    dup2(out, 1);
+    dup2(err[1], 2);
+    execl(MOGURA_EXE, "mogura", "list", "--class", "1", "--all", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(err[1]);
+  const std::string kWaits = "mogura: ほかのプログラムがこのフォルダに書き込み中です。終わるのを待っています\n";
+  std::string said;
+  char c = 0;
+  while (said.find('\n') == std::string::npos && read(err[0], &c, 1) == 1) said += c;
+  EXPECT_EQ(said, kWaits);
+
+  EXPECT_EQ(writer.release_and_wait(), 0);
+  while (read(err[0], &c, 1) == 1) said += c;
+  close(err[0]);
+  const int status = wait_tool(reader);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status << ": " << said;
+  EXPECT_EQ(said, kWaits);
+  // Compaction keeps every listed card in its order; only the record numbers change.
+  const auto cells = [](const std::string& listing) {
+    std::string kept;
+    for (std::size_t at = 0; at < listing.size();) {
+      const std::size_t tab = listing.rfind('\t', listing.find('\n', at));
+      kept += listing.substr(at, tab - at) + "\n";
+      at = listing.find('\n', at) + 1;
+    }
+    return kept;
+  };
+  EXPECT_EQ(cells(read_file("out.txt")), cells(alone.out));
+  EXPECT_EQ(cells(read_file("out.txt")), cells(faults_test::mogura("list --class 1 --all").out));
 }
 
 class LargeFolder : public testing_support::InWorkDir {
