@@ -13,6 +13,7 @@
 
 #include "app/program.h"
 #include "faults/fault_support.h"
+#include "support/form_clicks.h"
 #include "support/scripted_host.h"
 #include "os/io_result.h"
 #include "support/work_dir.h"
@@ -66,12 +67,7 @@ class FullDisk : public ::testing::Test {
     }
     std::fclose(f);
   }
-  void click_class(int row) {
-    ui::ListBox& lb = main().ListBox1;
-    lb.item_index = row;
-    for (int i = 0; i < lb.count(); ++i) lb.set_selected(i, i == row);
-    main().event([&] { main().ListBox1Click(); });
-  }
+  void click_class(int row) { testing_support::click_class(main(), row); }
   void add_a_class() {
     main().K1Click();
     click_class(0);

@@ -23,6 +23,7 @@
 
 #include "app/program.h"
 #include "faults/fault_support.h"
+#include "support/form_clicks.h"
 #include "support/scripted_host.h"
 #include "store/chain_index.h"
 #include "store/compaction.h"
@@ -77,16 +78,8 @@ struct Rig {
     main().event([&] { main().FormCreate(1024); });
   }
   ui::TForm1& main() { return forms->Form1; }
-  void click_class(int row) {
-    ui::ListBox& lb = main().ListBox1;
-    lb.item_index = row;
-    for (int i = 0; i < lb.count(); ++i) lb.set_selected(i, i == row);
-    main().event([&] { main().ListBox1Click(); });
-  }
-  void click_grid(int row) {
-    main().StringGrid1.row = row;
-    main().event([&] { main().StringGrid1Click(); });
-  }
+  void click_class(int row) { testing_support::click_class(main(), row); }
+  void click_grid(int row) { testing_support::click_grid(main(), row, ui::TForm1::Acts::Anything); }
   void run(const std::function<void()>& handler) { main().event(handler); }
 };
 

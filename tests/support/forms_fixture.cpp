@@ -1,5 +1,6 @@
 #include "support/forms_fixture.h"
 
+#include "support/form_clicks.h"
 #include "text/cp932.h"
 
 namespace testing_support {
@@ -20,17 +21,9 @@ void FormsTest::restart() {
   start(fs);
 }
 
-void FormsTest::click_class(int row) {
-  ui::ListBox& lb = main().ListBox1;
-  lb.item_index = row;
-  for (int i = 0; i < lb.count(); ++i) lb.set_selected(i, i == row);
-  main().event([&] { main().ListBox1Click(); });
-}
+void FormsTest::click_class(int row) { testing_support::click_class(main(), row); }
 
-void FormsTest::click_grid(int row) {
-  main().StringGrid1.row = row;
-  main().event([&] { main().StringGrid1Click(); }, ui::TForm1::Acts::OnListedRows);
-}
+void FormsTest::click_grid(int row) { testing_support::click_grid(main(), row); }
 
 void FormsTest::ok_next_entry() {
   host.on_modal["TForm2"].push_back([this](host::ModalForm&) {

@@ -13,6 +13,7 @@
 
 #include "app/program.h"
 #include "os/file_layer.h"
+#include "support/form_clicks.h"
 #include "support/scripted_host.h"
 #include "text/cp932.h"
 #include "ui/forms.h"
@@ -31,16 +32,8 @@ struct Driver {
     main().event([&] { main().FormCreate(1024); });
     program.follow_folder();
   }
-  void click_class(int row) {
-    ui::ListBox& lb = main().ListBox1;
-    lb.item_index = row;
-    for (int i = 0; i < lb.count(); ++i) lb.set_selected(i, i == row);
-    main().event([&] { main().ListBox1Click(); });
-  }
-  void click_grid(int row) {
-    main().StringGrid1.row = row;
-    main().event([&] { main().StringGrid1Click(); }, ui::TForm1::Acts::OnListedRows);
-  }
+  void click_class(int row) { testing_support::click_class(main(), row); }
+  void click_grid(int row) { testing_support::click_grid(main(), row); }
   // Lists class `c` in Show mode, as the grid clicks of every card edit need.
   void list(int c) {
     main().showclick();
