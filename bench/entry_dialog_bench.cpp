@@ -21,15 +21,27 @@
 
 namespace {
 
+// The window started on the bench folder with its first class listed.
+struct FirstClassListed {
+  host::ScriptedHost host;
+  app::Program program{os::posix_file_layer(), host};
+  ui::Forms forms{program};
+  ui::TForm1& main = forms.Form1;
+
+  FirstClassListed() {
+    main.event([&] { main.FormCreate(1024); });
+    main.ListBox1.item_index = 0;
+    main.event([&] { main.ListBox1Click(); });
+  }
+};
+
 void add_click(benchmark::State& st, bool ok) {
   bench::enter_folder();
-  host::ScriptedHost host;
-  app::Program program(os::posix_file_layer(), host);
-  ui::Forms forms(program);
-  ui::TForm1& main = forms.Form1;
-  main.event([&] { main.FormCreate(1024); });
-  main.ListBox1.item_index = 0;
-  main.event([&] { main.ListBox1Click(); });
+  FirstClassListed w;
+  host::ScriptedHost& host = w.host;
+  app::Program& program = w.program;
+  ui::Forms& forms = w.forms;
+  ui::TForm1& main = w.main;
   main.event([&] { main.K1Click(); });
   for (auto _ : st) {
     host.on_modal["TForm2"].push_back([&](host::ModalForm&) {
@@ -45,13 +57,9 @@ void add_click(benchmark::State& st, bool ok) {
 // written and linked (what the click wrote before OK was the only write).
 void step(benchmark::State& st, bool write) {
   bench::enter_folder();
-  host::ScriptedHost host;
-  app::Program program(os::posix_file_layer(), host);
-  ui::Forms forms(program);
-  ui::TForm1& main = forms.Form1;
-  main.event([&] { main.FormCreate(1024); });
-  main.ListBox1.item_index = 0;
-  main.event([&] { main.ListBox1Click(); });
+  FirstClassListed w;
+  app::Program& program = w.program;
+  ui::TForm1& main = w.main;
   for (auto _ : st) {
     const bool done = write ? edit::append_step(program.file, program.index, main.listing)
                             : edit::prepare_append_step(program.file, program.index, main.listing);
