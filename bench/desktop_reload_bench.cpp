@@ -58,5 +58,3 @@ BENCHMARK_CAPTURE(reread, in_place, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(reread, replaced, true)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -20,7 +20,6 @@
 #include "support/scripted_host.h"
 #include "os/file_layer.h"
 #include "ui/forms.h"
-#include "os/process.h"
 
 namespace {
 
@@ -76,13 +75,3 @@ BENCHMARK_CAPTURE(click_search, common_word_indexed, "the", true)->Unit(benchmar
 BENCHMARK_CAPTURE(click_search, common_word_walked, "the", false)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-// The program's start first, as in the programs: the data file read through its mapping.
-int main(int argc, char** argv) {
-  os::start_program();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}

@@ -73,5 +73,3 @@ BENCHMARK_CAPTURE(add_click, cancel, false)->Unit(benchmark::kMillisecond)->Iter
 BENCHMARK_CAPTURE(add_click, ok, true)->Unit(benchmark::kMillisecond)->Iterations(7);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -20,7 +20,6 @@
 #include "store/data_file.h"
 #include "os/file_layer.h"
 #include "text/cp932.h"
-#include "os/process.h"
 
 namespace {
 
@@ -106,13 +105,3 @@ BENCHMARK(BM_WalkOnly)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", 
 BENCHMARK(BM_ClassListing)->Unit(benchmark::kMillisecond)->ComputeStatistics("min", fastest);
 
 }  // namespace
-
-// The program's start first, as in the programs: the data file read through its mapping.
-int main(int argc, char** argv) {
-  os::start_program();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return 0;
-}
